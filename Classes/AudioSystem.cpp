@@ -1,0 +1,6 @@
+#include "AudioSystem.h"
+
+AudioSystem* AudioSystem::getInstance() {
+    static AudioSystem* instance = new AudioSystem();
+    return instance;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "engine/core/Types.h"
+
+namespace engine {
+class Node;
+}
+
+// row -> column -> entity id (-1: the layer is empty there)
+using GridMap = std::map<int, std::map<int, int64_t>>;
+
+// The board being played: its size, the geometry of its cells, which entity stands in each cell of the
+// three layers, whether a level runs, and the two pieces of the last swap.
+class DBSystem {
+public:
+    static DBSystem* getInstance();
+
+    // Prepares the path-search cell table once.
+    void InitData();
+    // Centre of a cell on screen; also sets the cell size and the piece scale.
+    engine::Vec2 getPosByRowCol(int row, int col);
+    // The idle piece whose box holds the point, lowest id first; -1 for none.
+    int64_t ObjOfPoint(const engine::Vec2& point);
+
+    // Reads a grid cell; -1 for a cell outside the board or without an entry.
+    int64_t cell(const GridMap& grid, int row, int col) const;
+    bool inBoard(int row, int col) const { return row >= 0 && row < rows && col >= 0 && col < cols; }
+
+    int pathRangeCols = 32;
+    int pathRangeRows = 18;
+    int cellSize = 0;
+    float pieceScale = 1.0f;
+    int rows = 9;
+    int cols = 9;
+    bool running = false;
+    int64_t firstSwapped = -1;
+    int64_t secondSwapped = -1;
+    GridMap objGrid;  // pieces
+    GridMap subGrid;  // tiles
+    GridMap topGrid;  // overlays
+    engine::Node* gameScene = nullptr;
+
+    struct PathCell {
+        int x = 0;
+        int y = 0;
+        int64_t entity = -1;
+    };
+
+private:
+    bool initialised_ = false;
+    PathCell pathCells_[32][18];
+};

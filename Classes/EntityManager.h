@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "MyComponent.h"
+
+namespace Lumo {
+
+// Component kinds: one bit each.
+enum ComponentKind : int64_t {
+    kRender = 2,
+    kPosition = 4,
+    kVelocity = 8,
+    kHealth = 16,
+    kEntityType = 64,
+    kTimedAction = 128,
+    kState = 256,
+    kShape = 512,
+    kSkill = 1024,
+};
+// Drawable and moving entities; board entities (those with a state as well).
+constexpr uint64_t kMaskDrawable = 0xe;
+constexpr uint64_t kMaskBoard = 0x10e;
+
+// The index of the set bit of a one-bit value, -1 for 0, found by halving.
+int64_t getbitone64(uint64_t value, int width, int start);
+
+// The process-wide entity store: per entity a flag word of the component kinds it carries, per kind a
+// list of components indexed by entity. The store owns every component.
+class EntityManager {
+public:
+    static EntityManager* getEntityManager();
+    ~EntityManager();
+
+    void registComponents(int n);
+    int64_t createEntity();
+    void removeEntity(int64_t entity);
+    void addComponent(MyComponent* component, int64_t kind, int64_t entity);
+    void removeComponent(int64_t kind, int64_t entity);
+    MyComponent* getComponent(int64_t kind, int64_t entity);
+    template <class T>
+    T* get(int64_t kind, int64_t entity) {
+        return static_cast<T*>(getComponent(kind, entity));
+    }
+    std::vector<MyComponent*>& getComponentList(int64_t kind);
+    uint64_t getEntityFlag(int64_t entity);
+    void setEntityFlag(int64_t entity, uint64_t flag);
+    uint32_t getEntitySize() const { return static_cast<uint32_t>(flags_.size()); }
+    void _destroy();
+
+private:
+    void checkEntity(int64_t entity) const;
+    static int64_t listIndex(int64_t kind) { return getbitone64(static_cast<uint64_t>(kind), 64, 0) - 1; }
+
+    std::vector<uint64_t> flags_;
+    std::vector<std::vector<MyComponent*>> lists_;
+};
+
+}  // namespace Lumo

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "engine/scene/Scene.h"
+
+// The layer that holds every screen and dialog, and to which the board's entity nodes are added.
+class GUISystem : public engine::Layer {
+public:
+    static GUISystem* create();
+    bool init() override;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HCSVFile;
+
+// column name -> cell text
+using ObjRow = std::map<std::string, std::string>;
+// key -> row, in ascending byte order of the keys
+using ObjTable = std::map<std::string, ObjRow>;
+
+// The piece, tile and overlay tables, each read once from its CSV file.
+class GameObjData {
+public:
+    static GameObjData* getInstance();
+
+    void InitObjData();
+    void InitSubData();
+    void InitTopData();
+
+    // The row of a key; a key the table lacks gets an empty row, kept from then on.
+    ObjRow& GetObjDateByKey(const std::string& key);
+    ObjRow& GetSubDateByKey(const std::string& key);
+    ObjRow& GetTopDateByKey(const std::string& key);
+    ObjTable& GetObjDate() { return obj_.rows; }
+
+    // Empties the tables so that they load again (tests, tools).
+    void resetForTesting();
+
+    struct Table {
+        std::unique_ptr<HCSVFile> reader;
+        std::vector<std::string> columns;
+        ObjTable rows;
+    };
+
+private:
+    void load(Table& table, const char* file);
+    Table obj_, sub_, top_;
+};
+
+// Reads a column of a row; "" when the row lacks it.
+const std::string& cellOf(const ObjRow& row, const std::string& column);
+// A flag column is true only for the text "Y".
+bool flagOf(const ObjRow& row, const std::string& column);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "MyComponent.h"
+
+namespace engine {
+class Node;
+}
+
+namespace Lumo {
+
+// Kind 1024: the special kind of a piece, the kind it will turn into, and a pending combination.
+class SkillComponent : public MyComponent {
+public:
+    ~SkillComponent() override;
+    // Takes one reference on the node.
+    void setEffectNode(engine::Node* n);
+
+    engine::Node* effectNode = nullptr;
+    int skillType = 1;
+    int pendingSkill = 1;
+    int swapSkill = 1;
+    std::string swapKey;
+};
+
+}  // namespace Lumo

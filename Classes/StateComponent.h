@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "MyComponent.h"
+
+namespace Lumo {
+
+// Kind 256: state code, layer and kind key of the entity.
+class StateComponent : public MyComponent {
+public:
+    int state = 0;
+    int layer = 0;
+    int reserved = 0;
+    std::string key;
+    bool flag = false;
+    int resourceType = 0;
+    int transferId = 0;
+};
+
+}  // namespace Lumo

@@ -1,0 +1,30 @@
+#include "VantrelApp.h"
+
+#include "GameScene.h"
+#include "engine/runtime/AudioPlayer.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/FileUtils.h"
+
+bool VantrelApp::onLaunch() {
+    auto* director = engine::Director::getInstance();
+    engine::View* view = director->getView();
+    if (!view) {
+        view = engine::View::createWithRect("Vantrel", engine::Rect(0, 0, 720, 1280), 1.0f);
+        director->setView(view);
+    }
+    view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::ExactFit);
+    view->setFrameZoomFactor(0.6f);
+    engine::FileUtils::getInstance()->addSearchPath("CSBFILE");
+    director->runWithScene(GameScene::createScene());
+    return true;
+}
+
+void VantrelApp::onEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    engine::AudioPlayer::getInstance()->pauseBackgroundMusic();
+}
+
+void VantrelApp::onEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    engine::AudioPlayer::getInstance()->resumeBackgroundMusic();
+}

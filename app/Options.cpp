@@ -1,0 +1,176 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+bool toLong(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool toDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool toU64(const std::string& s, uint64_t& out) {
+    if (s.empty() || s[0] == '-') return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool isDir(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage:\n"
+           "  vantrel                                play in a window\n"
+           "  vantrel --headless [options]           no window, fixed step of 1/60 s\n"
+           "    --frames N | --seconds S             how long to run\n"
+           "    --seed N                             random source and virtual clock\n"
+           "    --data-dir DIR                       where the player's settings live\n"
+           "    --assets DIR                         asset root\n"
+           "    --level N                            start level N at once\n"
+           "    --script FILE                        input script\n"
+           "    --trace FILE|-                       JSON lines of events and log lines\n"
+           "    --screenshot FILE [--at FRAME]       a PNG of a frame\n"
+           "    --dump FILE                          board and HUD state as JSON at the end\n"
+           "  vantrel sim [--levels A-B] [--games N] [--bot greedy|random] [--seed S] [--jobs J]\n"
+           "              [--out report.json] [--chart chart.png]\n"
+           "  vantrel check-assets [DIR]             validate the game's data files\n";
+}
+
+std::string defaultAssetDir() {
+    if (const char* env = std::getenv("VANTREL_ASSETS"); env && *env) return env;
+    if (isDir("assets/Level")) return "assets";
+#ifdef VANTREL_ASSET_DIR
+    return VANTREL_ASSET_DIR;
+#else
+    return "assets";
+#endif
+}
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    int i = 1;
+    if (i < argc) {
+        std::string first = argv[i];
+        if (first == "sim") {
+            o.mode = Options::Mode::Sim;
+            o.headless = true;
+            ++i;
+        } else if (first == "check-assets") {
+            o.mode = Options::Mode::CheckAssets;
+            ++i;
+            if (i < argc && argv[i][0] != '-') o.checkDir = argv[i++];
+        } else if (first == "--help" || first == "-h") {
+            o.mode = Options::Mode::Help;
+            return true;
+        }
+    }
+    auto value = [&](const std::string& name, std::string& out) {
+        if (i + 1 >= argc) {
+            error = name + " needs a value";
+            return false;
+        }
+        out = argv[++i];
+        return true;
+    };
+    for (; i < argc; ++i) {
+        std::string a = argv[i], v;
+        long n = 0;
+        if (o.mode == Options::Mode::CheckAssets) {
+            if (a == "--assets" && value(a, v)) {
+                o.checkDir = v;
+                continue;
+            }
+            if (error.empty()) error = "unknown option " + a;
+            return false;
+        }
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            if (!value(a, v)) return false;
+            if (!toLong(v, n) || n < 0) return error = "--frames needs a whole number >= 0", false;
+            o.frames = n;
+        } else if (a == "--seconds") {
+            if (!value(a, v)) return false;
+            double s = 0;
+            if (!toDouble(v, s) || s < 0) return error = "--seconds needs a number >= 0", false;
+            o.seconds = s;
+        } else if (a == "--seed") {
+            if (!value(a, v)) return false;
+            if (!toU64(v, o.seed)) return error = "--seed needs a whole number >= 0", false;
+        } else if (a == "--data-dir") {
+            if (!value(a, o.dataDir)) return false;
+        } else if (a == "--assets") {
+            if (!value(a, o.assets)) return false;
+        } else if (a == "--level") {
+            if (!value(a, v)) return false;
+            if (!toLong(v, n) || n < 1 || n > 100000) return error = "--level needs a level number >= 1", false;
+            o.level = static_cast<int>(n);
+        } else if (a == "--script") {
+            if (!value(a, o.script)) return false;
+        } else if (a == "--trace") {
+            if (!value(a, o.trace)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(a, o.screenshot)) return false;
+        } else if (a == "--at") {
+            if (!value(a, v)) return false;
+            if (!toLong(v, n) || n < 0) return error = "--at needs a frame number >= 0", false;
+            o.screenshotAt = n;
+        } else if (a == "--dump") {
+            if (!value(a, o.dump)) return false;
+        } else if (o.mode == Options::Mode::Sim && a == "--levels") {
+            if (!value(a, v)) return false;
+            long from = 0, to = 0;
+            size_t dash = v.find('-');
+            std::string l = dash == std::string::npos ? v : v.substr(0, dash);
+            std::string r = dash == std::string::npos ? v : v.substr(dash + 1);
+            if (!toLong(l, from) || !toLong(r, to) || from < 1 || to < from)
+                return error = "--levels needs A-B with 1 <= A <= B", false;
+            o.levelFrom = static_cast<int>(from), o.levelTo = static_cast<int>(to);
+        } else if (o.mode == Options::Mode::Sim && a == "--games") {
+            if (!value(a, v)) return false;
+            if (!toLong(v, n) || n < 1) return error = "--games needs a whole number >= 1", false;
+            o.games = static_cast<int>(n);
+        } else if (o.mode == Options::Mode::Sim && a == "--bot") {
+            if (!value(a, o.bot)) return false;
+            if (o.bot != "greedy" && o.bot != "random") return error = "--bot is greedy or random", false;
+        } else if (o.mode == Options::Mode::Sim && a == "--jobs") {
+            if (!value(a, v)) return false;
+            if (!toLong(v, n) || n < 1) return error = "--jobs needs a whole number >= 1", false;
+            o.jobs = static_cast<int>(n);
+        } else if (o.mode == Options::Mode::Sim && a == "--out") {
+            if (!value(a, o.out)) return false;
+        } else if (o.mode == Options::Mode::Sim && a == "--chart") {
+            if (!value(a, o.chart)) return false;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    if (o.frames >= 0 && o.seconds >= 0) return error = "give --frames or --seconds, not both", false;
+    if (o.screenshotAt >= 0 && o.screenshot.empty()) return error = "--at needs --screenshot", false;
+    return true;
+}

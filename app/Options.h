@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The command line of the vantrel binary.
+struct Options {
+    enum class Mode { Play, Sim, CheckAssets, Help };
+    Mode mode = Mode::Play;
+
+    bool headless = false;
+    long frames = -1;     // -1: not given
+    double seconds = -1;  // -1: not given
+    uint64_t seed = 0;
+    std::string dataDir;
+    std::string assets;
+    int level = 0;  // 0: start with the screens
+    std::string script;
+    std::string trace;
+    std::string screenshot;
+    long screenshotAt = -1;
+    std::string dump;
+
+    // sim
+    int levelFrom = 1, levelTo = 55;
+    int games = 20;
+    std::string bot = "greedy";
+    int jobs = 0;
+    std::string out;
+    std::string chart;
+
+    // check-assets
+    std::string checkDir;
+};
+
+// Fills `opts` from the arguments; on a bad command line returns false with a message in `error`.
+bool parseOptions(int argc, char** argv, Options& opts, std::string& error);
+const char* usageText();
+std::string defaultAssetDir();

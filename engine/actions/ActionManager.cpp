@@ -1,0 +1,133 @@
+#include "engine/actions/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/actions/Action.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+ActionManager* ActionManager::getInstance() {
+    static ActionManager* manager = new ActionManager();  // never destroyed: safe to use during exit
+    return manager;
+}
+
+ActionManager::Entry* ActionManager::find(const Node* target) const {
+    auto it = byTarget_.find(target);
+    return it == byTarget_.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) return;
+    Entry* e = find(target);
+    if (!e) {
+        auto p = pausedTargets_.find(target);
+        e = new Entry{target, {}, paused || (p != pausedTargets_.end() && p->second)};
+        target->retain();
+        entries_.push_back(e);
+        byTarget_[target] = e;
+    }
+    action->retain();
+    e->actions.push_back(action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action || !action->getTarget()) return;
+    Entry* e = find(action->getTarget());
+    if (!e) return;
+    for (Action*& slot : e->actions) {
+        if (slot == action) {
+            slot = nullptr;
+            action->stop();
+            action->release();
+            break;
+        }
+    }
+    if (!updating_) compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(const Node* target) {
+    Entry* e = find(target);
+    if (!e) return;
+    for (Action*& slot : e->actions) {
+        if (!slot) continue;
+        Action* a = slot;
+        slot = nullptr;
+        a->stop();
+        a->release();
+    }
+    if (!updating_) compact();
+}
+
+void ActionManager::removeAllActions() {
+    std::vector<Entry*> all = entries_;
+    for (Entry* e : all) removeAllActionsFromTarget(e->target);
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    Entry* e = find(target);
+    if (!e) return 0;
+    return static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a; }));
+}
+
+void ActionManager::pauseTarget(const Node* target) {
+    pausedTargets_[target] = true;
+    if (Entry* e = find(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(const Node* target) {
+    pausedTargets_.erase(target);
+    if (Entry* e = find(target)) e->paused = false;
+}
+
+bool ActionManager::isTargetPaused(const Node* target) const {
+    auto it = pausedTargets_.find(target);
+    return it != pausedTargets_.end() && it->second;
+}
+
+void ActionManager::update(float dt) {
+    updating_ = true;
+    // Entries and actions added during this update wait for the next one.
+    const size_t entryCount = entries_.size();
+    for (size_t i = 0; i < entryCount; ++i) {
+        Entry* e = entries_[i];
+        if (e->paused) continue;
+        const size_t actionCount = e->actions.size();
+        for (size_t j = 0; j < actionCount; ++j) {
+            Action* a = e->actions[j];
+            if (!a) continue;
+            a->retain();
+            a->step(dt);
+            if (a->isDone() && e->actions[j] == a) {
+                e->actions[j] = nullptr;
+                a->stop();
+                a->release();
+            }
+            a->release();
+            if (e->paused) break;
+        }
+    }
+    updating_ = false;
+    compact();
+}
+
+void ActionManager::compact() {
+    std::vector<Node*> toRelease;
+    auto keep = entries_.begin();
+    for (Entry* e : entries_) {
+        e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+        if (e->actions.empty()) {
+            byTarget_.erase(e->target);
+            toRelease.push_back(e->target);
+            delete e;
+        } else {
+            *keep++ = e;
+        }
+    }
+    entries_.erase(keep, entries_.end());
+    // Released last: a target's destructor may come back into the manager.
+    for (Node* n : toRelease) n->release();
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class Node;
+
+// Steps every running action once per frame, per target in the order the targets first got an action.
+// A target with actions is retained until its last action ends.
+class ActionManager {
+public:
+    static ActionManager* getInstance();
+
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAction(Action* action);
+    void removeAllActionsFromTarget(const Node* target);
+    void removeAllActions();
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    void pauseTarget(const Node* target);
+    void resumeTarget(const Node* target);
+    bool isTargetPaused(const Node* target) const;
+    // Drops what is remembered about a target that is being destroyed.
+    void forgetTarget(const Node* target) { pausedTargets_.erase(target); }
+    void update(float dt);
+
+private:
+    struct Entry {
+        Node* target;
+        std::vector<Action*> actions;  // null slots are removed after the current update
+        bool paused;
+    };
+    Entry* find(const Node* target) const;
+    void compact();
+
+    std::vector<Entry*> entries_;
+    std::unordered_map<const Node*, Entry*> byTarget_;
+    std::unordered_map<const Node*, bool> pausedTargets_;
+    bool updating_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#include "engine/core/Ref.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+Ref::~Ref() = default;
+
+void Ref::retain() {
+    assert(refCount_ > 0 && "retain of a released object");
+    ++refCount_;
+}
+
+void Ref::release() {
+    assert(refCount_ > 0 && "release of a released object");
+    if (--refCount_ == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::getInstance()->add(this);
+    return this;
+}
+
+AutoreleasePool* AutoreleasePool::getInstance() {
+    static AutoreleasePool* pool = new AutoreleasePool();  // never destroyed: safe to use during exit
+    return pool;
+}
+
+void AutoreleasePool::clear() {
+    std::vector<Ref*> draining;
+    draining.swap(objects_);
+    for (Ref* object : draining) object->release();
+}
+
+bool AutoreleasePool::contains(const Ref* object) const {
+    return std::find(objects_.begin(), objects_.end(), object) != objects_.end();
+}
+
+}  // namespace engine

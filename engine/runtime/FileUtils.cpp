@@ -1,0 +1,77 @@
+#include "engine/runtime/FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace engine {
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils* utils = new FileUtils();  // never destroyed: safe to use during exit
+    return utils;
+}
+
+static std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+void FileUtils::setAssetRoot(const std::string& dir) {
+    root_ = dir.empty() ? "." : dir;
+    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+}
+
+void FileUtils::addSearchPath(const std::string& path) {
+    std::string full = (!path.empty() && path[0] == '/') ? path : joinPath(root_, path);
+    for (const auto& p : searchPaths_)
+        if (p == full) return;
+    searchPaths_.push_back(full);
+}
+
+bool FileUtils::isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return "";
+    if (name[0] == '/') return isRegularFile(name) ? name : "";
+    for (const auto& dir : searchPaths_) {
+        std::string p = joinPath(dir, name);
+        if (isRegularFile(p)) return p;
+    }
+    std::string p = joinPath(root_, name);
+    return isRegularFile(p) ? p : "";
+}
+
+bool FileUtils::readWholeFile(const std::string& path, std::string& out) {
+    out.clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const {
+    std::string text = getStringFromFile(name);
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    std::string full = fullPathForFilename(name);
+    std::string out;
+    if (full.empty() || !readWholeFile(full, out)) return "";
+    return out;
+}
+
+std::string FileUtils::directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+}  // namespace engine

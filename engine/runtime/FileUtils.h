@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Finds and reads the files the game ships. Relative names are looked up in the search paths, in order;
+// the asset root is always the last place searched. A file that cannot be found reads as empty.
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    void setAssetRoot(const std::string& dir);
+    const std::string& getAssetRoot() const { return root_; }
+    // A relative path is taken inside the asset root.
+    void addSearchPath(const std::string& path);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+    // The full path of an existing file, or "" when there is none.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+    std::vector<unsigned char> getDataFromFile(const std::string& name) const;
+    std::string getStringFromFile(const std::string& name) const;
+
+    // Helpers on plain paths.
+    static bool readWholeFile(const std::string& path, std::string& out);
+    static bool isRegularFile(const std::string& path);
+    static std::string directoryOf(const std::string& path);
+
+private:
+    std::string root_ = ".";
+    std::vector<std::string> searchPaths_;
+};
+
+}  // namespace engine

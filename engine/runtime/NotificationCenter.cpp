@@ -1,0 +1,55 @@
+#include "engine/runtime/NotificationCenter.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace engine {
+
+NotificationCenter* NotificationCenter::getInstance() {
+    static NotificationCenter* center = new NotificationCenter();  // never destroyed: safe to use during exit
+    return center;
+}
+
+bool NotificationCenter::addObserver(const void* observer, const std::string& name, Handler handler) {
+    if (isObserving(observer, name)) return false;
+    observers_[name].push_back(std::make_shared<Observer>(Observer{observer, std::move(handler), false}));
+    return true;
+}
+
+void NotificationCenter::removeObserver(const void* observer, const std::string& name) {
+    auto it = observers_.find(name);
+    if (it == observers_.end()) return;
+    auto& list = it->second;
+    for (auto& o : list)
+        if (o->object == observer) o->removed = true;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& o) { return o->removed; }), list.end());
+}
+
+void NotificationCenter::removeAllObservers(const void* observer) {
+    for (auto& [name, list] : observers_) {
+        for (auto& o : list)
+            if (o->object == observer) o->removed = true;
+        list.erase(std::remove_if(list.begin(), list.end(), [](const auto& o) { return o->removed; }),
+                   list.end());
+    }
+}
+
+bool NotificationCenter::isObserving(const void* observer, const std::string& name) const {
+    auto it = observers_.find(name);
+    if (it == observers_.end()) return false;
+    for (const auto& o : it->second)
+        if (o->object == observer && !o->removed) return true;
+    return false;
+}
+
+void NotificationCenter::postNotification(const std::string& name, const Payload& payload) {
+    if (monitor_) monitor_(name, payload);
+    auto it = observers_.find(name);
+    if (it == observers_.end()) return;
+    // A snapshot: handlers may register or remove observers while this post is delivered.
+    std::vector<std::shared_ptr<Observer>> snapshot = it->second;
+    for (const auto& o : snapshot)
+        if (!o->removed) o->handler(payload);
+}
+
+}  // namespace engine

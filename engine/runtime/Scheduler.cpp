@@ -1,0 +1,140 @@
+#include "engine/runtime/Scheduler.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Scheduler* Scheduler::getInstance() {
+    static Scheduler* scheduler = new Scheduler();  // never destroyed: safe to use during exit
+    return scheduler;
+}
+
+void Scheduler::scheduleUpdate(const void* target, int priority, Callback fn) {
+    for (Update& u : updates_) {
+        if (u.target == target && !u.dead) {
+            u.fn = std::move(fn);
+            return;
+        }
+    }
+    Update u{target, priority, arrival_++, std::move(fn), false};
+    auto pos = std::upper_bound(updates_.begin(), updates_.end(), u, [](const Update& a, const Update& b) {
+        return a.priority != b.priority ? a.priority < b.priority : a.arrival < b.arrival;
+    });
+    // Inserting during an update could move the one being run; append then and sort after.
+    if (updating_) {
+        updates_.push_back(std::move(u));
+    } else {
+        updates_.insert(pos, std::move(u));
+    }
+}
+
+void Scheduler::unscheduleUpdate(const void* target) {
+    for (Update& u : updates_)
+        if (u.target == target) u.dead = true;
+    if (!updating_) compact();
+}
+
+void Scheduler::schedule(Callback fn, const void* target, float interval, unsigned repeat, float delay,
+                         bool pausedNow, const std::string& key) {
+    for (Timer* t : timers_) {
+        if (t->target == target && t->key == key && !t->dead) {
+            t->interval = interval;
+            t->fn = std::move(fn);
+            return;
+        }
+    }
+    if (pausedNow) pausedTargets_.insert(target);
+    timers_.push_back(new Timer{target, key, std::move(fn), interval, repeat, delay, 0, 0, delay > 0, false});
+}
+
+void Scheduler::unschedule(const std::string& key, const void* target) {
+    for (Timer* t : timers_)
+        if (t->target == target && t->key == key) t->dead = true;
+    if (!updating_) compact();
+}
+
+void Scheduler::unscheduleAllForTarget(const void* target) {
+    for (Timer* t : timers_)
+        if (t->target == target) t->dead = true;
+    for (Update& u : updates_)
+        if (u.target == target) u.dead = true;
+    if (!updating_) compact();
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    for (const Timer* t : timers_)
+        if (t->target == target && t->key == key && !t->dead) return true;
+    return false;
+}
+
+void Scheduler::pauseTarget(const void* target) { pausedTargets_.insert(target); }
+void Scheduler::resumeTarget(const void* target) { pausedTargets_.erase(target); }
+bool Scheduler::isTargetPaused(const void* target) const { return paused(target); }
+
+void Scheduler::update(float dt) {
+    dt *= timeScale_;
+    updating_ = true;
+    const size_t updateCount = updates_.size();
+    for (size_t i = 0; i < updateCount; ++i) {
+        if (updates_[i].dead || paused(updates_[i].target)) continue;
+        Callback fn = updates_[i].fn;  // the call may reschedule and replace the stored one
+        fn(dt);
+    }
+    const size_t timerCount = timers_.size();
+    for (size_t i = 0; i < timerCount; ++i) {
+        Timer* t = timers_[i];
+        if (t->dead || paused(t->target)) continue;
+        t->elapsed += dt;
+        if (t->useDelay) {
+            if (t->elapsed < t->delay) continue;
+            t->elapsed -= t->delay;
+            t->useDelay = false;
+            t->timesExecuted++;
+            Callback fn = t->fn;
+            fn(t->delay);
+            if (t->dead) continue;
+            if (t->repeat != kRepeatForever && t->timesExecuted > t->repeat) {
+                t->dead = true;
+                continue;
+            }
+        }
+        if (t->interval <= 0) {
+            if (t->useDelay) continue;
+            t->timesExecuted++;
+            Callback fn = t->fn;
+            fn(static_cast<float>(t->elapsed));
+            t->elapsed = 0;
+            if (t->repeat != kRepeatForever && t->timesExecuted > t->repeat) t->dead = true;
+            continue;
+        }
+        // Catch up: an uneven step can cover several intervals.
+        while (!t->dead && t->elapsed >= t->interval) {
+            t->elapsed -= t->interval;
+            t->timesExecuted++;
+            Callback fn = t->fn;
+            fn(t->interval);
+            if (t->repeat != kRepeatForever && t->timesExecuted > t->repeat) t->dead = true;
+        }
+    }
+    updating_ = false;
+    compact();
+}
+
+void Scheduler::compact() {
+    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const Update& u) { return u.dead; }),
+                   updates_.end());
+    std::stable_sort(updates_.begin(), updates_.end(), [](const Update& a, const Update& b) {
+        return a.priority != b.priority ? a.priority < b.priority : a.arrival < b.arrival;
+    });
+    auto keep = timers_.begin();
+    for (Timer* t : timers_) {
+        if (t->dead) {
+            delete t;
+        } else {
+            *keep++ = t;
+        }
+    }
+    timers_.erase(keep, timers_.end());
+}
+
+}  // namespace engine

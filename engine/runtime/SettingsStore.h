@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace engine {
+
+// The player's key-value store, persisted as settings.json in the data directory. Every change is written
+// through a temporary file that is flushed and renamed over the old one, so a crash leaves the old or
+// the new file, never a torn one. A file that cannot be parsed is moved aside, reported, and the store
+// starts from defaults.
+class SettingsStore {
+public:
+    static SettingsStore* getInstance();
+    // The store of a directory; created on first use. Used by tests to simulate restarts.
+    explicit SettingsStore(const std::string& directory);
+
+    // Points the shared store at a directory (created if needed); the file is read on first access.
+    static void setDirectory(const std::string& directory);
+    static std::string defaultDirectory();
+    const std::string& directory() const { return dir_; }
+    std::string filePath() const;
+
+    bool getBoolForKey(const std::string& key, bool defaultValue = false);
+    int getIntegerForKey(const std::string& key, int defaultValue = 0);
+    float getFloatForKey(const std::string& key, float defaultValue = 0);
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, int value);
+    void setFloatForKey(const std::string& key, float value);
+    void setStringForKey(const std::string& key, const std::string& value);
+    bool hasKey(const std::string& key);
+    // Writes now; a no-op when nothing changed. Returns false when the file could not be written.
+    bool flush();
+
+private:
+    struct Value {
+        enum Kind { Bool, Int, Float, String } kind;
+        bool b = false;
+        int i = 0;
+        float f = 0;
+        std::string s;
+    };
+    void load();
+    void set(const std::string& key, Value v);
+    const Value* find(const std::string& key);
+    std::string serialize() const;
+
+    std::string dir_;
+    std::map<std::string, Value> values_;
+    bool loaded_ = false;
+    bool dirty_ = false;
+};
+
+}  // namespace engine

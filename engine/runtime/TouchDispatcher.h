@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Node;
+
+// One finger, in design coordinates.
+class Touch {
+public:
+    const Vec2& getLocation() const { return location_; }
+    const Vec2& getPreviousLocation() const { return previous_; }
+    const Vec2& getStartLocation() const { return start_; }
+    Vec2 getDelta() const { return location_ - previous_; }
+
+private:
+    friend class TouchDispatcher;
+    Vec2 location_, previous_, start_;
+};
+
+// A single-touch listener. A listener that does not claim a touch (onTouchBegan returns false) gets no
+// moves and no end for it.
+class TouchListener : public Ref {
+public:
+    static TouchListener* create();
+    std::function<bool(Touch*)> onTouchBegan;
+    std::function<void(Touch*)> onTouchMoved;
+    std::function<void(Touch*)> onTouchEnded;
+    std::function<void(Touch*)> onTouchCancelled;
+    void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+    bool isSwallowTouches() const { return swallow_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+
+private:
+    friend class TouchDispatcher;
+    bool swallow_ = false;
+    bool enabled_ = true;
+    Node* node_ = nullptr;
+};
+
+// Delivers touches to listeners in scene-graph priority: the node drawn last (front-most) first. Only
+// listeners whose node is in the running scene and visible take part.
+class TouchDispatcher {
+public:
+    static TouchDispatcher* getInstance();
+
+    void addListener(TouchListener* listener, Node* node);
+    void removeListener(TouchListener* listener);
+    void removeListenersForTarget(const Node* node);
+    size_t listenerCount() const { return listeners_.size(); }
+
+    void touchBegan(const Vec2& location);
+    void touchMoved(const Vec2& location);
+    void touchEnded(const Vec2& location);
+    void touchCancelled();
+    bool isTouching() const { return touching_; }
+
+private:
+    std::vector<TouchListener*> orderedListeners() const;
+    bool alive(const TouchListener* l) const;
+
+    std::vector<TouchListener*> listeners_;
+    std::vector<TouchListener*> claimed_;
+    Touch touch_;
+    bool touching_ = false;
+};
+
+}  // namespace engine

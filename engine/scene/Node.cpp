@@ -1,0 +1,230 @@
+#include "engine/scene/Node.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/runtime/NotificationCenter.h"
+#include "engine/runtime/Scheduler.h"
+#include "engine/runtime/TouchDispatcher.h"
+
+namespace engine {
+
+namespace {
+unsigned nextArrival = 1;
+}
+
+Node* Node::create() { return createAndInit<Node>(); }
+
+Node::~Node() {
+    for (Node* child : children_) {
+        child->parent_ = nullptr;
+        child->release();
+    }
+    children_.clear();
+    Scheduler::getInstance()->unscheduleAllForTarget(this);
+    Scheduler::getInstance()->resumeTarget(this);
+    ActionManager::getInstance()->forgetTarget(this);
+    TouchDispatcher::getInstance()->removeListenersForTarget(this);
+    NotificationCenter::getInstance()->removeAllObservers(this);
+}
+
+void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
+
+void Node::addChild(Node* child, int localZOrder) {
+    assert(child && "addChild of null");
+    assert(child->parent_ == nullptr && "child already has a parent");
+    if (!child || child->parent_) return;
+    child->retain();
+    child->parent_ = this;
+    child->localZOrder_ = localZOrder;
+    child->orderOfArrival_ = nextArrival++;
+    children_.push_back(child);
+    childrenDirty_ = true;
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (child) child->tag_ = tag;
+    addChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (child) child->name_ = name;
+    addChild(child, localZOrder);
+}
+
+void Node::removeFromParentAndCleanup(bool cleanupToo) {
+    if (parent_) parent_->removeChild(this, cleanupToo);
+}
+
+void Node::removeChild(Node* child, bool cleanupToo) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
+    if (cleanupToo) child->cleanup();
+    child->parent_ = nullptr;
+    child->release();
+}
+
+void Node::removeChildByTag(int tag, bool cleanupToo) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanupToo);
+}
+
+void Node::removeAllChildren(bool cleanupToo) {
+    std::vector<Node*> old;
+    old.swap(children_);
+    for (Node* child : old) {
+        if (cleanupToo) child->cleanup();
+        child->parent_ = nullptr;
+        child->release();
+    }
+}
+
+void Node::sortChildren() const {
+    if (!childrenDirty_) return;
+    std::sort(children_.begin(), children_.end(), [](const Node* l, const Node* r) {
+        if (l->localZOrder_ != r->localZOrder_) return l->localZOrder_ < r->localZOrder_;
+        return l->orderOfArrival_ < r->orderOfArrival_;
+    });
+    childrenDirty_ = false;
+}
+
+const std::vector<Node*>& Node::getChildren() const {
+    sortChildren();
+    return children_;
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : getChildren())
+        if (child->tag_ == tag) return child;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    for (Node* child : getChildren())
+        if (child->name_ == name) return child;
+    return nullptr;
+}
+
+Node* Node::findDescendantByName(const std::string& name) const {
+    for (Node* child : getChildren()) {
+        if (child->name_ == name) return child;
+        if (Node* found = child->findDescendantByName(name)) return found;
+    }
+    return nullptr;
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z == localZOrder_) return;
+    localZOrder_ = z;
+    if (parent_) parent_->childrenDirty_ = true;
+}
+
+bool Node::isVisibleInTree() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible_) return false;
+    return true;
+}
+
+Affine Node::nodeToParentTransform() const {
+    Affine t = Affine::translation(position_.x, position_.y);
+    if (rotation_ != 0) t = t * Affine::rotationClockwise(rotation_);
+    if (scaleX_ != 1 || scaleY_ != 1) t = t * Affine::scaling(scaleX_, scaleY_);
+    float ax = anchor_.x * contentSize_.width, ay = anchor_.y * contentSize_.height;
+    if (ax != 0 || ay != 0) t = t * Affine::translation(-ax, -ay);
+    return t;
+}
+
+Affine Node::nodeToWorldTransform() const {
+    Affine t = nodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->nodeToParentTransform() * t;
+    return t;
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& local) const { return nodeToWorldTransform().apply(local); }
+
+Vec2 Node::convertToNodeSpace(const Vec2& world) const {
+    return nodeToWorldTransform().inverse().apply(world);
+}
+
+Rect Node::getBoundingBox() const {
+    Affine t = nodeToParentTransform();
+    Vec2 p[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}), t.apply({0, contentSize_.height}),
+                 t.apply({contentSize_.width, contentSize_.height})};
+    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+    for (const Vec2& q : p) {
+        minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+Action* Node::runAction(Action* action) {
+    ActionManager::getInstance()->addAction(action, this, false);
+    return action;
+}
+
+void Node::stopAllActions() { ActionManager::getInstance()->removeAllActionsFromTarget(this); }
+
+void Node::stopAction(Action* action) { ActionManager::getInstance()->removeAction(action); }
+
+size_t Node::getNumberOfRunningActions() const {
+    return ActionManager::getInstance()->getNumberOfRunningActionsInTarget(this);
+}
+
+void Node::scheduleUpdate() {
+    Scheduler::getInstance()->scheduleUpdate(this, 0, [this](float dt) { update(dt); });
+}
+
+void Node::unscheduleUpdate() { Scheduler::getInstance()->unscheduleUpdate(this); }
+
+void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+    Scheduler::getInstance()->schedule(std::move(callback), this, interval, Scheduler::kRepeatForever, 0,
+                                       false, key);
+}
+
+void Node::schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
+                    const std::string& key) {
+    Scheduler::getInstance()->schedule(std::move(callback), this, interval, repeat, delay, false, key);
+}
+
+void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    Scheduler::getInstance()->schedule(std::move(callback), this, 0, 0, delay, false, key);
+}
+
+void Node::unschedule(const std::string& key) { Scheduler::getInstance()->unschedule(key, this); }
+
+void Node::unscheduleAllCallbacks() { Scheduler::getInstance()->unscheduleAllForTarget(this); }
+
+bool Node::isScheduled(const std::string& key) const { return Scheduler::getInstance()->isScheduled(key, this); }
+
+void Node::pause() {
+    Scheduler::getInstance()->pauseTarget(this);
+    ActionManager::getInstance()->pauseTarget(this);
+}
+
+void Node::resume() {
+    Scheduler::getInstance()->resumeTarget(this);
+    ActionManager::getInstance()->resumeTarget(this);
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    for (Node* child : children_) child->cleanup();
+}
+
+void Node::visit(Renderer* renderer, const Affine& parentTransform, float parentOpacity) {
+    if (!visible_) return;
+    Affine world = parentTransform * nodeToParentTransform();
+    float opacity = parentOpacity * (static_cast<float>(opacity_) / 255.0f);
+    sortChildren();
+    // Copy: a draw must not see the list change under it.
+    size_t i = 0;
+    const size_t n = children_.size();
+    for (; i < n && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, world, opacity);
+    draw(renderer, world, opacity);
+    for (; i < n; ++i) children_[i]->visit(renderer, world, opacity);
+}
+
+}  // namespace engine

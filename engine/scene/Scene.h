@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/runtime/Director.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+// The root of a drawn tree; its content size is the visible size.
+class Scene : public Node {
+public:
+    static Scene* create() { return createAndInit<Scene>(); }
+    bool init() override {
+        setContentSize(Director::getInstance()->getVisibleSize());
+        return true;
+    }
+};
+
+// A full-screen node that holds a screen or a part of one.
+class Layer : public Node {
+public:
+    static Layer* create() { return createAndInit<Layer>(); }
+    bool init() override {
+        setContentSize(Director::getInstance()->getVisibleSize());
+        return true;
+    }
+};
+
+// A layer filled with one colour.
+class LayerColor : public Layer {
+public:
+    static LayerColor* create(const Color& color) { return create(color, Director::getInstance()->getVisibleSize().width, Director::getInstance()->getVisibleSize().height); }
+    static LayerColor* create(const Color& color, float width, float height) {
+        LayerColor* layer = createAndInit<LayerColor>();
+        if (layer) {
+            layer->setColor(color);
+            layer->setOpacity(color.a);
+            layer->setContentSize(Size(width, height));
+        }
+        return layer;
+    }
+    void draw(Renderer* renderer, const Affine& world, float opacity) override;
+};
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#include "engine/scene/Texture.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_FAILURE_USERMSG
+#include <stb_image.h>
+
+#include "engine/core/Log.h"
+#include "engine/runtime/FileUtils.h"
+
+namespace engine {
+
+Texture::~Texture() {
+    if (backendRelease && backendHandle) backendRelease(backendHandle);
+}
+
+Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) return nullptr;
+    auto* t = new Texture();
+    t->width_ = width;
+    t->height_ = height;
+    t->pixels_ = std::move(rgba);
+    t->autorelease();
+    return t;
+}
+
+Texture* Texture::createFromFile(const std::string& fullPath) {
+    std::string bytes;
+    if (!FileUtils::readWholeFile(fullPath, bytes) || bytes.empty()) return nullptr;
+    if (bytes.size() > 0x7fffffff) return nullptr;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    if (!data) {
+        log("image: %s cannot be decoded (%s)", fullPath.c_str(), stbi_failure_reason());
+        return nullptr;
+    }
+    std::vector<uint8_t> px(data, data + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(data);
+    return createFromPixels(w, h, std::move(px));
+}
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache* cache = new TextureCache();  // never destroyed: safe to use during exit
+    return cache;
+}
+
+Texture* TextureCache::addImage(const std::string& file) {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(file);
+    if (full.empty()) {
+        log("image: %s not found", file.c_str());
+        return nullptr;
+    }
+    auto it = textures_.find(full);
+    if (it != textures_.end()) return it->second;
+    Texture* t = Texture::createFromFile(full);
+    if (!t) return nullptr;
+    t->retain();
+    textures_[full] = t;
+    return t;
+}
+
+void TextureCache::removeAll() {
+    for (auto& [path, t] : textures_) t->release();
+    textures_.clear();
+}
+
+}  // namespace engine
