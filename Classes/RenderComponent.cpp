@@ -1,6 +1,7 @@
 #include "RenderComponent.h"
 
 #include "engine/scene/Node.h"
+#include "engine/skeleton/SkeletonNode.h"
 
 namespace Lumo {
 
@@ -8,7 +9,13 @@ void releaseEntityNode(engine::Node*& node) {
     if (!node) return;
     engine::Node* n = node;
     node = nullptr;
-    // Detach while our reference still keeps the node alive, then let it go.
+    // The node may outlive its entity (an autorelease, a pending action): its call-backs name the
+    // entity by index, so none of them may run any more.
+    if (auto* skeleton = dynamic_cast<engine::SkeletonNode*>(n)) {
+        skeleton->onComplete = nullptr;
+        skeleton->onEvent = nullptr;
+    }
+    n->cleanup();
     n->removeFromParentAndCleanup(true);
     n->release();
 }

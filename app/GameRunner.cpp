@@ -3,19 +3,111 @@
 #include <cstdio>
 #include <memory>
 
+#include "BoardDump.h"
+#include "DBSystem.h"
 #include "EntityManager.h"
+#include "GUISystem.h"
+#include "GameEvents.h"
+#include "GameLayer.h"
+#include "GameScene.h"
+#include "Script.h"
 #include "SystemManager.h"
+#include "Trace.h"
 #include "VantrelApp.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
+#include "engine/render/Screenshot.h"
 #include "engine/runtime/SettingsStore.h"
+#include "engine/scene/Scene.h"
+
+#ifdef VANTREL_HAVE_SDL
+#include "engine/render/SdlRenderer.h"
+#include "engine/runtime/SdlPlatform.h"
+#endif
 
 namespace {
 constexpr float kStep = 1.0f / 60.0f;
-}
+
+// --screenshot FILE [--at FRAME]: one frame drawn offscreen, frame --at or else the last of the run.
+// Nothing is drawn on the other frames.
+class ScreenshotTaker {
+public:
+    explicit ScreenshotTaker(const Options& opts) : path_(opts.screenshot), at_(opts.screenshotAt) {}
+    ~ScreenshotTaker() { detach(); }
+
+    bool wanted() const { return !path_.empty(); }
+    // The run goes on at least until the asked frame.
+    bool waitsFor(long frame) const { return wanted() && !taken_ && frame < at_; }
+
+    // After the launch, once the view is known. False, with a message, when nothing can be drawn.
+    bool start() {
+        if (!wanted()) return true;
+#ifdef VANTREL_HAVE_SDL
+        auto* director = engine::Director::getInstance();
+        engine::Size design = director->getVisibleSize();
+        renderer_ = engine::SdlRenderer::createOffscreen(static_cast<int>(design.width + 0.5f),
+                                                         static_cast<int>(design.height + 0.5f), design);
+        if (!renderer_) return false;
+        director->setRenderer(renderer_.get());
+        director->setDrawEachStep(false);
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    // `frame` steps have run.
+    void atFrame(long frame) {
+        if (wanted() && !taken_ && frame == at_) take(frame);
+    }
+
+    // False when the picture could not be written.
+    bool finish(long lastFrame) {
+        if (!wanted()) return true;
+        if (!taken_) {
+            if (at_ >= 0)
+                engine::log("screenshot: the run ended at frame %ld, before --at %ld: the last frame is drawn",
+                            lastFrame, at_);
+            take(lastFrame);
+        }
+        detach();
+        return ok_;
+    }
+
+private:
+    void take(long frame) {
+        taken_ = true;
+        auto* director = engine::Director::getInstance();
+        director->drawScene();
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        ok_ = director->getRenderer() && director->getRenderer()->readPixels(rgba, w, h) &&
+              engine::writePng(path_, rgba, w, h);
+        if (!ok_) std::fprintf(stderr, "vantrel: cannot write the screenshot %s (frame %ld)\n", path_.c_str(), frame);
+    }
+
+    void detach() {
+#ifdef VANTREL_HAVE_SDL
+        if (!renderer_) return;
+        auto* director = engine::Director::getInstance();
+        if (director->getRenderer() == renderer_.get()) director->setRenderer(nullptr);
+        director->setDrawEachStep(true);
+        renderer_.reset();
+#endif
+    }
+
+    std::string path_;
+    long at_;
+    bool taken_ = false, ok_ = true;
+#ifdef VANTREL_HAVE_SDL
+    std::unique_ptr<engine::SdlRenderer> renderer_;
+#endif
+};
+
+}  // namespace
 
 void prepareEngine(const Options& opts, bool virtualTime) {
     engine::FileUtils::getInstance()->setAssetRoot(opts.assets.empty() ? defaultAssetDir() : opts.assets);
@@ -36,24 +128,124 @@ void shutdownGame() {
     engine::SettingsStore::getInstance()->flush();
 }
 
+GUISystem* runningGUISystem() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    for (engine::Node* child : scene->getChildren())
+        if (auto* game = dynamic_cast<GameScene*>(child)) return game->getGUISystem();
+    return nullptr;
+}
+
+void startLevelDirectly(int level) {
+    GUISystem* gui = runningGUISystem();
+    if (!gui || !gui->getGameLayer()) return;
+    gui->getGameLayer()->initGameLayer(level);
+    DBSystem::getInstance()->running = true;
+    // What the level's HUD does when it loads the level: board touches act from now on.
+    GameEvents::post(GameEvents::kObjTouchTrue);
+}
+
 int runHeadless(const Options& opts) {
+#ifndef VANTREL_HAVE_SDL
+    if (!opts.screenshot.empty()) {
+        std::fprintf(stderr, "vantrel: --screenshot needs a build with SDL2, and this one has none\n");
+        return 2;
+    }
+#endif
+    long limit = opts.frames;
+    if (limit < 0 && opts.seconds >= 0) limit = static_cast<long>(opts.seconds * 60.0 + 0.5);
+    if (limit >= 0 && opts.screenshotAt > limit) {
+        std::fprintf(stderr, "vantrel: --at %ld is after the last frame of the run (%ld)\n", opts.screenshotAt, limit);
+        return 2;
+    }
     prepareEngine(opts, true);
+    Trace trace;
+    if (!trace.open(opts.trace)) {
+        std::fprintf(stderr, "vantrel: cannot write the trace %s\n", opts.trace.c_str());
+        return 1;
+    }
+    ScriptRunner script;
+    std::string error;
+    if (!opts.script.empty() && !script.load(opts.script, error)) {
+        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        trace.close();
+        return 1;
+    }
+    VantrelApp app;
+    if (!app.onLaunch()) {
+        engine::log("vantrel: the game could not start");
+        trace.close();
+        return 1;
+    }
+    if (opts.level > 0) startLevelDirectly(opts.level);
+    ScreenshotTaker screenshot(opts);
+    if (!screenshot.start()) {
+        shutdownGame();
+        trace.close();
+        return 1;
+    }
+
+    auto* director = engine::Director::getInstance();
+    int code = 0;
+    long frame = 0;
+    ScriptRunner::Status status = ScriptRunner::Status::Done;
+    for (;; ++frame) {
+        trace.setFrame(frame);
+        screenshot.atFrame(frame);
+        status = script.tick(frame, trace);
+        if (status == ScriptRunner::Status::Failed) {
+            std::fprintf(stderr, "vantrel: %s\n", script.error().c_str());
+            code = 1;
+            break;
+        }
+        if ((limit < 0 ? status == ScriptRunner::Status::Done : frame >= limit) && !screenshot.waitsFor(frame))
+            break;
+        if (director->isEnded()) break;
+        director->step(kStep);
+    }
+    if (code == 0 && status == ScriptRunner::Status::Running) {
+        std::fprintf(stderr, "vantrel: the script had not run to its end after %ld frames\n", frame);
+        code = 1;
+    }
+    if (!opts.dump.empty()) {
+        FILE* f = std::fopen(opts.dump.c_str(), "w");
+        if (f) {
+            std::fputs(boardDumpJson(frame).c_str(), f);
+            std::fclose(f);
+        } else {
+            std::fprintf(stderr, "vantrel: cannot write the dump %s\n", opts.dump.c_str());
+            code = 1;
+        }
+    }
+    if (!screenshot.finish(frame)) code = 1;
+    shutdownGame();
+    trace.close();
+    return code;
+}
+
+int runWindow(const Options& opts) {
+#ifdef VANTREL_HAVE_SDL
+    prepareEngine(opts, false);
+    engine::SdlPlatform platform;
+    if (!platform.init()) return 1;
     VantrelApp app;
     if (!app.onLaunch()) {
         engine::log("vantrel: the game could not start");
         return 1;
     }
     auto* director = engine::Director::getInstance();
-    long frames = opts.frames;
-    if (frames < 0 && opts.seconds >= 0) frames = static_cast<long>(opts.seconds * 60.0 + 0.5);
-    if (frames < 0) frames = 0;
-    for (long f = 0; f < frames && !director->isEnded(); ++f) director->step(kStep);
+    int code = 0;
+    if (director->getView() && platform.openWindow(*director->getView())) {
+        platform.run(app);
+    } else {
+        code = 1;
+    }
     shutdownGame();
-    return 0;
-}
-
-int runWindow(const Options& opts) {
-    std::fprintf(stderr, "vantrel: this build has no window support; use --headless\n");
+    platform.close();
+    return code;
+#else
     (void)opts;
+    std::fprintf(stderr, "vantrel: this build has no window support; use --headless\n");
     return 2;
+#endif
 }

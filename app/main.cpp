@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CheckAssets.h"
 #include "GameRunner.h"
 #include "Options.h"
 
@@ -16,13 +17,16 @@ int main(int argc, char** argv) {
             std::printf("%s", usageText());
             return 0;
         case Options::Mode::CheckAssets:
-            std::fprintf(stderr, "vantrel: check-assets is not available in this build\n");
-            return 2;
+            return runCheckAssets(opts.checkDir.empty() ? defaultAssetDir() : opts.checkDir);
         case Options::Mode::Sim:
             std::fprintf(stderr, "vantrel: sim is not available in this build\n");
             return 2;
         case Options::Mode::Play:
             break;
+    }
+    if (!opts.headless && !opts.screenshot.empty()) {
+        std::fprintf(stderr, "vantrel: --screenshot draws offscreen and needs --headless\n");
+        return 2;
     }
     return opts.headless ? runHeadless(opts) : runWindow(opts);
 }

@@ -33,7 +33,8 @@ void MoveTo::startWithTarget(Node* target) {
 }
 
 void MoveTo::update(float t) {
-    if (target_) target_->setPosition(from_ + (to_ - from_) * t);
+    // from + (to - from) * 1 can miss `to` in float arithmetic: the end is the target itself.
+    if (target_) target_->setPosition(t >= 1.0f ? to_ : from_ + (to_ - from_) * t);
 }
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
@@ -66,7 +67,12 @@ void ScaleTo::startWithTarget(Node* target) {
 }
 
 void ScaleTo::update(float t) {
-    if (target_) target_->setScale(fromX_ + (toX_ - fromX_) * t, fromY_ + (toY_ - fromY_) * t);
+    if (!target_) return;
+    if (t >= 1.0f) {
+        target_->setScale(toX_, toY_);
+    } else {
+        target_->setScale(fromX_ + (toX_ - fromX_) * t, fromY_ + (toY_ - fromY_) * t);
+    }
 }
 
 DelayTime* DelayTime::create(float duration) {
@@ -79,6 +85,11 @@ CallFunc* CallFunc::create(std::function<void()> fn) {
     auto* a = new CallFunc(std::move(fn));
     a->autorelease();
     return a;
+}
+
+void CallFunc::startWithTarget(Node* target) {
+    ActionInstant::startWithTarget(target);
+    called_ = false;  // a repeated or restarted sequence calls again
 }
 
 void CallFunc::update(float) {
@@ -118,6 +129,8 @@ void Sequence::step(float dt) {
     if (done_) return;
     // A call-back inside may stop this sequence and drop the manager's reference to it.
     retain();
+    // Kept up to date so that remaining() is right when this sequence runs inside another action.
+    elapsed_ += dt;
     double left = dt;
     while (current_ < actions_.size() && target_) {
         ActionInterval* a = actions_[current_];

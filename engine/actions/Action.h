@@ -98,6 +98,7 @@ protected:
 class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(std::function<void()> fn);
+    void startWithTarget(Node* target) override;
     void update(float t) override;
 
 protected:

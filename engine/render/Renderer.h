@@ -18,7 +18,8 @@ public:
     virtual ~Renderer() = default;
     virtual void beginFrame(const Color& clear) = 0;
     // The sub-rectangle `src` of the texture (pixels, y down from the top of the image), drawn as a quad
-    // of src.size in local space.
+    // of src.size in local space. The tint multiplies red, green and blue. Nodes carry their alpha as
+    // `opacity`, so the alpha of `tint` and `color` is not applied again.
     virtual void drawTexture(const Texture* texture, const Rect& src, const Affine& world, float opacity,
                              const Color& tint) = 0;
     virtual void fillRect(const Affine& world, const Size& size, const Color& color, float opacity) = 0;

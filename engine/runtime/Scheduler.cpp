@@ -97,9 +97,13 @@ void Scheduler::update(float dt) {
                 t->dead = true;
                 continue;
             }
+            // A per-frame timer has had this frame's call.
+            if (t->interval <= 0) {
+                t->elapsed = 0;
+                continue;
+            }
         }
         if (t->interval <= 0) {
-            if (t->useDelay) continue;
             t->timesExecuted++;
             Callback fn = t->fn;
             fn(static_cast<float>(t->elapsed));

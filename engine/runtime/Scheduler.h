@@ -21,7 +21,7 @@ public:
     void scheduleUpdate(const void* target, int priority, Callback fn);
     void unscheduleUpdate(const void* target);
     // Runs fn every `interval` seconds (every frame for 0) after `delay`; `repeat` more times after the
-    // first (kRepeatForever for ever). Scheduling a key again replaces it.
+    // first (kRepeatForever for ever). Scheduling a live key again only changes its interval and call-back.
     void schedule(Callback fn, const void* target, float interval, unsigned repeat, float delay, bool paused,
                   const std::string& key);
     void unschedule(const std::string& key, const void* target);

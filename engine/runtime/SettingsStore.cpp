@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,6 +175,8 @@ std::string SettingsStore::serialize() const {
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
     w.StartObject();
     for (const auto& [key, v] : values_) {
+        // JSON has no NaN or infinity: writing one would leave a file that cannot be read back.
+        if (v.kind == Value::Float && !std::isfinite(v.f)) continue;
         w.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
         switch (v.kind) {
             case Value::Bool: w.Bool(v.b); break;

@@ -47,6 +47,14 @@ bool TouchDispatcher::alive(const TouchListener* l) const {
     return std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end();
 }
 
+bool TouchDispatcher::takesPart(const TouchListener* l) const {
+    if (!alive(l) || !l->enabled_) return false;
+    const Node* n = l->node_;
+    for (; n->getParent(); n = n->getParent())
+        if (!n->isVisible()) return false;
+    return n == Director::getInstance()->getRunningScene() && n->isVisible();
+}
+
 namespace {
 void numberTree(const Node* node, std::unordered_map<const Node*, int>& order, int& counter) {
     if (!node->isVisible()) return;
@@ -68,7 +76,7 @@ std::vector<TouchListener*> TouchDispatcher::orderedListeners() const {
         if (it == order.end() || !l->enabled_) continue;
         ranked.emplace_back(it->second, l);
     }
-    // Front-most first; among listeners of one node, the later registered first.
+    // Front-most first; among listeners of one node, the earlier registered first.
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<TouchListener*> out;
     for (auto& r : ranked) out.push_back(r.second);
@@ -81,7 +89,7 @@ void TouchDispatcher::touchBegan(const Vec2& location) {
     touch_.start_ = touch_.previous_ = touch_.location_ = location;
     claimed_.clear();
     for (TouchListener* l : orderedListeners()) {
-        if (!alive(l) || !l->onTouchBegan) continue;
+        if (!takesPart(l) || !l->onTouchBegan) continue;
         l->retain();
         bool claimed = l->onTouchBegan(&touch_);
         if (claimed && alive(l)) claimed_.push_back(l);
@@ -97,7 +105,7 @@ void TouchDispatcher::touchMoved(const Vec2& location) {
     touch_.location_ = location;
     std::vector<TouchListener*> targets = claimed_;
     for (TouchListener* l : targets)
-        if (alive(l) && l->onTouchMoved) l->onTouchMoved(&touch_);
+        if (takesPart(l) && l->onTouchMoved) l->onTouchMoved(&touch_);
 }
 
 void TouchDispatcher::touchEnded(const Vec2& location) {
@@ -108,7 +116,7 @@ void TouchDispatcher::touchEnded(const Vec2& location) {
     std::vector<TouchListener*> targets;
     targets.swap(claimed_);
     for (TouchListener* l : targets)
-        if (alive(l) && l->onTouchEnded) l->onTouchEnded(&touch_);
+        if (takesPart(l) && l->onTouchEnded) l->onTouchEnded(&touch_);
 }
 
 void TouchDispatcher::touchCancelled() {
@@ -117,7 +125,7 @@ void TouchDispatcher::touchCancelled() {
     std::vector<TouchListener*> targets;
     targets.swap(claimed_);
     for (TouchListener* l : targets)
-        if (alive(l) && l->onTouchCancelled) l->onTouchCancelled(&touch_);
+        if (takesPart(l) && l->onTouchCancelled) l->onTouchCancelled(&touch_);
 }
 
 }  // namespace engine

@@ -45,7 +45,8 @@ private:
 };
 
 // Delivers touches to listeners in scene-graph priority: the node drawn last (front-most) first. Only
-// listeners whose node is in the running scene and visible take part.
+// listeners whose node is in the running scene and visible take part; a claimed listener whose node
+// leaves the scene or is hidden during the touch gets nothing more of it.
 class TouchDispatcher {
 public:
     static TouchDispatcher* getInstance();
@@ -64,6 +65,7 @@ public:
 private:
     std::vector<TouchListener*> orderedListeners() const;
     bool alive(const TouchListener* l) const;
+    bool takesPart(const TouchListener* l) const;
 
     std::vector<TouchListener*> listeners_;
     std::vector<TouchListener*> claimed_;

@@ -219,12 +219,13 @@ void Node::visit(Renderer* renderer, const Affine& parentTransform, float parent
     Affine world = parentTransform * nodeToParentTransform();
     float opacity = parentOpacity * (static_cast<float>(opacity_) / 255.0f);
     sortChildren();
-    // Copy: a draw must not see the list change under it.
+    // No copy of the list (no allocation per frame): draws must not change the tree, and the size is
+    // read each time so that one that does cannot read past the end.
     size_t i = 0;
-    const size_t n = children_.size();
-    for (; i < n && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, world, opacity);
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
+        children_[i]->visit(renderer, world, opacity);
     draw(renderer, world, opacity);
-    for (; i < n; ++i) children_[i]->visit(renderer, world, opacity);
+    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, opacity);
 }
 
 }  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "EntityManager.h"
+#include "PositionComponent.h"
+#include "RenderComponent.h"
+#include "SkillComponent.h"
+#include "StateComponent.h"
+#include "VelocityComponent.h"
+#include "engine/core/Types.h"
+
+namespace engine {
+class SkeletonNode;
+}
+
+// Component lookups of board entities, shared by the board rules. Each returns null for -1 or for an
+// entity that lacks the component.
+namespace Board {
+
+inline Lumo::StateComponent* state(int64_t e) {
+    return e < 0 ? nullptr : Lumo::EntityManager::getEntityManager()->get<Lumo::StateComponent>(Lumo::kState, e);
+}
+inline Lumo::PositionComponent* position(int64_t e) {
+    return e < 0 ? nullptr
+                 : Lumo::EntityManager::getEntityManager()->get<Lumo::PositionComponent>(Lumo::kPosition, e);
+}
+inline Lumo::VelocityComponent* velocity(int64_t e) {
+    return e < 0 ? nullptr
+                 : Lumo::EntityManager::getEntityManager()->get<Lumo::VelocityComponent>(Lumo::kVelocity, e);
+}
+inline Lumo::SkillComponent* skill(int64_t e) {
+    return e < 0 ? nullptr : Lumo::EntityManager::getEntityManager()->get<Lumo::SkillComponent>(Lumo::kSkill, e);
+}
+inline Lumo::RenderComponent* render(int64_t e) {
+    return e < 0 ? nullptr
+                 : Lumo::EntityManager::getEntityManager()->get<Lumo::RenderComponent>(Lumo::kRender, e);
+}
+// The entity's skeleton node, or null.
+engine::SkeletonNode* skeleton(int64_t e);
+// Plays an animation on track 0 of the entity's node, when it has one.
+void play(int64_t e, const std::string& animation, bool loop);
+// A one-off effect animation on the game scene above the board; it takes itself away 0.1 s after its
+// animation ends.
+void playOneOff(const std::string& resource, const char* animation, const engine::Vec2& at);
+// The entity's state code, -1 for none.
+inline int stateOf(int64_t e) {
+    auto* s = state(e);
+    return s ? s->state : -1;
+}
+inline const std::string& keyOf(int64_t e) {
+    static const std::string none;
+    auto* s = state(e);
+    return s ? s->key : none;
+}
+
+}  // namespace Board

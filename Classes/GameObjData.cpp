@@ -1,0 +1,69 @@
+#include "GameObjData.h"
+
+#include "HCSVFile.h"
+
+GameObjData* GameObjData::getInstance() {
+    static GameObjData* data = new GameObjData();  // never destroyed: lookups hand out references into it
+    return data;
+}
+
+void GameObjData::InitObjData() {
+    load(obj_, "CSV/GameObj.csv");
+}
+void GameObjData::InitSubData() {
+    load(sub_, "CSV/GameSub.csv");
+}
+void GameObjData::InitTopData() {
+    load(top_, "CSV/GameTop.csv");
+}
+
+ObjRow& GameObjData::GetObjDateByKey(const std::string& key) {
+    return obj_.rows[key];
+}
+ObjRow& GameObjData::GetSubDateByKey(const std::string& key) {
+    return sub_.rows[key];
+}
+ObjRow& GameObjData::GetTopDateByKey(const std::string& key) {
+    return top_.rows[key];
+}
+
+void GameObjData::resetForTesting() {
+    for (Table* t : {&obj_, &sub_, &top_}) {
+        t->reader.reset();
+        t->columns.clear();
+        t->rows.clear();
+    }
+}
+
+void GameObjData::load(Table& table, const char* file) {
+    if (table.reader) return;
+    table.reader = std::make_unique<HCSVFile>(",");
+    HCSVFile& csv = *table.reader;
+    // A table whose file cannot be read stays empty, and is not tried again.
+    if (!csv.openFile(file)) return;
+
+    // Record 0 is a free-text line; record 1 names the columns.
+    const int cols = csv.getCols();
+    table.columns.clear();
+    for (int c = 0; c < cols; ++c) table.columns.push_back(csv.getData(1, static_cast<unsigned>(c)));
+
+    for (int r = 2; r < csv.getRows(); ++r) {
+        ObjRow row;
+        for (int c = 0; c < cols; ++c)
+            row.emplace(table.columns[static_cast<size_t>(c)],
+                        csv.getData(static_cast<unsigned>(r), static_cast<unsigned>(c)));
+        row.emplace("key", "");
+        const std::string key = row["key"];
+        table.rows.emplace(key, std::move(row));
+    }
+}
+
+const std::string& cellOf(const ObjRow& row, const std::string& column) {
+    static const std::string empty;
+    auto it = row.find(column);
+    return it == row.end() ? empty : it->second;
+}
+
+bool flagOf(const ObjRow& row, const std::string& column) {
+    return cellOf(row, column) == "Y";
+}

@@ -1,0 +1,172 @@
+#include "MoveLogic.h"
+
+#include "BoardAccess.h"
+#include "DBSystem.h"
+#include "EntityCreator.h"
+#include "GameObjData.h"
+#include "engine/core/Random.h"
+
+namespace {
+const std::string kReceivingEnd = "2";
+const std::string kSendingEnd = "1";
+}  // namespace
+
+MoveLogic* MoveLogic::getInstance() {
+    static MoveLogic* instance = new MoveLogic();
+    return instance;
+}
+
+void MoveLogic::CheckMove() { fallExisting(); }
+
+bool MoveLogic::isNullGrid(int row, int col) {
+    auto* db = DBSystem::getInstance();
+    const int64_t tile = db->cell(db->subGrid, row, col);
+    if (tile == -1) return false;
+    return flagOf(GameObjData::getInstance()->GetSubDateByKey(Board::keyOf(tile)), "isnull");
+}
+
+bool MoveLogic::isCanMove(int row, int col) {
+    auto* db = DBSystem::getInstance();
+    const int64_t tile = db->cell(db->subGrid, row, col);
+    if (tile == -1) return false;
+    auto* objects = GameObjData::getInstance();
+    if (!flagOf(objects->GetSubDateByKey(Board::keyOf(tile)), "ismovedown")) return false;
+    const int64_t piece = db->cell(db->objGrid, row, col);
+    return piece == -1 || flagOf(objects->GetObjDateByKey(Board::keyOf(piece)), "iscanmovedown");
+}
+
+bool MoveLogic::isReceivingEnd(int row, int col) {
+    auto* db = DBSystem::getInstance();
+    const int64_t overlay = db->cell(db->topGrid, row, col);
+    return overlay != -1 &&
+           cellOf(GameObjData::getInstance()->GetTopDateByKey(Board::keyOf(overlay)), "function") == kReceivingEnd;
+}
+
+void MoveLogic::orderMove(int64_t piece, int row, int col) {
+    auto* db = DBSystem::getInstance();
+    auto* st = Board::state(piece);
+    auto* vel = Board::velocity(piece);
+    auto* pos = Board::position(piece);
+    st->state = 6;
+    vel->targetRow = row;
+    vel->targetCol = col;
+    if (db->inBoard(pos->row, pos->col)) db->objGrid[pos->row][pos->col] = -1;
+    db->objGrid[row][col] = piece;
+}
+
+void MoveLogic::fallExisting() {
+    auto* db = DBSystem::getInstance();
+    for (int c = 0; c < db->cols; ++c) fallExistingByCol(c);
+    refill();
+    slide();
+    transfer();
+}
+
+void MoveLogic::fallExistingByCol(int c) {
+    auto* db = DBSystem::getInstance();
+    for (int r = db->rows - 1; r >= 0; --r) {
+        if (db->cell(db->objGrid, r, c) != -1 || isNullGrid(r, c)) continue;
+        int64_t found = -1;
+        for (int rr = r; rr >= 0 && isCanMove(rr, c); --rr) {
+            found = db->cell(db->objGrid, rr, c);
+            if (found != -1) break;
+        }
+        if (found != -1 && Board::stateOf(found) == 0) orderMove(found, r, c);
+    }
+}
+
+void MoveLogic::refill() {
+    auto* db = DBSystem::getInstance();
+    for (int c = 0; c < db->cols; ++c) {
+        int n = 0;
+        for (int r = db->rows - 1; r >= 0; --r) {
+            if (isNullGrid(r, c) || db->cell(db->objGrid, r, c) != -1) continue;
+            bool open = true;
+            for (int rr = r; rr >= 0 && open; --rr) {
+                const int64_t piece = db->cell(db->objGrid, rr, c);
+                open = isCanMove(rr, c) && !isReceivingEnd(rr, c) && (piece == -1 || Board::stateOf(piece) == 0);
+            }
+            if (open) EntityCreator::createAndDropObjByPoint(++n, r, c);
+        }
+    }
+}
+
+void MoveLogic::slide() {
+    auto* db = DBSystem::getInstance();
+    for (int c = 0; c < db->cols; ++c) {
+        for (int r = db->rows - 1; r >= 0; --r) {
+            if (isNullGrid(r, c) || db->cell(db->objGrid, r, c) != -1) continue;
+            int rr = r;
+            while (rr >= 0 && isCanMove(rr, c)) --rr;
+            if (rr < 0 || isReceivingEnd(rr, c)) continue;
+            const int b = rr + 1;
+            if (b >= db->rows || db->cell(db->objGrid, b, c) != -1 || !isCanMove(b, c)) continue;
+            const int k = static_cast<int>(engine::randomFloat01() * 1000);
+            if (k < 500) {
+                if (!moveDownL(b, c)) moveDownR(b, c);
+            } else {
+                if (!moveDownR(b, c)) moveDownL(b, c);
+            }
+        }
+    }
+}
+
+bool MoveLogic::moveDownL(int b, int c) {
+    auto* db = DBSystem::getInstance();
+    if (db->cell(db->objGrid, b, c) != -1 || c - 1 < 0 || !isCanMove(b - 1, c - 1)) return false;
+    const int64_t piece = db->cell(db->objGrid, b - 1, c - 1);
+    if (piece == -1 || Board::stateOf(piece) != 0) return false;
+    orderMove(piece, b, c);
+    return true;
+}
+
+bool MoveLogic::moveDownR(int b, int c) {
+    auto* db = DBSystem::getInstance();
+    if (db->cell(db->objGrid, b, c) != -1 || c + 1 >= db->cols || !isCanMove(b - 1, c + 1)) return false;
+    const int64_t piece = db->cell(db->objGrid, b - 1, c + 1);
+    if (piece == -1 || Board::stateOf(piece) != 0) return false;
+    orderMove(piece, b, c);
+    return true;
+}
+
+void MoveLogic::transfer() {
+    auto* db = DBSystem::getInstance();
+    auto* em = Lumo::EntityManager::getEntityManager();
+    auto* objects = GameObjData::getInstance();
+    const int64_t size = em->getEntitySize();
+    for (int64_t j = 0; j < size; ++j) {
+        if ((em->getEntityFlag(j) & Lumo::kMaskBoard) != Lumo::kMaskBoard) continue;
+        auto* st = Board::state(j);
+        if (st->layer != 2 || cellOf(objects->GetTopDateByKey(st->key), "function") != kReceivingEnd) continue;
+        auto* pos = Board::position(j);
+        if (db->cell(db->topGrid, pos->row, pos->col) == -1 || db->cell(db->objGrid, pos->row, pos->col) != -1)
+            continue;
+        const int64_t sender = GetTransferId(st->transferId);
+        if (sender == -1) continue;
+        auto* spos = Board::position(sender);
+        const int64_t p = db->cell(db->objGrid, spos->row, spos->col);
+        if (p == -1 || Board::stateOf(p) != 0) continue;
+        db->objGrid[spos->row][spos->col] = -1;
+        db->objGrid[pos->row][pos->col] = p;
+        auto* vel = Board::velocity(p);
+        vel->targetRow = pos->row;
+        vel->targetCol = pos->col;
+        Board::state(p)->state = 7;
+    }
+}
+
+int64_t MoveLogic::GetTransferId(int transferId) {
+    auto* db = DBSystem::getInstance();
+    auto* em = Lumo::EntityManager::getEntityManager();
+    auto* objects = GameObjData::getInstance();
+    const int64_t size = em->getEntitySize();
+    for (int64_t e = 0; e < size; ++e) {
+        if ((em->getEntityFlag(e) & Lumo::kMaskBoard) != Lumo::kMaskBoard) continue;
+        auto* st = Board::state(e);
+        if (st->layer != 2 || cellOf(objects->GetTopDateByKey(st->key), "function") != kSendingEnd) continue;
+        auto* pos = Board::position(e);
+        if (db->cell(db->topGrid, pos->row, pos->col) == -1) continue;
+        if (st->transferId == transferId) return e;
+    }
+    return -1;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// Decides where pieces go: straight falls, refills from above, diagonal slides and transfers. It only
+// gives orders (target cell, state 6 or 7) and updates the piece grid; the movement system moves.
+class MoveLogic {
+public:
+    static MoveLogic* getInstance();
+
+    void CheckMove();
+    void fallExisting();
+    void fallExistingByCol(int col);
+    bool isNullGrid(int row, int col);
+    bool isCanMove(int row, int col);
+    bool moveDownL(int row, int col);
+    bool moveDownR(int row, int col);
+    int64_t GetTransferId(int transferId);
+
+private:
+    void orderMove(int64_t piece, int row, int col);
+    bool isReceivingEnd(int row, int col);
+    void refill();
+    void slide();
+    void transfer();
+};

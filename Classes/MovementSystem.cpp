@@ -1,0 +1,76 @@
+#include "MovementSystem.h"
+
+#include "BoardAccess.h"
+#include "DBSystem.h"
+#include "RemoveSystem.h"
+#include "engine/actions/Action.h"
+#include "engine/skeleton/SkeletonNode.h"
+
+namespace Lumo {
+
+void MovementSystem::excute(float) {
+    auto* db = DBSystem::getInstance();
+    if (!db->running) return;
+    auto* em = EntityManager::getEntityManager();
+    const int64_t size = em->getEntitySize();
+    for (int64_t e = 0; e < size; ++e) {
+        if ((em->getEntityFlag(e) & kMaskDrawable) != kMaskDrawable) continue;
+        auto* vel = Board::velocity(e);
+        if (vel->targetRow == -1 && vel->targetCol == -1) continue;
+        auto* st = Board::state(e);
+        if (!st || (st->state != 6 && st->state != 7)) continue;
+        auto* render = Board::render(e);
+        auto* pos = Board::position(e);
+        const engine::Vec2 target = db->getPosByRowCol(vel->targetRow, vel->targetCol);
+        const bool move = st->state == 6;
+        st->state = 1;
+        engine::Node* node = render->node;
+        if (!node) {
+            endMove(e, move);
+            continue;
+        }
+        if (move) {
+            auto* sk = Board::skill(e);
+            const float delay = (sk && sk->swapSkill != 1) ? 0.05f : 0.0f;
+            const float distance = engine::Vec2(pos->x, pos->y).distance(target);
+            node->runAction(engine::Sequence::create(engine::MoveTo::create(distance / vel->speed, target),
+                                                     engine::DelayTime::create(delay),
+                                                     engine::CallFunc::create([e] { endMove(e, true); })));
+        } else {
+            node->runAction(engine::Sequence::create(
+                engine::ScaleTo::create(0.1f, 0.4f), engine::ScaleTo::create(0.0f, 0.0f),
+                engine::MoveTo::create(0.05f, target), engine::ScaleTo::create(0.1f, render->scale),
+                engine::CallFunc::create([e] { endMove(e, false); })));
+        }
+    }
+}
+
+void MovementSystem::endMove(int64_t e, bool landing) {
+    auto* db = DBSystem::getInstance();
+    auto* pos = Board::position(e);
+    auto* vel = Board::velocity(e);
+    auto* st = Board::state(e);
+    if (!pos || !vel || !st) return;
+    const engine::Vec2 target = db->getPosByRowCol(vel->targetRow, vel->targetCol);
+    pos->x = target.x;
+    pos->y = target.y;
+    if (db->inBoard(vel->targetRow, vel->targetCol)) db->objGrid[vel->targetRow][vel->targetCol] = e;
+    if (landing && e != db->firstSwapped && e != db->secondSwapped) {
+        if (auto* node = Board::skeleton(e)) {
+            node->setMix("down", "static", 0.2f);
+            node->setMix("static", "down", 0.2f);
+            node->setAnimation(0, "static", false);
+            node->setAnimation(0, "down", false);
+            node->addAnimation(0, "static", false, 0);
+            node->addAnimation(0, "down", false, 0);
+        }
+    }
+    pos->row = vel->targetRow;
+    pos->col = vel->targetCol;
+    vel->targetRow = -1;
+    vel->targetCol = -1;
+    st->state = 0;
+    RemoveSystem::getInstance()->CheckSwapSkill(e);
+}
+
+}  // namespace Lumo

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "System.h"
+
+namespace Lumo {
+
+// Carries out ordered moves (state 6) and transfers (state 7) with engine actions, and settles each
+// piece in its new cell when its move ends.
+class MovementSystem : public System {
+public:
+    explicit MovementSystem(int priority) : System(priority) {}
+    void enter() override {}
+    void excute(float dt) override;
+    void exit() override {}
+
+    // The end of a move or a transfer of entity e (landing animation only for moves of unswapped pieces).
+    static void endMove(int64_t e, bool landing);
+};
+
+}  // namespace Lumo

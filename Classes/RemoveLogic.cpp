@@ -1,0 +1,134 @@
+#include "RemoveLogic.h"
+
+#include "BoardAccess.h"
+#include "DBSystem.h"
+#include "GameObjData.h"
+#include "RemoveSystem.h"
+#include "engine/skeleton/SkeletonNode.h"
+
+namespace {
+
+// Plays "remove" once on a tile or overlay and finishes it at the end; a kind without a skeleton
+// cannot play it and finishes at once.
+void playRemoveThenFinish(int64_t e) {
+    auto* st = Board::state(e);
+    auto* node = Board::skeleton(e);
+    if (!node || !node->setAnimation(0, "remove", false)) {
+        st->state = 4;
+        return;
+    }
+    st->state = 1;
+    node->onComplete = [e](const std::string& animation) {
+        if (animation != "remove") return;
+        if (auto* s = Board::state(e)) s->state = 4;
+    };
+}
+
+}  // namespace
+
+RemoveLogic* RemoveLogic::getInstance() {
+    static RemoveLogic* instance = new RemoveLogic();
+    return instance;
+}
+
+bool RemoveLogic::UpEntity(int64_t p) {
+    auto* rs = RemoveSystem::getInstance();
+    EntityList h, v;
+    rs->getColChain(p, h);
+    rs->getRowChain(p, v);
+    const EntityList& line = v.size() < h.size() ? h : v;
+    if (line.size() < 3) return false;
+    EntityList group = line;
+    for (int64_t m : line) {
+        EntityList shape;
+        int64_t cross = -1;
+        rs->getColAndRowChain(m, shape, cross);
+        if (shape.size() > group.size()) group = shape;
+    }
+    rs->CreateSkill(line, h, v);
+    int i = 0;
+    for (int64_t piece : group) {
+        if (piece == -1) continue;
+        markRemove(piece, i++);
+    }
+    return true;
+}
+
+void RemoveLogic::markRemove(int64_t p, int index) { RemoveSystem::getInstance()->RemoveEntity(p, index, false); }
+
+void RemoveLogic::freeCellAtFall(int64_t e) {
+    auto* st = Board::state(e);
+    auto* pos = Board::position(e);
+    auto* sk = Board::skill(e);
+    if (!st || !pos) return;
+    auto* db = DBSystem::getInstance();
+    if (db->cell(db->objGrid, pos->row, pos->col) != -1 && (!sk || sk->pendingSkill == 1) &&
+        cellOf(GameObjData::getInstance()->GetObjDateByKey(st->key), "nextlevel").empty()) {
+        db->objGrid[pos->row][pos->col] = -1;
+    }
+    st->state = 5;
+}
+
+bool RemoveLogic::CheckEntity(int64_t p) {
+    auto* st = Board::state(p);
+    if (!st || st->state != 2) return true;
+    if (!CheckTopEntity(p)) {
+        st->state = 0;
+        return true;
+    }
+    auto* pos = Board::position(p);
+    auto* sk = Board::skill(p);
+    if (pos) Board::playOneOff("FX/pop/pop", "add", DBSystem::getInstance()->getPosByRowCol(pos->row, pos->col));
+    if (!sk || sk->pendingSkill == 1) {
+        st->state = 1;
+        auto* node = Board::skeleton(p);
+        if (node && node->setAnimation(0, "remove", false)) {
+            node->onEvent = [p](const std::string&, const std::string& value) {
+                if (value != "fall") return;
+                if (auto* s = Board::state(p); s && s->state == 1) s->state = 3;
+            };
+            node->onComplete = [p](const std::string& animation) {
+                if (animation != "remove") return;
+                auto* s = Board::state(p);
+                if (!s) return;
+                // A long frame can pass "fall" and the end at once, before the settling pass freed the
+                // cell: free it here so the piece is not left in the grid for ever.
+                if (s->state == 3) freeCellAtFall(p);
+                if (s->state == 5) s->state = 4;
+            };
+        } else {
+            // Nothing to play: the removal is over at once.
+            freeCellAtFall(p);
+            st->state = 4;
+        }
+    } else {
+        st->state = 4;
+    }
+    if (st->layer == 0) {
+        auto* rs = RemoveSystem::getInstance();
+        rs->checkSkill(p);
+        rs->checkRound(p);
+        rs->checkSub(p);
+    }
+    return true;
+}
+
+bool RemoveLogic::CheckTopEntity(int64_t p) {
+    auto* st = Board::state(p);
+    if (p == -1 || !st || st->layer != 0) return true;
+    auto* objects = GameObjData::getInstance();
+    if (!flagOf(objects->GetObjDateByKey(st->key), "effecttop")) return true;
+    auto* pos = Board::position(p);
+    auto* db = DBSystem::getInstance();
+    const int64_t o = pos ? db->cell(db->topGrid, pos->row, pos->col) : -1;
+    if (o == -1) return true;
+    const ObjRow& top = objects->GetTopDateByKey(Board::keyOf(o));
+    if (!flagOf(top, "iseffect")) return true;
+    playRemoveThenFinish(o);
+    return flagOf(top, "downremove");
+}
+
+void RemoveLogic::CheckSubEntity(int64_t t) {
+    auto* st = Board::state(t);
+    if (st && st->state == 2) playRemoveThenFinish(t);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+// The per-entity steps of the frame logic: look for a match through a piece, and start the removal of a
+// marked piece, tile or overlay.
+class RemoveLogic {
+public:
+    static RemoveLogic* getInstance();
+
+    bool UpEntity(int64_t p);
+    void markRemove(int64_t p, int index);
+    bool CheckEntity(int64_t p);
+    // True when the piece may go; false when an overlay on its cell took the hit instead.
+    bool CheckTopEntity(int64_t p);
+    void CheckSubEntity(int64_t t);
+
+    // The cell of a disappearing piece is freed once its animation reached "fall" (state 3 -> 5).
+    static void freeCellAtFall(int64_t e);
+};

@@ -1,0 +1,459 @@
+#include "RemoveSystem.h"
+
+#include <cstdlib>
+
+#include "BoardAccess.h"
+#include "DBSystem.h"
+#include "EntityCreator.h"
+#include "GameEvents.h"
+#include "GameObjData.h"
+#include "HCSVFile.h"
+#include "engine/actions/Action.h"
+#include "engine/skeleton/SkeletonNode.h"
+
+namespace {
+
+const char* kScoreFile = "CSV/ScoreSettlement.csv";
+
+bool idle(int64_t e) { return e >= 0 && Board::stateOf(e) == 0; }
+
+const ObjRow& objRow(int64_t e) { return GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e)); }
+
+}  // namespace
+
+RemoveSystem* RemoveSystem::getInstance() {
+    static RemoveSystem* instance = new RemoveSystem();
+    return instance;
+}
+
+// ---------------------------------------------------------------- matches
+
+bool RemoveSystem::isCanRemoveByEqual(int64_t a, int64_t b) {
+    if (a == -1 || b == -1) return false;
+    auto* sa = Board::state(a);
+    auto* sb = Board::state(b);
+    if (!sa || !sb || sa->key != sb->key || sa->state != 0 || sb->state != 0) return false;
+    return flagOf(GameObjData::getInstance()->GetObjDateByKey(sa->key), "remove");
+}
+
+void RemoveSystem::getColChain(int64_t p, EntityList& list) {
+    auto* db = DBSystem::getInstance();
+    auto* pos = Board::position(p);
+    if (!pos) return;
+    for (int c = pos->col - 1; c >= 0; --c) {
+        int64_t q = db->cell(db->objGrid, pos->row, c);
+        if (!isCanRemoveByEqual(p, q)) break;
+        list.push_back(q);
+    }
+    list.push_back(p);
+    for (int c = pos->col + 1; c < db->cols; ++c) {
+        int64_t q = db->cell(db->objGrid, pos->row, c);
+        if (!isCanRemoveByEqual(p, q)) break;
+        list.push_back(q);
+    }
+}
+
+void RemoveSystem::getRowChain(int64_t p, EntityList& list) {
+    auto* db = DBSystem::getInstance();
+    auto* pos = Board::position(p);
+    if (!pos) return;
+    for (int r = pos->row - 1; r >= 0; --r) {
+        int64_t q = db->cell(db->objGrid, r, pos->col);
+        if (!isCanRemoveByEqual(p, q)) break;
+        list.push_back(q);
+    }
+    list.push_back(p);
+    for (int r = pos->row + 1; r < db->rows; ++r) {
+        int64_t q = db->cell(db->objGrid, r, pos->col);
+        if (!isCanRemoveByEqual(p, q)) break;
+        list.push_back(q);
+    }
+}
+
+void RemoveSystem::getColAndRowChain(int64_t p, EntityList& list, int64_t& cross) {
+    bool found = false;
+    EntityList vertical;
+    getRowChain(p, vertical);
+    if (vertical.size() >= 3) {
+        for (int64_t v : vertical) {
+            list.push_back(v);
+            if (found) continue;
+            EntityList h;
+            getColChain(v, h);
+            if (h.size() >= 3) {
+                for (int64_t x : h)
+                    if (x != v) list.push_back(x);
+                cross = v;
+                found = true;
+            }
+        }
+    }
+    if (found) return;
+    EntityList horizontal;
+    getColChain(p, horizontal);
+    if (horizontal.size() < 3) return;
+    // Only the horizontal shape is kept when the vertical run had no crossing.
+    list.clear();
+    for (int64_t h : horizontal) {
+        list.push_back(h);
+        if (found) continue;
+        EntityList v;
+        getRowChain(h, v);
+        if (v.size() >= 3) {
+            for (int64_t x : v)
+                if (x != h) list.push_back(x);
+            cross = h;
+            found = true;
+        }
+    }
+}
+
+int RemoveSystem::scoreValue(int record) {
+    return std::atoi(HCSVFile::getInstance()->getData(static_cast<unsigned>(record), 1).c_str());
+}
+
+void RemoveSystem::postScore(int record, int multiplier, int extra) {
+    if (!HCSVFile::getInstance()->openFile(kScoreFile)) return;
+    GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier + extra);
+}
+
+void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const EntityList&) {
+    auto* db = DBSystem::getInstance();
+    const bool scores = HCSVFile::getInstance()->openFile(kScoreFile);
+    auto post = [&](int record, int multiplier) {
+        if (scores) GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier);
+    };
+    int made = 0;
+    int64_t cross = -1;
+    size_t best = line.size();
+    EntityList rh, rv;
+    for (int64_t m : line) {
+        if (cross != -1) break;
+        EntityList shape;
+        getColAndRowChain(m, shape, cross);
+        if (shape.size() > best) {
+            rh.clear(), rv.clear();
+            getColChain(cross, rh);
+            getRowChain(cross, rv);
+            best = shape.size();
+        }
+    }
+    if (cross != -1) {
+        if (db->firstSwapped == cross) db->firstSwapped = -1;
+        if (db->secondSwapped == cross) db->secondSwapped = -1;
+        MarkSkill(cross, (rv.size() >= 5 || rh.size() >= 5) ? kSkillColour : kSkillArea);
+        post(5, 5);
+        made = 1;
+    } else if (line.size() >= 4) {
+        int64_t place = -1;
+        if (db->firstSwapped != -1 || db->secondSwapped != -1) {
+            for (int64_t m : line) {
+                auto* st = Board::state(m);
+                if ((m == db->firstSwapped || m == db->secondSwapped) && st && !st->flag) place = m;
+            }
+        }
+        if (place == -1) place = line.front();
+        rh.clear(), rv.clear();
+        getColChain(place, rh);
+        getRowChain(place, rv);
+        if (rh.size() >= 4) {
+            MarkSkill(place, rh.size() == 4 ? kSkillCol : kSkillColour);
+            rh.size() == 4 ? post(4, 4) : post(5, 5);
+            ++made;
+        }
+        if (rv.size() >= 4) {
+            MarkSkill(place, rv.size() == 4 ? kSkillRow : kSkillColour);
+            rv.size() == 4 ? post(4, 4) : post(5, 5);
+            ++made;
+        }
+    }
+    if (made == 0) post(3, 3);
+}
+
+void RemoveSystem::MarkSkill(int64_t p, int kind) {
+    if (auto* sk = Board::skill(p)) sk->pendingSkill = kind;
+}
+
+void RemoveSystem::RemoveEntity(int64_t p, int, bool bySkill) {
+    if (p == -1) return;
+    auto* st = Board::state(p);
+    if (!st) return;
+    if (bySkill && !flagOf(GameObjData::getInstance()->GetObjDateByKey(st->key), "removebyskill")) return;
+    if (st->state != 0) return;
+    st->state = 2;
+    GameEvents::postText(GameEvents::kRemoveSingleObject, st->key.c_str());
+}
+
+// ---------------------------------------------------------------- special pieces
+
+void RemoveSystem::CheckObj(int64_t piece, int kind) {
+    auto* st = Board::state(piece);
+    auto* sk = Board::skill(piece);
+    if (!st || !sk) return;
+    auto* objects = GameObjData::getInstance();
+    const std::string name = cellOf(objects->GetObjDateByKey(st->key), "name");
+    std::string skin;
+    switch (kind) {
+        case kSkillRow: skin = "h_" + name; break;
+        case kSkillCol: skin = "v_" + name; break;
+        case kSkillArea: skin = "aoe_" + name; break;
+        case kSkillColour: {
+            skin = "cai";
+            const ObjRow& g = objects->GetObjDateByKey("G");
+            if (auto* node = Board::skeleton(piece)) {
+                node->setSkin(cellOf(g, "name"));
+                node->setVisible(true);
+                node->setAnimation(0, "static", true);
+            }
+            st->key = "G";
+            break;
+        }
+        default: break;
+    }
+    if (!sk->effectNode) {
+        sk->setEffectNode(engine::SkeletonNode::createWithFiles("OBJ/cover/cover.json", "OBJ/cover/cover.atlas", 1.0f));
+    }
+    auto* cover = static_cast<engine::SkeletonNode*>(sk->effectNode);
+    cover->setSkin(skin);
+    cover->setAnimation(0, "static", true);
+    sk->skillType = kind;
+    sk->pendingSkill = kSkillNone;
+    st->state = 0;
+    Board::play(piece, "static", true);
+}
+
+void RemoveSystem::RemoveSkill(int64_t piece) {
+    auto* sk = Board::skill(piece);
+    if (!sk) return;
+    if (sk->skillType != kSkillNone && sk->effectNode)
+        static_cast<engine::SkeletonNode*>(sk->effectNode)->setAnimation(0, "remove", false);
+    sk->skillType = kSkillNone;
+    sk->pendingSkill = kSkillNone;
+}
+
+void RemoveSystem::checkSkill(int64_t piece) {
+    auto* sk = Board::skill(piece);
+    auto* pos = Board::position(piece);
+    if (!sk || !pos) return;
+    if (sk->skillType != kSkillNone && sk->effectNode)
+        static_cast<engine::SkeletonNode*>(sk->effectNode)->setAnimation(0, "remove", false);
+    switch (sk->skillType) {
+        case kSkillRow: ExplodeObjH(pos->row, pos->col); break;
+        case kSkillCol: ExplodeObjV(pos->row, pos->col); break;
+        case kSkillArea: ExplodeObjO(pos->row, pos->col, 1); break;
+        default: break;
+    }
+}
+
+void RemoveSystem::CheckSwapSkill(int64_t piece) {
+    auto* sk = Board::skill(piece);
+    auto* pos = Board::position(piece);
+    if (!sk || !pos || sk->swapSkill == 1) return;
+    const int row = pos->row, col = pos->col;
+    const std::string key = sk->swapKey;
+    switch (sk->swapSkill) {
+        case 3:
+            ExplodeObjH(row, col);
+            ExplodeObjH(row - 1, col);
+            ExplodeObjH(row + 1, col);
+            break;
+        case 5:
+            ExplodeObjV(row, col);
+            ExplodeObjV(row, col - 1);
+            ExplodeObjV(row, col + 1);
+            break;
+        case 6:
+            ExplodeObjH(row, col);
+            ExplodeObjV(row, col);
+            break;
+        case 7: ExplodeObjC(piece, kSkillNone, key); break;
+        case 8: ExplodeObjC(piece, kSkillRow, key); break;
+        case 9: ExplodeObjC(piece, kSkillCol, key); break;
+        case 10: ExplodeObjC(piece, kSkillArea, key); break;
+        case 11: ExplodeObjALL(piece); break;
+        case 13: ExplodeObjO(row, col, 2); break;
+        default: break;
+    }
+    // The explosions above may have changed the components; look the skill up again.
+    if (auto* again = Board::skill(piece)) again->swapSkill = 1;
+}
+
+void RemoveSystem::playEffect(const char* animation, int row, int col) {
+    Board::playOneOff("FX/impulse/impulse", animation, DBSystem::getInstance()->getPosByRowCol(row, col));
+}
+
+void RemoveSystem::ExplodeObjH(int row, int col) {
+    auto* db = DBSystem::getInstance();
+    if (col < 0 || col >= db->cols || row < 0 || row >= db->rows) return;
+    playEffect("h", row, col);
+    const int64_t centre = db->cell(db->objGrid, row, col);
+    if (idle(centre)) removeBySkill(centre);
+    auto hit = [&](int c) {
+        int64_t p = db->cell(db->objGrid, row, c);
+        if (!idle(p)) return;
+        auto* sk = Board::skill(p);
+        if (sk && sk->skillType == kSkillColour) {
+            ExplodeObjC(p, centre);
+        } else if (sk && sk->skillType == kSkillRow) {
+            sk->skillType = kSkillCol;  // a row clearer caught in a row clear goes off along its column
+        }
+        removeBySkill(p);
+    };
+    for (int c = col + 1; c < db->cols; ++c) hit(c);
+    for (int c = col - 1; c >= 0; --c) hit(c);
+    postScore(6, 1);
+}
+
+void RemoveSystem::ExplodeObjV(int row, int col) {
+    auto* db = DBSystem::getInstance();
+    if (col < 0 || col >= db->cols || row < 0 || row >= db->rows) return;
+    playEffect("v", row, col);
+    const int64_t centre = db->cell(db->objGrid, row, col);
+    if (idle(centre)) removeBySkill(centre);
+    auto hit = [&](int r) {
+        int64_t p = db->cell(db->objGrid, r, col);
+        if (!idle(p)) return;
+        auto* sk = Board::skill(p);
+        if (sk && sk->skillType == kSkillColour) {
+            ExplodeObjC(p, centre);
+        } else if (sk && sk->skillType == kSkillCol) {
+            sk->skillType = kSkillRow;
+        }
+        removeBySkill(p);
+    };
+    for (int r = row + 1; r < db->rows; ++r) hit(r);
+    for (int r = row - 1; r >= 0; --r) hit(r);
+    postScore(6, 1);
+}
+
+void RemoveSystem::ExplodeObjO(int row, int col, int radius) {
+    auto* db = DBSystem::getInstance();
+    playEffect("aoe", row, col);
+    const int64_t centre = db->cell(db->objGrid, row, col);
+    for (int r = 0; r < db->rows; ++r) {
+        if (r < row - radius || r > row + radius) continue;
+        for (int c = 0; c < db->cols; ++c) {
+            if (c < col - radius || c > col + radius) continue;
+            int64_t p = db->cell(db->objGrid, r, c);
+            if (p == -1) continue;
+            auto* sk = Board::skill(p);
+            // Colour clearers inside go off whatever their state.
+            if (sk && sk->skillType == kSkillColour) {
+                ExplodeObjC(p, centre);
+            } else {
+                removeBySkill(p);
+            }
+        }
+    }
+    postScore(7, 1);
+}
+
+void RemoveSystem::ExplodeObjC(int64_t bomb, int64_t colourPiece) {
+    if (colourPiece == -1) return;
+    auto* db = DBSystem::getInstance();
+    const std::string key = Board::keyOf(colourPiece);
+    for (int r = 0; r < db->rows; ++r) {
+        for (int c = 0; c < db->cols; ++c) {
+            int64_t p = db->cell(db->objGrid, r, c);
+            if (p != -1 && Board::keyOf(p) == key) removeBySkill(p);
+        }
+    }
+    if (bomb != -1) {
+        removeBySkill(bomb);
+        postScore(8, 1);
+    }
+}
+
+void RemoveSystem::ExplodeObjC(int64_t bomb, int kind, const std::string& key) {
+    auto* db = DBSystem::getInstance();
+    for (int r = 0; r < db->rows; ++r) {
+        for (int c = 0; c < db->cols; ++c) {
+            int64_t p = db->cell(db->objGrid, r, c);
+            if (p == -1 || Board::keyOf(p) != key) continue;
+            if (kind != kSkillNone)
+                if (auto* sk = Board::skill(p)) sk->skillType = kind;
+            removeBySkill(p);
+        }
+    }
+    if (bomb != -1) {
+        removeBySkill(bomb);
+        postScore(8, 1);
+    }
+}
+
+void RemoveSystem::ExplodeObjALL(int64_t bomb) {
+    auto* db = DBSystem::getInstance();
+    for (int r = 0; r < db->rows; ++r)
+        for (int c = 0; c < db->cols; ++c) removeBySkill(db->cell(db->objGrid, r, c));
+    if (bomb != -1) {
+        removeBySkill(bomb);
+        postScore(8, 1, 300);
+    }
+}
+
+// ---------------------------------------------------------------- tiles, overlays, neighbours
+
+void RemoveSystem::checkRound(int64_t piece) {
+    if (!flagOf(objRow(piece), "effectround")) return;
+    auto* pos = Board::position(piece);
+    if (!pos) return;
+    auto* db = DBSystem::getInstance();
+    for (int r = 0; r < db->rows; ++r) {
+        for (int c = 0; c < db->cols; ++c) {
+            const int dr = r - pos->row, dc = c - pos->col;
+            if (std::abs(dr) + std::abs(dc) != 1) continue;
+            int64_t q = db->cell(db->objGrid, r, c);
+            if (q != -1 && flagOf(objRow(q), "removebyeffect")) removeBySkill(q);
+        }
+    }
+}
+
+void RemoveSystem::checkSub(int64_t piece) {
+    if (!flagOf(objRow(piece), "effectsub")) return;
+    auto* pos = Board::position(piece);
+    if (!pos) return;
+    auto* db = DBSystem::getInstance();
+    int64_t tile = db->cell(db->subGrid, pos->row, pos->col);
+    if (tile == -1) return;  // no tile under the piece: nothing to hit
+    if (flagOf(GameObjData::getInstance()->GetSubDateByKey(Board::keyOf(tile)), "iseffect")) removeBySkill(tile);
+}
+
+namespace {
+// Moves an entity one kind along its table's chain; returns the new kind's row, or null when the kind has
+// no next kind.
+const ObjRow* advanceKind(int64_t e, ObjRow& (GameObjData::*rowOf)(const std::string&)) {
+    auto* st = Board::state(e);
+    if (!st) return nullptr;
+    auto* objects = GameObjData::getInstance();
+    const std::string next = cellOf((objects->*rowOf)(st->key), "nextlevel");
+    if (next.empty()) return nullptr;
+    st->key = next;
+    return &(objects->*rowOf)(next);
+}
+
+void showKind(int64_t e, const ObjRow& row) {
+    if (auto* node = Board::skeleton(e)) {
+        node->setSkin(cellOf(row, "name"));
+        node->setVisible(true);
+        node->setAnimation(0, "static", true);
+    }
+}
+}  // namespace
+
+void RemoveSystem::ObjNextLevel(int64_t e) {
+    if (const ObjRow* row = advanceKind(e, &GameObjData::GetObjDateByKey)) showKind(e, *row);
+}
+
+void RemoveSystem::SubNextLevel(int64_t e) {
+    const ObjRow* row = advanceKind(e, &GameObjData::GetSubDateByKey);
+    if (!row) return;
+    if (cellOf(*row, "resource") != "N") {
+        showKind(e, *row);
+    } else if (auto* node = Board::skeleton(e)) {
+        node->setVisible(false);
+    }
+}
+
+void RemoveSystem::TopNextLevel(int64_t e) {
+    if (const ObjRow* row = advanceKind(e, &GameObjData::GetTopDateByKey)) showKind(e, *row);
+}

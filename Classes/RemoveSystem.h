@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using EntityList = std::vector<int64_t>;
+
+// Special kinds of a piece.
+enum SkillType { kSkillNone = 1, kSkillRow = 2, kSkillCol = 4, kSkillColour = 7, kSkillArea = 12 };
+
+// Line finding, scoring and marking of matches; special pieces, combinations and explosions; the
+// reactions of neighbours, tiles and next-level kinds.
+class RemoveSystem {
+public:
+    static RemoveSystem* getInstance();
+
+    // --- matches
+    bool isCanRemoveByEqual(int64_t a, int64_t b);
+    void getColChain(int64_t p, EntityList& list);  // the run along p's row
+    void getRowChain(int64_t p, EntityList& list);  // the run along p's column
+    void getColAndRowChain(int64_t p, EntityList& list, int64_t& cross);
+    void CreateSkill(const EntityList& line, const EntityList& horizontal, const EntityList& vertical);
+    void MarkSkill(int64_t p, int kind);
+    void RemoveEntity(int64_t p, int index, bool bySkill);
+
+    // --- special pieces
+    void CheckObj(int64_t piece, int kind);
+    void RemoveSkill(int64_t piece);
+    void checkSkill(int64_t piece);
+    void CheckSwapSkill(int64_t piece);
+    void ExplodeObjH(int row, int col);
+    void ExplodeObjV(int row, int col);
+    void ExplodeObjO(int row, int col, int radius);
+    void ExplodeObjC(int64_t bomb, int64_t colourPiece);
+    void ExplodeObjC(int64_t bomb, int kind, const std::string& key);
+    void ExplodeObjALL(int64_t bomb);
+
+    // --- tiles, overlays, neighbours
+    void checkRound(int64_t piece);
+    void checkSub(int64_t piece);
+    void ObjNextLevel(int64_t e);
+    void SubNextLevel(int64_t e);
+    void TopNextLevel(int64_t e);
+
+    // Posts S(record) * multiplier + extra as a score, when the score table can be read.
+    void postScore(int record, int multiplier, int extra = 0);
+
+private:
+    void playEffect(const char* animation, int row, int col);
+    int scoreValue(int record);
+    void removeBySkill(int64_t p) { RemoveEntity(p, 0, true); }
+};

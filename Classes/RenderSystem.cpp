@@ -1,0 +1,68 @@
+#include "RenderSystem.h"
+
+#include "DBSystem.h"
+#include "EntityManager.h"
+#include "PositionComponent.h"
+#include "RenderComponent.h"
+#include "SkillComponent.h"
+#include "StateComponent.h"
+#include "engine/scene/Node.h"
+
+namespace Lumo {
+
+RenderSystem::RenderSystem(int priority, engine::Node* layer) : System(priority), layer_(layer) {
+    if (layer_) layer_->retain();
+}
+
+RenderSystem::~RenderSystem() {
+    if (layer_) layer_->release();
+}
+
+void RenderSystem::excute(float) {
+    if (!DBSystem::getInstance()->running) return;
+    auto* em = EntityManager::getEntityManager();
+    const int64_t size = em->getEntitySize();
+    for (int64_t e = 0; e < size; ++e) {
+        if ((em->getEntityFlag(e) & kMaskDrawable) != kMaskDrawable) continue;
+        auto* render = em->get<RenderComponent>(kRender, e);
+        auto* pos = em->get<PositionComponent>(kPosition, e);
+        engine::Node* node = render->node;
+        const int z = static_cast<int>(render->zOrder);
+        if (node && !node->getParent() && layer_) {
+            layer_->addChild(node, z);
+            node->setPosition(pos->x, pos->y);
+            node->setLocalZOrder(z);
+            node->setScale(render->scale);
+        }
+        auto* st = em->get<StateComponent>(kState, e);
+        const int state = st ? st->state : 0;
+        if (state == 8) continue;
+        if (node && state == 0) {
+            node->setPosition(pos->x, pos->y);
+            node->setRotation(render->rotation);
+            node->setLocalZOrder(z);
+            node->setScale(render->scale);
+        } else if (node) {
+            node->setLocalZOrder(static_cast<int>(render->zOrder - 1));
+        }
+        auto* skill = em->get<SkillComponent>(kSkill, e);
+        if (node && skill && skill->skillType != 1 && skill->effectNode && !skill->effectNode->getParent()) {
+            node->addChild(skill->effectNode);
+            node->setLocalZOrder(z);
+            node->setScale(render->scale);
+        }
+    }
+}
+
+void RenderSystem::exit() {
+    auto* em = EntityManager::getEntityManager();
+    const int64_t size = em->getEntitySize();
+    for (int64_t e = 0; e < size; ++e) {
+        auto* render = em->get<RenderComponent>(kRender, e);
+        if (!render || !render->node) continue;
+        render->node->stopAllActions();
+        render->node->removeFromParentAndCleanup(true);
+    }
+}
+
+}  // namespace Lumo

@@ -1,0 +1,48 @@
+#include "BoardDump.h"
+
+#include "BoardAccess.h"
+#include "DBSystem.h"
+#include "EntityManager.h"
+#include "JsonText.h"
+
+bool boardIsStill() {
+    auto* em = Lumo::EntityManager::getEntityManager();
+    const int64_t size = em->getEntitySize();
+    for (int64_t e = 0; e < size; ++e) {
+        const int s = Board::stateOf(e);
+        if (s >= 1 && s <= 7) return false;
+    }
+    return true;
+}
+
+std::string boardDumpJson(long frame) {
+    auto* db = DBSystem::getInstance();
+    auto* em = Lumo::EntityManager::getEntityManager();
+    std::string out = "{\"frame\":" + std::to_string(frame) + ",\"rows\":" + std::to_string(db->rows) +
+                      ",\"cols\":" + std::to_string(db->cols) + ",\"entities\":" + std::to_string(em->getEntitySize()) +
+                      ",\"running\":" + (db->running ? "true" : "false") + ",\"still\":" +
+                      (boardIsStill() ? "true" : "false") + ",\"cells\":[";
+    for (int r = 0; r < db->rows; ++r) {
+        out += r ? ",[" : "[";
+        for (int c = 0; c < db->cols; ++c) {
+            if (c) out += ",";
+            const int64_t piece = db->cell(db->objGrid, r, c);
+            const int64_t tile = db->cell(db->subGrid, r, c);
+            const int64_t top = db->cell(db->topGrid, r, c);
+            out += "{\"piece\":";
+            if (piece == -1) {
+                out += "null";
+            } else {
+                auto* sk = Board::skill(piece);
+                out += "{\"key\":" + jsonQuote(Board::keyOf(piece)) + ",\"state\":" +
+                       std::to_string(Board::stateOf(piece)) + ",\"skill\":" + std::to_string(sk ? sk->skillType : 1) +
+                       ",\"entity\":" + std::to_string(piece) + "}";
+            }
+            out += ",\"tile\":" + (tile == -1 ? std::string("null") : jsonQuote(Board::keyOf(tile)));
+            out += ",\"overlay\":" + (top == -1 ? std::string("null") : jsonQuote(Board::keyOf(top)));
+            out += "}";
+        }
+        out += "]";
+    }
+    return out + "]}\n";
+}

@@ -1,0 +1,465 @@
+#include "CheckAssets.h"
+
+#include <rapidjson/document.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameObjData.h"
+#include "HCSVFile.h"
+#include "LevelJsonFileLoader.h"
+#include "UniqueIdentifier.h"
+#include "engine/runtime/FileUtils.h"
+#include "engine/runtime/JsonUtil.h"
+
+namespace {
+
+constexpr int kLevels = 55;
+
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+bool isInteger(const std::string& s) {
+    size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+    if (i >= s.size()) return false;
+    for (; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+std::string at(size_t r, size_t c) {
+    return "row " + std::to_string(r) + ", column " + std::to_string(c);
+}
+
+// A kind table read the way the game reads it: record 1 names the columns, the first column of a name and
+// the first row of a key stand.
+struct KindTable {
+    KindTable() = default;
+    KindTable(const char* f, std::vector<std::string> r, std::vector<std::string> fl)
+        : file(f), required(std::move(r)), flags(std::move(fl)) {}
+
+    const char* file = "";
+    std::vector<std::string> required;
+    std::vector<std::string> flags;
+    bool loaded = false;
+    ObjTable rows;
+
+    bool has(const std::string& key) const { return rows.count(key) != 0; }
+    const ObjRow* row(const std::string& key) const {
+        auto it = rows.find(key);
+        return it == rows.end() ? nullptr : &it->second;
+    }
+};
+
+class Checker {
+  public:
+    Checker(const std::string& root, std::ostream& out) : root_(root), out_(out) {}
+
+    int run() {
+        pieces_ =
+            KindTable{"CSV/GameObj.csv",
+                      {"key", "name", "resource", "resourcetype", "nextlevel", "move", "iscanmovedown",
+                       "remove", "removebyskill", "effectround", "removebyeffect", "effectsub", "effecttop"},
+                      {"move", "iscanmovedown", "remove", "removebyskill", "effectround", "removebyeffect",
+                       "effectsub", "effecttop"}};
+        tiles_ = KindTable{"CSV/GameSub.csv",
+                           {"key", "name", "resource", "nextlevel", "isnull", "ismovedown", "iseffect"},
+                           {"isnull", "ismovedown", "iseffect"}};
+        overlays_ = KindTable{"CSV/GameTop.csv",
+                              {"key", "name", "resource", "nextlevel", "location", "downmove", "downremove",
+                               "iseffect", "function"},
+                              {"downmove", "downremove", "iseffect"}};
+        for (KindTable* t : {&pieces_, &tiles_, &overlays_}) checkTable(*t);
+        if (pieces_.loaded && !pieces_.has("G"))
+            fault(pieces_.file, "the key \"G\" (the colour clearer) is missing");
+        checkScores();
+        for (int level = 1; level <= kLevels; ++level) checkLevel(level);
+
+        if (faults_ == 0) {
+            out_ << "check-assets: " << files_ << " files OK\n";
+            return 0;
+        }
+        out_ << "check-assets: " << faults_ << (faults_ == 1 ? " fault" : " faults") << " in "
+             << faultyFiles_.size() << " of " << files_ << " files\n";
+        return 1;
+    }
+
+  private:
+    void fault(const std::string& file, const std::string& what) {
+        out_ << file << ": " << what << "\n";
+        ++faults_;
+        faultyFiles_.insert(file);
+    }
+    std::string full(const std::string& rel) const { return root_ + "/" + rel; }
+
+    bool open(HCSVFile& csv, const char* file) {
+        ++files_;
+        if (!csv.openFile(full(file))) {
+            fault(file, "missing or empty");
+            return false;
+        }
+        return true;
+    }
+
+    void checkTable(KindTable& t) {
+        HCSVFile csv(",");
+        if (!open(csv, t.file)) return;
+        t.loaded = true;
+        std::vector<std::string> columns;
+        for (int c = 0; c < csv.getCols(); ++c) columns.push_back(csv.getData(1, static_cast<unsigned>(c)));
+        for (const std::string& name : t.required) {
+            bool found = false, withCr = false;
+            for (const std::string& col : columns) {
+                found = found || col == name;
+                withCr = withCr || col == name + "\r";
+            }
+            if (!found)
+                fault(t.file,
+                      "column " + quoted(name) + " is missing" +
+                          (withCr ? " (its name ends with a carriage return: use LF line ends)" : ""));
+        }
+
+        for (int r = 2; r < csv.getRows(); ++r) {
+            ObjRow row;
+            for (size_t c = 0; c < columns.size(); ++c)
+                row.emplace(columns[c], csv.getData(static_cast<unsigned>(r), static_cast<unsigned>(c)));
+            const std::string key = cellOf(row, "key");
+            if (key.empty()) {
+                fault(t.file, "record " + std::to_string(r) + " has an empty key");
+                continue;
+            }
+            if (t.has(key)) {
+                fault(t.file, "key " + quoted(key) + " appears again in record " + std::to_string(r) +
+                                  " (the first row stands)");
+                continue;
+            }
+            t.rows.emplace(key, std::move(row));
+        }
+
+        for (const auto& [key, row] : t.rows) {
+            const std::string where = "key " + quoted(key) + ": ";
+            for (const std::string& flag : t.flags) {
+                const std::string& v = cellOf(row, flag);
+                if (v != "Y" && v != "N" && !v.empty())
+                    fault(t.file, where + quoted(flag) + " is " + quoted(v) + ", not Y, N or empty");
+            }
+            if (&t == &pieces_ && !isInteger(cellOf(row, "resourcetype")))
+                fault(t.file, where + "\"resourcetype\" is " + quoted(cellOf(row, "resourcetype")) +
+                                  ", not a whole number");
+            const std::string& next = cellOf(row, "nextlevel");
+            if (!next.empty() && !t.has(next))
+                fault(t.file,
+                      where + "\"nextlevel\" names " + quoted(next) + ", which is no key of this table");
+            const std::string& resource = cellOf(row, "resource");
+            if (resource.empty()) {
+                fault(t.file, where + "\"resource\" is empty (give a path or N)");
+            } else if (resource != "N") {
+                for (const char* ext : {".json", ".atlas"}) {
+                    if (!engine::FileUtils::isRegularFile(full(resource + ext)))
+                        fault(t.file, where + "the file " + resource + ext + " is missing");
+                }
+            }
+        }
+    }
+
+    void checkScores() {
+        const char* file = "CSV/ScoreSettlement.csv";
+        HCSVFile csv(",");
+        if (!open(csv, file)) return;
+        for (unsigned r = 3; r <= 8; ++r) {
+            if (static_cast<int>(r) >= csv.getRows()) {
+                fault(file, "record " + std::to_string(r) + " is missing");
+                continue;
+            }
+            const std::string v = csv.getData(r, 1);
+            if (!isInteger(v))
+                fault(file,
+                      "record " + std::to_string(r) + ": field 1 is " + quoted(v) + ", not a whole number");
+        }
+    }
+
+    // Reads one layer; false (with a fault) when its shape is not height x width strings.
+    bool readLayer(const std::string& file, const rapidjson::Value& board, const char* name, int height,
+                   int width, std::vector<std::string>& out) {
+        const std::string where = "\"board\"." + quoted(name);
+        const rapidjson::Value* layer = engine::jsonMember(board, name);
+        if (!layer || !layer->IsArray()) {
+            fault(file, where + " is missing or not an array");
+            return false;
+        }
+        if (layer->Size() != static_cast<rapidjson::SizeType>(height)) {
+            fault(file,
+                  where + " has " + std::to_string(layer->Size()) + " rows, not " + std::to_string(height));
+            return false;
+        }
+        bool ok = true;
+        for (rapidjson::SizeType r = 0; r < layer->Size(); ++r) {
+            const rapidjson::Value& row = (*layer)[r];
+            const std::string rowWhere = where + "[" + std::to_string(r) + "]";
+            if (!row.IsArray() || row.Size() != static_cast<rapidjson::SizeType>(width)) {
+                fault(file, rowWhere +
+                                (row.IsArray() ? " has " + std::to_string(row.Size()) + " strings, not "
+                                               : std::string(" is not an array of ")) +
+                                std::to_string(width) + (row.IsArray() ? "" : " strings"));
+                ok = false;
+                continue;
+            }
+            for (rapidjson::SizeType c = 0; c < row.Size(); ++c) {
+                if (!row[c].IsString()) {
+                    fault(file, rowWhere + "[" + std::to_string(c) + "] is not a string");
+                    ok = false;
+                    out.emplace_back();
+                } else {
+                    out.emplace_back(row[c].GetString(), row[c].GetStringLength());
+                }
+            }
+        }
+        return ok;
+    }
+
+    // Checks the identifiers of a layer: their fields and that their keys name a kind of `table`.
+    void checkIds(const std::string& file, const char* name, const std::vector<std::string>& ids, int width,
+                  size_t fields, const KindTable& table, bool atMeansNone) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const std::string& id = ids[i];
+            const std::string where = std::string(name) + " at " + at(i / width, i % width) + ": ";
+            const size_t have = UniqueIdentifier::FieldCount(id);
+            if (have < fields) {
+                fault(file, where + quoted(id) + " has " + std::to_string(have) + " fields, not " +
+                                std::to_string(fields));
+                continue;
+            }
+            const std::string key = UniqueIdentifier::GetSubKeyByID(id);
+            if (atMeansNone && key == "@") continue;
+            if (table.loaded && !table.has(key))
+                fault(file, where + "key " + quoted(key) + " is no key of " + table.file);
+        }
+    }
+
+    void checkGoal(const std::string& file, const rapidjson::Document& doc, int& targetType) {
+        const rapidjson::Value* objective = engine::jsonMember(doc, "Objective");
+        if (!objective || !objective->IsObject()) {
+            fault(file, "\"Objective\" is missing or not an object");
+            return;
+        }
+        int levelType = 0, condition = 0;
+        if (!engine::jsonInt(*objective, "levelTpye", levelType))
+            fault(file, "\"Objective\".\"levelTpye\" is missing or not an integer");
+        else if (levelType != 1 && levelType != 2)
+            fault(file, "\"Objective\".\"levelTpye\" is " + std::to_string(levelType) +
+                            ", not 1 (moves) or 2 (time)");
+        if (!engine::jsonInt(*objective, "levelCondition", condition))
+            fault(file, "\"Objective\".\"levelCondition\" is missing or not an integer");
+        else if (condition < 1)
+            fault(file,
+                  "\"Objective\".\"levelCondition\" is " + std::to_string(condition) + ", not 1 or more");
+        if (!engine::jsonInt(*objective, "targetType", targetType)) {
+            fault(file, "\"Objective\".\"targetType\" is missing or not an integer");
+            return;
+        }
+        if (targetType < 1 || targetType > 3) {
+            fault(file, "\"Objective\".\"targetType\" is " + std::to_string(targetType) + ", not 1, 2 or 3");
+            return;
+        }
+        if (targetType == 1) {
+            int score = 0;
+            if (!engine::jsonInt(*objective, "target", score))
+                fault(file, "\"Objective\".\"target\" is missing or not an integer (a score goal)");
+            else if (score < 1)
+                fault(file, "\"Objective\".\"target\" is " + std::to_string(score) + ", not a score above 0");
+            return;
+        }
+        const rapidjson::Value* target = engine::jsonMember(*objective, "target");
+        if (!target || !target->IsObject()) {
+            fault(file, "\"Objective\".\"target\" is missing or not an object (a collection goal)");
+            return;
+        }
+        int goals = 0;
+        for (auto m = target->MemberBegin(); m != target->MemberEnd(); ++m) {
+            const std::string name(m->name.GetString(), m->name.GetStringLength());
+            const std::string where = "\"Objective\".\"target\"." + quoted(name);
+            bool known = false;
+            for (const char* n : LevelJsonFileLoader::kTargetNames) known = known || name == n;
+            if (!known) {
+                fault(file, where + " is no goal name the game reads");
+                continue;
+            }
+            // A tile goal shows "D" and "D2"; a collection goal the other eight, "D" there being the colour.
+            if (targetType == 3 && name != "D" && name != "D2")
+                fault(file, where + " is no tile and is not shown on a tile goal");
+            if (targetType == 2 && name == "D2")
+                fault(file, where + " is a tile and is not shown on a collection goal");
+            if (!m->value.IsInt())
+                fault(file, where + " is not an integer");
+            else if (m->value.GetInt() < 1)
+                fault(file, where + " is " + std::to_string(m->value.GetInt()) + ", not 1 or more");
+            else
+                ++goals;
+        }
+        if (goals == 0) fault(file, "\"Objective\".\"target\" names nothing to collect");
+    }
+
+    void checkLevel(int level) {
+        ++files_;
+        const std::string file = "Level/" + std::to_string(level) + ".json";
+        std::string text;
+        if (!engine::FileUtils::readWholeFile(full(file), text) || text.empty())
+            return fault(file, "missing or empty");
+        rapidjson::Document doc;
+        std::string error;
+        if (!engine::parseJson(text, doc, &error)) return fault(file, "not valid JSON (" + error + ")");
+        if (!doc.IsObject()) return fault(file, "the root is not a JSON object");
+
+        int targetType = 0;
+        checkGoal(file, doc, targetType);
+
+        int stars[3] = {0, 0, 0};
+        bool starsOk = true;
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "levelMasteryScore" + std::to_string(i + 1);
+            if (!engine::jsonInt(doc, name.c_str(), stars[i])) {
+                fault(file, quoted(name) + " is missing or not an integer");
+                starsOk = false;
+            }
+        }
+        if (starsOk && !(stars[0] < stars[1] && stars[1] < stars[2]))
+            fault(file, "the star scores " + std::to_string(stars[0]) + ", " + std::to_string(stars[1]) +
+                            ", " + std::to_string(stars[2]) + " do not increase");
+
+        const std::vector<std::string> spawn = checkSpawn(file, doc);
+        if (targetType == 3) {
+            for (const std::string& key : spawn)
+                if (key == "D")
+                    fault(file, "a tile-goal level spawns the colour \"D\", which counts as the tile");
+        }
+        checkBoard(file, doc, targetType);
+    }
+
+    // The spawn keys that are pieces.
+    std::vector<std::string> checkSpawn(const std::string& file, const rapidjson::Document& doc) {
+        std::vector<std::string> keys;
+        const rapidjson::Value* chances = engine::jsonMember(doc, "gemSpawnChance");
+        if (!chances || !chances->IsObject()) {
+            fault(file, "\"gemSpawnChance\" is missing or not an object");
+            return keys;
+        }
+        for (auto m = chances->MemberBegin(); m != chances->MemberEnd(); ++m) {
+            const std::string key(m->name.GetString(), m->name.GetStringLength());
+            const std::string where = "\"gemSpawnChance\"." + quoted(key);
+            if (!m->value.IsInt()) fault(file, where + " is not an integer");
+            if (!pieces_.loaded) continue;
+            const ObjRow* row = pieces_.row(key);
+            if (!row) {
+                fault(file, "spawn key " + quoted(key) + " is no piece");
+                continue;
+            }
+            if (cellOf(*row, "resource") == "N")
+                fault(file,
+                      "spawn key " + quoted(key) + " is a piece without a resource and cannot be drawn");
+            keys.push_back(key);
+        }
+        if (pieces_.loaded && keys.empty()) fault(file, "no spawn key is a piece: no new piece can be drawn");
+        return keys;
+    }
+
+    void checkBoard(const std::string& file, const rapidjson::Document& doc, int targetType) {
+        const rapidjson::Value* board = engine::jsonMember(doc, "board");
+        if (!board || !board->IsObject()) return fault(file, "\"board\" is missing or not an object");
+        const rapidjson::Value* size = engine::jsonMember(*board, "visibleSize");
+        if (!size || !size->IsObject())
+            return fault(file, "\"board\".\"visibleSize\" is missing or not an object");
+        int height = 0, width = 0;
+        bool sizeOk = true;
+        for (auto [name, value] : {std::make_pair("height", &height), std::make_pair("width", &width)}) {
+            const std::string where = std::string("\"board\".\"visibleSize\".") + quoted(name);
+            if (!engine::jsonInt(*size, name, *value)) {
+                fault(file, where + " is missing or not an integer");
+                sizeOk = false;
+            } else if (*value < 1 || *value > 9) {
+                fault(file, where + " is " + std::to_string(*value) + ", not 1 to 9");
+                sizeOk = false;
+            }
+        }
+        if (!sizeOk) return;
+
+        std::vector<std::string> pieces, tiles, overlays;
+        if (readLayer(file, *board, "pieces", height, width, pieces)) {
+            checkIds(file, "piece", pieces, width, 4, pieces_, true);
+            if (targetType == 3) {
+                for (size_t i = 0; i < pieces.size(); ++i)
+                    if (UniqueIdentifier::GetObjKeyByID(pieces[i]) == "D")
+                        fault(file,
+                              "a tile-goal level places the colour \"D\" at " + at(i / width, i % width));
+            }
+        }
+        if (readLayer(file, *board, "tiles", height, width, tiles))
+            checkIds(file, "tile", tiles, width, 3, tiles_, false);
+        if (readLayer(file, *board, "subjoin", height, width, overlays)) {
+            checkIds(file, "overlay", overlays, width, 3, overlays_, true);
+            checkTransfers(file, overlays, width);
+        }
+    }
+
+    // Every transfer end needs a partner: a sending end ("function" 1) and a receiving end ("function" 2)
+    // with the same transfer number.
+    void checkTransfers(const std::string& file, const std::vector<std::string>& overlays, int width) {
+        if (!overlays_.loaded) return;
+        std::map<int, std::vector<size_t>> ends[2];
+        for (size_t i = 0; i < overlays.size(); ++i) {
+            if (UniqueIdentifier::FieldCount(overlays[i]) < 3) continue;
+            const ObjRow* row = overlays_.row(UniqueIdentifier::GetTopKeyByID(overlays[i]));
+            if (!row) continue;
+            const std::string& function = cellOf(*row, "function");
+            if (function != "1" && function != "2") continue;
+            const std::string number = UniqueIdentifier::GetTopTransferByID(overlays[i]);
+            if (!isInteger(number)) {
+                fault(file, "overlay at " + at(i / width, i % width) + ": transfer number " + quoted(number) +
+                                " is not a whole number");
+                continue;
+            }
+            ends[function == "1" ? 0 : 1][std::atoi(number.c_str())].push_back(i);
+        }
+        for (int side = 0; side < 2; ++side) {
+            for (const auto& [number, cells] : ends[side]) {
+                if (ends[1 - side].count(number)) continue;
+                for (size_t i : cells)
+                    fault(file, std::string(side == 0 ? "sending" : "receiving") + " transfer end " +
+                                    std::to_string(number) + " at " + at(i / width, i % width) + " has no " +
+                                    (side == 0 ? "receiving" : "sending") + " end");
+            }
+        }
+    }
+
+    std::string root_;
+    std::ostream& out_;
+    KindTable pieces_, tiles_, overlays_;
+    int files_ = 0;
+    int faults_ = 0;
+    std::set<std::string> faultyFiles_;
+};
+
+std::string absolute(const std::string& dir) {
+    std::string d = dir.empty() ? "." : dir;
+    if (d[0] != '/') {
+        char buf[4096];
+        if (::getcwd(buf, sizeof buf)) d = std::string(buf) + "/" + d;
+    }
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    return d;
+}
+
+}  // namespace
+
+int runCheckAssets(const std::string& dir, std::ostream& out) {
+    return Checker(absolute(dir), out).run();
+}
+
+int runCheckAssets(const std::string& dir) {
+    return runCheckAssets(dir, std::cout);
+}

@@ -1,0 +1,181 @@
+#include "Script.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "BoardDump.h"
+#include "DBSystem.h"
+#include "Trace.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/FileUtils.h"
+#include "engine/runtime/TouchDispatcher.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+bool number(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && *end == '\0';
+}
+
+bool wholeNumber(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(s.c_str(), &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+engine::Node* findVisible(engine::Node* node, const std::string& name) {
+    if (!node || !node->isVisible()) return nullptr;
+    for (engine::Node* child : node->getChildren()) {
+        if (!child->isVisible()) continue;
+        if (child->getName() == name) return child;
+        if (engine::Node* found = findVisible(child, name)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ScriptRunner::load(const std::string& path, std::string& error) {
+    std::string text;
+    if (!engine::FileUtils::readWholeFile(path, text)) {
+        error = "cannot read script " + path;
+        return false;
+    }
+    return parse(text, error);
+}
+
+bool ScriptRunner::parse(const std::string& text, std::string& error) {
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (size_t hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string t; words >> t;) w.push_back(t);
+        if (w.empty()) continue;
+        Command c;
+        c.line = lineNo;
+        size_t i = 0;
+        if (w[0] == "at") {
+            if (w.size() < 3 || !wholeNumber(w[1], c.at) || c.at < 0) {
+                error = "script line " + std::to_string(lineNo) + ": 'at' needs a frame number and a command";
+                return false;
+            }
+            i = 2;
+        }
+        c.verb = w[i];
+        c.args.assign(w.begin() + static_cast<long>(i) + 1, w.end());
+        struct Shape {
+            const char* verb;
+            size_t minArgs, maxArgs;
+            bool numeric;
+        };
+        static const Shape shapes[] = {{"tap", 1, 1, false},        {"swap", 4, 4, true},
+                                       {"down", 2, 2, true},        {"move", 2, 2, true},
+                                       {"up", 2, 2, true},          {"background", 0, 0, false},
+                                       {"foreground", 0, 0, false}, {"wait-idle", 0, 0, false},
+                                       {"expect-event", 1, 2, false}};
+        const Shape* shape = nullptr;
+        for (const Shape& s : shapes)
+            if (c.verb == s.verb) shape = &s;
+        if (!shape) {
+            error = "script line " + std::to_string(lineNo) + ": unknown command '" + c.verb + "'";
+            return false;
+        }
+        if (c.args.size() < shape->minArgs || c.args.size() > shape->maxArgs) {
+            error = "script line " + std::to_string(lineNo) + ": wrong number of arguments for '" + c.verb + "'";
+            return false;
+        }
+        if (shape->numeric) {
+            for (const std::string& a : c.args) {
+                double d;
+                if (!number(a, d)) {
+                    error = "script line " + std::to_string(lineNo) + ": '" + a + "' is not a number";
+                    return false;
+                }
+            }
+        }
+        commands_.push_back(std::move(c));
+    }
+    return true;
+}
+
+ScriptRunner::Status ScriptRunner::tick(long frame, const Trace& trace) {
+    while (next_ < commands_.size()) {
+        const Command& c = commands_[next_];
+        if (c.at >= 0 && frame < base_ + c.at) return Status::Running;
+        if (c.verb == "wait-idle") {
+            if (!waiting_) {
+                waiting_ = true;
+                waitStart_ = frame;
+                still_ = 0;
+            }
+            still_ = boardIsStill() ? still_ + 1 : 0;
+            if (still_ < kStillFrames) {
+                if (frame - waitStart_ > kWaitLimitFrames) {
+                    error_ = "script line " + std::to_string(c.line) + ": wait-idle: the board was not still after 20 s";
+                    return Status::Failed;
+                }
+                return Status::Running;
+            }
+            waiting_ = false;
+            base_ = frame;
+            ++next_;
+            continue;
+        }
+        if (!run(c, trace)) return Status::Failed;
+        ++next_;
+    }
+    return Status::Done;
+}
+
+bool ScriptRunner::run(const Command& c, const Trace& trace) {
+    auto* touch = engine::TouchDispatcher::getInstance();
+    auto arg = [&](size_t i) { return std::strtod(c.args[i].c_str(), nullptr); };
+    if (c.verb == "tap") {
+        engine::Node* node = findVisible(engine::Director::getInstance()->getRunningScene(), c.args[0]);
+        if (!node) {
+            error_ = "script line " + std::to_string(c.line) + ": no visible widget named '" + c.args[0] + "'";
+            return false;
+        }
+        const engine::Size& s = node->getContentSize();
+        const engine::Vec2 centre = node->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
+        touch->touchBegan(centre);
+        touch->touchEnded(centre);
+    } else if (c.verb == "swap") {
+        auto* db = DBSystem::getInstance();
+        const engine::Vec2 from = db->getPosByRowCol(static_cast<int>(arg(0)), static_cast<int>(arg(1)));
+        const engine::Vec2 to = db->getPosByRowCol(static_cast<int>(arg(2)), static_cast<int>(arg(3)));
+        touch->touchBegan(from);
+        touch->touchMoved(to);
+        touch->touchEnded(to);
+    } else if (c.verb == "down") {
+        touch->touchBegan(engine::Vec2(static_cast<float>(arg(0)), static_cast<float>(arg(1))));
+    } else if (c.verb == "move") {
+        touch->touchMoved(engine::Vec2(static_cast<float>(arg(0)), static_cast<float>(arg(1))));
+    } else if (c.verb == "up") {
+        touch->touchEnded(engine::Vec2(static_cast<float>(arg(0)), static_cast<float>(arg(1))));
+    } else if (c.verb == "background") {
+        if (auto* app = engine::Application::getInstance()) app->onEnterBackground();
+    } else if (c.verb == "foreground") {
+        if (auto* app = engine::Application::getInstance()) app->onEnterForeground();
+    } else if (c.verb == "expect-event") {
+        const std::string* payload = c.args.size() > 1 ? &c.args[1] : nullptr;
+        if (!trace.hasEvent(c.args[0], payload)) {
+            error_ = "script line " + std::to_string(c.line) + ": expected event '" + c.args[0] + "'" +
+                     (payload ? " with payload " + *payload : "") + " has not been posted";
+            return false;
+        }
+    }
+    return true;
+}

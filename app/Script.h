@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Trace;
+
+// An input script of the headless runner: one command a line, '#' starts a comment, "at FRAME" runs a
+// command at that frame (counted from the start or from the end of the last wait-idle).
+class ScriptRunner {
+public:
+    enum class Status { Running, Done, Failed };
+
+    bool load(const std::string& path, std::string& error);
+    bool parse(const std::string& text, std::string& error);
+    // Runs what is due at this frame, before the frame is stepped.
+    Status tick(long frame, const Trace& trace);
+    const std::string& error() const { return error_; }
+    bool empty() const { return commands_.empty(); }
+
+    // Frames of stillness in a row that wait-idle wants; the logic pass runs every second frame, so three
+    // still frames mean a pass looked at the still board and found nothing.
+    static constexpr int kStillFrames = 3;
+    static constexpr long kWaitLimitFrames = 20 * 60;
+
+private:
+    struct Command {
+        int line = 0;
+        long at = -1;
+        std::string verb;
+        std::vector<std::string> args;
+    };
+    bool run(const Command& c, const Trace& trace);
+
+    std::vector<Command> commands_;
+    size_t next_ = 0;
+    long base_ = 0;
+    bool waiting_ = false;
+    long waitStart_ = 0;
+    int still_ = 0;
+    std::string error_;
+};

@@ -1,0 +1,71 @@
+#include "Trace.h"
+
+#include "JsonText.h"
+#include "LevelJsonData.h"
+#include "engine/core/Log.h"
+
+bool Trace::open(const std::string& path) {
+    if (path == "-") {
+        out_ = stdout;
+        engine::setLogToStderr(false);  // the trace carries the log lines
+    } else if (!path.empty()) {
+        out_ = std::fopen(path.c_str(), "w");
+        if (!out_) return false;
+        ownsFile_ = true;
+    }
+    engine::NotificationCenter::getInstance()->setMonitor(
+        [this](const std::string& name, const engine::Payload& p) { onEvent(name, p); });
+    if (out_) engine::setLogSink([this](const std::string& line) { onLog(line); });
+    return true;
+}
+
+void Trace::close() {
+    engine::NotificationCenter::getInstance()->setMonitor(nullptr);
+    engine::setLogSink(nullptr);
+    engine::setLogToStderr(true);
+    if (out_) std::fflush(out_);
+    if (ownsFile_ && out_) std::fclose(out_);
+    out_ = nullptr;
+    ownsFile_ = false;
+}
+
+void Trace::onEvent(const std::string& name, const engine::Payload& p) {
+    Event e{frame_, name, ""};
+    std::string json;
+    switch (p.kind()) {
+        case engine::Payload::Kind::None: break;
+        case engine::Payload::Kind::Integer:
+            e.payload = std::to_string(static_cast<long long>(p.asInteger()));
+            json = e.payload;
+            break;
+        case engine::Payload::Kind::Text:
+            e.payload = p.asText() ? p.asText() : "";
+            json = jsonQuote(e.payload);
+            break;
+        case engine::Payload::Kind::Object:
+            if (auto* record = dynamic_cast<LevelJsonData*>(p.asObject())) {
+                e.payload = "level:" + std::to_string(record->getLevelId());
+                json = "{\"level\":" + std::to_string(record->getLevelId()) +
+                       ",\"totalScore\":" + std::to_string(record->getTotalScore()) + "}";
+            } else {
+                e.payload = "object";
+                json = "\"object\"";
+            }
+            break;
+    }
+    if (out_) {
+        std::fprintf(out_, "{\"frame\":%ld,\"event\":%s%s%s}\n", frame_, jsonQuote(name).c_str(),
+                     json.empty() ? "" : ",\"payload\":", json.c_str());
+    }
+    events_.push_back(std::move(e));
+}
+
+void Trace::onLog(const std::string& line) {
+    if (out_) std::fprintf(out_, "{\"frame\":%ld,\"log\":%s}\n", frame_, jsonQuote(line).c_str());
+}
+
+bool Trace::hasEvent(const std::string& name, const std::string* payload) const {
+    for (const Event& e : events_)
+        if (e.name == name && (!payload || e.payload == *payload)) return true;
+    return false;
+}

@@ -1,0 +1,103 @@
+// Costs of the board's per-frame work, without drawing.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "BoardAccess.h"
+#include "BoardDump.h"
+#include "DBSystem.h"
+#include "GameObjData.h"
+#include "GameRunner.h"
+#include "LogicSystem.h"
+#include "SystemManager.h"
+#include "VantrelApp.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/TouchDispatcher.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+struct Game {
+    VantrelApp app;
+    explicit Game(int level) {
+        char dir[] = "/tmp/vantrel-bench-XXXXXX";
+        Options opts;
+        opts.assets = VANTREL_ASSETS;
+        opts.dataDir = ::mkdtemp(dir);
+        opts.seed = 3;
+        engine::setLogToStderr(false);
+        prepareEngine(opts, true);
+        app.onLaunch();
+        startLevelDirectly(level);
+    }
+    ~Game() {
+        DBSystem::getInstance()->running = false;
+        shutdownGame();
+    }
+    void settle() {
+        int still = 0;
+        for (int i = 0; i < 2000 && still < 3; ++i) {
+            engine::Director::getInstance()->step(kStep);
+            still = boardIsStill() ? still + 1 : 0;
+        }
+    }
+    // A random swap of two neighbouring pieces (it may or may not match).
+    void randomSwap() {
+        auto* db = DBSystem::getInstance();
+        int r = static_cast<int>(engine::randomFloat01() * (db->rows - 1));
+        int c = static_cast<int>(engine::randomFloat01() * (db->cols - 1));
+        bool down = engine::randomFloat01() < 0.5f;
+        auto* t = engine::TouchDispatcher::getInstance();
+        t->touchBegan(db->getPosByRowCol(r, c));
+        t->touchMoved(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
+        t->touchEnded(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
+    }
+};
+
+Lumo::LogicSystem* logicSystem() {
+    for (Lumo::System* s : Lumo::SystemManager::getSystemManager()->getSystems())
+        if (auto* l = dynamic_cast<Lumo::LogicSystem*>(s)) return l;
+    return nullptr;
+}
+
+void BM_LogicPassStillBoard(benchmark::State& state) {
+    Game game(1);
+    game.settle();
+    Lumo::LogicSystem* logic = logicSystem();
+    for (auto _ : state) {
+        logic->skipFrame = false;
+        logic->excute(kStep);
+    }
+}
+BENCHMARK(BM_LogicPassStillBoard);
+
+void BM_FrameWhilePlaying(benchmark::State& state) {
+    Game game(3);
+    game.settle();
+    auto* director = engine::Director::getInstance();
+    for (auto _ : state) {
+        if (boardIsStill()) game.randomSwap();
+        director->step(kStep);
+    }
+}
+BENCHMARK(BM_FrameWhilePlaying);
+
+void BM_SimulatedLevel(benchmark::State& state) {
+    for (auto _ : state) {
+        Game game(3);
+        auto* director = engine::Director::getInstance();
+        for (int f = 0; f < 4000; ++f) {
+            if (f % 2 == 0 && boardIsStill()) game.randomSwap();
+            director->step(kStep);
+        }
+    }
+}
+BENCHMARK(BM_SimulatedLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "engine/render/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Texture.h"
+
+namespace engine {
+
+namespace {
+
+// What an engine texture keeps in its backend slot: the device copy and the renderer that made it, so
+// either side can go first.
+struct TextureHandle {
+    SdlRenderer::Impl* owner;
+    SDL_Texture* texture;
+    Texture* source;
+};
+
+void releaseTextureHandle(void* p);
+
+Uint8 alphaOf(float opacity) {
+    float a = std::clamp(opacity, 0.0f, 1.0f) * 255.0f;
+    return static_cast<Uint8>(std::lround(a));
+}
+
+}  // namespace
+
+struct SdlRenderer::Impl {
+    SDL_Surface* surface = nullptr;  // offscreen only
+    SDL_Window* window = nullptr;    // window only
+    SDL_Renderer* renderer = nullptr;
+    Size design;
+    bool keepFrames = false;
+    int outW = 0, outH = 0;
+    float sx = 1, sy = 1;
+    std::vector<uint8_t> frame;
+    int frameW = 0, frameH = 0;
+    bool haveFrame = false;
+    bool reportedTextureFault = false;
+    std::unordered_set<TextureHandle*> handles;
+
+    ~Impl() {
+        for (TextureHandle* h : handles) {
+            h->source->backendHandle = nullptr;
+            h->source->backendRelease = nullptr;
+            SDL_DestroyTexture(h->texture);
+            delete h;
+        }
+        handles.clear();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+
+    SDL_FPoint toPixels(const Affine& t, float x, float y) const {
+        Vec2 p = t.apply(Vec2(x, y));
+        return SDL_FPoint{p.x * sx, static_cast<float>(outH) - p.y * sy};
+    }
+
+    // The device copy of an engine texture, made on first use.
+    SDL_Texture* deviceTexture(const Texture* source) {
+        auto* tex = const_cast<Texture*>(source);  // the backend slot is the renderer's to fill
+        if (tex->backendRelease == &releaseTextureHandle) {
+            auto* h = static_cast<TextureHandle*>(tex->backendHandle);
+            if (h->owner == this) return h->texture;
+        }
+        // Made by another renderer: this one takes the slot over.
+        if (tex->backendRelease && tex->backendHandle) tex->backendRelease(tex->backendHandle);
+        tex->backendHandle = nullptr;
+        tex->backendRelease = nullptr;
+
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                           tex->getWidth(), tex->getHeight());
+        if (!t || SDL_UpdateTexture(t, nullptr, tex->pixels().data(), tex->getWidth() * 4) != 0) {
+            if (!reportedTextureFault)
+                log("renderer: cannot make a %dx%d texture (%s)", tex->getWidth(), tex->getHeight(), SDL_GetError());
+            reportedTextureFault = true;
+            if (t) SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        auto* h = new TextureHandle{this, t, tex};
+        handles.insert(h);
+        tex->backendHandle = h;
+        tex->backendRelease = &releaseTextureHandle;
+        return t;
+    }
+};
+
+namespace {
+
+void releaseTextureHandle(void* p) {
+    auto* h = static_cast<TextureHandle*>(p);
+    h->owner->handles.erase(h);
+    SDL_DestroyTexture(h->texture);
+    delete h;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SdlRenderer::~SdlRenderer() = default;
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height, const Size& design) {
+    auto impl = std::make_unique<Impl>();
+    impl->design = design;
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (impl->surface) impl->renderer = SDL_CreateSoftwareRenderer(impl->surface);
+    if (!impl->renderer) {
+        log("renderer: cannot make a %dx%d offscreen frame (%s)", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, const Size& design) {
+    auto impl = std::make_unique<Impl>();
+    impl->design = design;
+    impl->window = window;
+    impl->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!impl->renderer) impl->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl->renderer) {
+        log("renderer: cannot draw into the window (%s)", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
+}
+
+void SdlRenderer::setKeepFrames(bool keep) { impl_->keepFrames = keep; }
+
+void SdlRenderer::beginFrame(const Color& clear) {
+    Impl& s = *impl_;
+    SDL_GetRendererOutputSize(s.renderer, &s.outW, &s.outH);
+    s.sx = s.design.width > 0 ? static_cast<float>(s.outW) / s.design.width : 1.0f;
+    s.sy = s.design.height > 0 ? static_cast<float>(s.outH) / s.design.height : 1.0f;
+    SDL_SetRenderDrawColor(s.renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(s.renderer);
+}
+
+void SdlRenderer::drawTexture(const Texture* texture, const Rect& src, const Affine& world, float opacity,
+                              const Color& tint) {
+    Impl& s = *impl_;
+    if (!texture || src.size.width <= 0 || src.size.height <= 0) return;
+    Uint8 alpha = alphaOf(opacity);
+    if (alpha == 0) return;
+    SDL_Texture* t = s.deviceTexture(texture);
+    if (!t) return;
+    const float w = src.size.width, h = src.size.height;
+    const float tw = static_cast<float>(texture->getWidth()), th = static_cast<float>(texture->getHeight());
+    const float u0 = src.getMinX() / tw, u1 = src.getMaxX() / tw;
+    const float v0 = src.getMinY() / th, v1 = src.getMaxY() / th;  // v0 is the top row of the region
+    const SDL_Color c{tint.r, tint.g, tint.b, alpha};
+    // Local y runs up, image rows run down: the quad's bottom edge takes the region's last row.
+    SDL_Vertex v[4] = {
+        {s.toPixels(world, 0, 0), c, {u0, v1}},
+        {s.toPixels(world, w, 0), c, {u1, v1}},
+        {s.toPixels(world, w, h), c, {u1, v0}},
+        {s.toPixels(world, 0, h), c, {u0, v0}},
+    };
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(s.renderer, t, v, 4, kIndices, 6);
+}
+
+void SdlRenderer::fillRect(const Affine& world, const Size& size, const Color& color, float opacity) {
+    Impl& s = *impl_;
+    if (size.width <= 0 || size.height <= 0) return;
+    Uint8 alpha = alphaOf(opacity);
+    if (alpha == 0) return;
+    const SDL_Color c{color.r, color.g, color.b, alpha};
+    SDL_Vertex v[4] = {
+        {s.toPixels(world, 0, 0), c, {0, 0}},
+        {s.toPixels(world, size.width, 0), c, {0, 0}},
+        {s.toPixels(world, size.width, size.height), c, {0, 0}},
+        {s.toPixels(world, 0, size.height), c, {0, 0}},
+    };
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(s.renderer, nullptr, v, 4, kIndices, 6);
+}
+
+void SdlRenderer::endFrame() {
+    Impl& s = *impl_;
+    if (s.surface) {
+        SDL_RenderFlush(s.renderer);
+        s.frameW = s.surface->w, s.frameH = s.surface->h;
+        s.frame.resize(static_cast<size_t>(s.frameW) * s.frameH * 4);
+        const bool lock = SDL_MUSTLOCK(s.surface);
+        if (lock) SDL_LockSurface(s.surface);
+        const auto* pixels = static_cast<const uint8_t*>(s.surface->pixels);
+        for (int y = 0; y < s.frameH; ++y)
+            std::memcpy(&s.frame[static_cast<size_t>(y) * s.frameW * 4], pixels + static_cast<size_t>(y) * s.surface->pitch,
+                        static_cast<size_t>(s.frameW) * 4);
+        if (lock) SDL_UnlockSurface(s.surface);
+        s.haveFrame = true;
+        return;
+    }
+    if (s.keepFrames) {
+        s.frameW = s.outW, s.frameH = s.outH;
+        s.frame.resize(static_cast<size_t>(s.frameW) * s.frameH * 4);
+        s.haveFrame = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s.frame.data(),
+                                           s.frameW * 4) == 0;
+    }
+    SDL_RenderPresent(s.renderer);
+}
+
+bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!impl_->haveFrame) return false;
+    rgba = impl_->frame;
+    width = impl_->frameW;
+    height = impl_->frameH;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/render/Renderer.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+// Draws through SDL2: into an offscreen RGBA surface (no display needed) or into a window. The design
+// area (y up) is stretched over the whole output. Only builds with SDL2 have it (VANTREL_HAVE_SDL).
+class SdlRenderer : public Renderer {
+public:
+    // A frame of width x height pixels. nullptr, with one log line, when SDL cannot make it.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height, const Size& design);
+    // Draws into the window and shows each frame when it ends. The window must outlive the renderer.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, const Size& design);
+    ~SdlRenderer() override;
+
+    void beginFrame(const Color& clear) override;
+    void drawTexture(const Texture* texture, const Rect& src, const Affine& world, float opacity,
+                     const Color& tint) override;
+    void fillRect(const Affine& world, const Size& size, const Color& color, float opacity) override;
+    void endFrame() override;
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+
+    // A window's frame is read back only when asked for, since that costs a copy from the device.
+    void setKeepFrames(bool keep);
+
+    struct Impl;
+
+private:
+    explicit SdlRenderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,144 @@
+#include "engine/runtime/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/AudioPlayer.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/TouchDispatcher.h"
+
+#ifdef VANTREL_HAVE_SDL_MIXER
+#include "engine/runtime/SdlMixerAudio.h"
+#endif
+
+namespace engine {
+
+namespace {
+// A long stall (a dragged window, a debugger) must not turn into one huge step.
+constexpr double kMaxStep = 0.1;
+constexpr double kFrame = 1.0 / 60.0;
+}  // namespace
+
+SdlPlatform::SdlPlatform() = default;
+
+SdlPlatform::~SdlPlatform() { close(); }
+
+bool SdlPlatform::init() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        log("window: cannot start the display (%s)", SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+#ifdef VANTREL_HAVE_SDL_MIXER
+    if (auto backend = createSdlMixerBackend()) AudioPlayer::getInstance()->setBackend(std::move(backend));
+#endif
+    return true;
+}
+
+bool SdlPlatform::openWindow(const View& view) {
+    const Size& frame = view.getFrameSize();
+    const float zoom = view.getFrameZoomFactor();
+    int w = std::max(1, static_cast<int>(std::lround(frame.width * zoom)));
+    int h = std::max(1, static_cast<int>(std::lround(frame.height * zoom)));
+    window_ = SDL_CreateWindow(view.getTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        log("window: cannot open a %dx%d window (%s)", w, h, SDL_GetError());
+        return false;
+    }
+    renderer_ = SdlRenderer::createForWindow(window_, view.getDesignResolutionSize());
+    if (!renderer_) return false;
+    Director::getInstance()->setRenderer(renderer_.get());
+    return true;
+}
+
+void SdlPlatform::run(Application& app) {
+    Director* director = Director::getInstance();
+    TouchDispatcher* touches = TouchDispatcher::getInstance();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool pressed = false, background = false, quit = false;
+
+    auto design = [director](int x, int y) {
+        View* view = director->getView();
+        return view ? view->windowToDesign(static_cast<float>(x), static_cast<float>(y))
+                    : Vec2(static_cast<float>(x), static_cast<float>(y));
+    };
+
+    while (!quit && !director->isEnded()) {
+        SDL_Event e;
+        // While minimised nothing is drawn: wait for events instead of spinning.
+        bool got = background ? SDL_WaitEventTimeout(&e, 100) != 0 : SDL_PollEvent(&e) != 0;
+        while (got) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    quit = true;
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !background) {
+                        background = true;
+                        if (pressed) touches->touchCancelled();
+                        pressed = false;
+                        app.onEnterBackground();
+                    } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && background) {
+                        background = false;
+                        app.onEnterForeground();
+                    } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                        quit = true;
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT && !pressed) {
+                        pressed = true;
+                        touches->touchBegan(design(e.button.x, e.button.y));
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (pressed) touches->touchMoved(design(e.motion.x, e.motion.y));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && pressed) {
+                        pressed = false;
+                        touches->touchEnded(design(e.button.x, e.button.y));
+                    }
+                    break;
+                default:
+                    break;
+            }
+            got = SDL_PollEvent(&e) != 0;
+        }
+        if (quit) break;
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / frequency;
+        last = now;
+        if (background) continue;
+        director->step(static_cast<float>(std::min(dt, kMaxStep)));
+        // Without vertical sync, keep to about 60 frames a second.
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        if (spent < kFrame - 0.002) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000.0));
+    }
+    director->end();
+}
+
+void SdlPlatform::close() {
+    if (renderer_) {
+        if (Director::getInstance()->getRenderer() == renderer_.get()) Director::getInstance()->setRenderer(nullptr);
+        renderer_.reset();
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdlStarted_) {
+        // The music backend holds the audio device: it goes before SDL does.
+        AudioPlayer::getInstance()->setBackend(nullptr);
+        SDL_Quit();
+    }
+    sdlStarted_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+struct SDL_Window;
+
+namespace engine {
+
+class Application;
+class SdlRenderer;
+class View;
+
+// The desktop window: SDL2 video and events, the mouse as the single touch, and the frame loop with
+// measured time. Only builds with SDL2 have it (VANTREL_HAVE_SDL).
+class SdlPlatform {
+public:
+    SdlPlatform();
+    ~SdlPlatform();
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Starts SDL and installs the audio backend (silent when there is no sound device). False, with one
+    // log line, when there is no display.
+    bool init();
+    // Opens the window: the view's title, its frame size times its zoom factor; the window's renderer
+    // becomes the director's.
+    bool openWindow(const View& view);
+    // Runs frames until the window is closed or the director ends. Minimising and restoring the window
+    // send the application to the background and back.
+    void run(Application& app);
+    // Takes the window down; the director draws nothing afterwards.
+    void close();
+
+private:
+    bool sdlStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+};
+
+}  // namespace engine

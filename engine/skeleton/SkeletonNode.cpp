@@ -1,0 +1,249 @@
+#include "engine/skeleton/SkeletonNode.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Director.h"
+#include "engine/skeleton/SkeletonData.h"
+
+namespace engine {
+
+namespace {
+// Steps are sums of floats: an end or an event this close ahead counts as reached, so that 60 steps of
+// 1/60 s end a one-second animation on frame 60 and not on frame 61.
+constexpr double kEpsilon = 1e-5;
+// A call-back that keeps starting empty animations must not hang the frame.
+constexpr int kMaxTransitionsPerStep = 10000;
+}  // namespace
+
+struct SkeletonNode::Impl {
+    struct Queued {
+        const SkeletonAnimation* animation;
+        bool loop;
+        float delay;
+    };
+
+    std::shared_ptr<SkeletonData> data;
+    const SkeletonSkin* skin = nullptr;
+    std::string skinName;
+    float drawScale = 1;
+
+    // Track 0. A finished animation stays current (ended) and holds its last pose.
+    const SkeletonAnimation* current = nullptr;
+    bool loop = false;
+    bool ended = false;
+    double time = 0;
+    size_t nextEvent = 0;  // first event of the current pass not fired yet
+    double idle = 0;       // time since the current animation ended, or since the track became empty
+    std::deque<Queued> queue;
+    unsigned generation = 0;  // changes whenever a call-back may have replaced the track's state
+
+    std::map<std::pair<std::string, std::string>, float> mixes;
+    SkeletonPose mixFrom;
+    double mixDuration = 0, mixElapsed = 0;
+
+    bool valid() const { return data && data->isValid(); }
+
+    SkeletonPose pose() const {
+        SkeletonPose p = current ? current->sample(static_cast<float>(time)) : SkeletonPose();
+        if (mixDuration > 0 && mixElapsed < mixDuration)
+            p = SkeletonPose::blend(mixFrom, p, static_cast<float>(mixElapsed / mixDuration));
+        return p;
+    }
+
+    void start(const SkeletonAnimation* animation, bool looping) {
+        float mix = 0;
+        if (current) {
+            auto it = mixes.find({current->name, animation->name});
+            if (it != mixes.end()) mix = it->second;
+        }
+        if (mix > 0) mixFrom = pose();
+        mixDuration = mix;
+        mixElapsed = 0;
+        current = animation;
+        loop = looping && animation->duration > 0;  // an empty animation cannot loop
+        ended = false;
+        time = 0;
+        nextEvent = 0;
+        idle = 0;
+        ++generation;
+    }
+
+    void pass(double d) {
+        mixElapsed += d;
+        idle += d;
+    }
+};
+
+SkeletonNode::SkeletonNode() : impl_(new Impl()) {
+    animatorId_ = Director::getInstance()->addAnimator([this](float dt) { advance(dt); });
+}
+
+SkeletonNode::~SkeletonNode() { Director::getInstance()->removeAnimator(animatorId_); }
+
+SkeletonNode* SkeletonNode::createWithFiles(const std::string& jsonFile, const std::string& atlasFile,
+                                            float scale) {
+    auto* node = createAndInit<SkeletonNode>();
+    node->impl_->data = SkeletonData::load(jsonFile, atlasFile);
+    node->impl_->drawScale = scale;
+    if (const SkeletonSkin* skin = node->impl_->data->findSkin("default")) {
+        node->impl_->skin = skin;
+        node->impl_->skinName = skin->name;
+    }
+    return node;
+}
+
+bool SkeletonNode::isValid() const { return impl_->valid(); }
+
+bool SkeletonNode::setSkin(const std::string& name) {
+    if (!impl_->valid()) return false;
+    const SkeletonSkin* skin = impl_->data->findSkin(name);
+    if (!skin) {
+        impl_->data->reportUnknown("skin", name);
+        return false;
+    }
+    impl_->skin = skin;
+    impl_->skinName = name;
+    return true;
+}
+
+const std::string& SkeletonNode::getSkin() const { return impl_->skinName; }
+
+bool SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
+    if (!impl_->valid()) return false;
+    const SkeletonAnimation* animation = impl_->data->findAnimation(name);
+    if (!animation) {
+        impl_->data->reportUnknown("animation", name);
+        return false;
+    }
+    if (track != 0) return true;
+    impl_->queue.clear();
+    impl_->start(animation, loop);
+    return true;
+}
+
+bool SkeletonNode::addAnimation(int track, const std::string& name, bool loop, float delay) {
+    if (!impl_->valid()) return false;
+    const SkeletonAnimation* animation = impl_->data->findAnimation(name);
+    if (!animation) {
+        impl_->data->reportUnknown("animation", name);
+        return false;
+    }
+    if (track != 0) return true;
+    // On an empty track the delay counts from now.
+    if (!impl_->current && impl_->queue.empty()) impl_->idle = 0;
+    impl_->queue.push_back({animation, loop, delay > 0 ? delay : 0});
+    return true;
+}
+
+void SkeletonNode::setMix(const std::string& from, const std::string& to, float duration) {
+    if (duration > 0) {
+        impl_->mixes[{from, to}] = duration;
+    } else {
+        impl_->mixes.erase({from, to});
+    }
+}
+
+void SkeletonNode::clearTracks() {
+    impl_->current = nullptr;
+    impl_->queue.clear();
+    impl_->ended = false;
+    impl_->time = 0;
+    impl_->idle = 0;
+    impl_->mixDuration = 0;
+    ++impl_->generation;
+}
+
+std::string SkeletonNode::getCurrentAnimation() const {
+    return impl_->current ? impl_->current->name : std::string();
+}
+
+float SkeletonNode::getAnimationTime() const { return static_cast<float>(impl_->time); }
+
+void SkeletonNode::advance(float dt) {
+    Impl& s = *impl_;
+    if (!s.valid() || !(dt >= 0)) return;
+    // A call-back may take the node out of the tree or drop the last other reference to it.
+    retain();
+    double left = dt;
+    for (int guard = 0; guard < kMaxTransitionsPerStep; ++guard) {
+        if (s.current && !s.ended) {
+            const SkeletonAnimation* anim = s.current;
+            const unsigned generation = s.generation;
+            const double end = anim->duration;
+            const bool reachesEnd = s.time + left >= end - kEpsilon;
+            const double upto = reachesEnd ? end : s.time + left;
+            bool replaced = false;
+            while (s.nextEvent < anim->events.size() && anim->events[s.nextEvent].time <= upto + kEpsilon) {
+                const SkeletonEvent& e = anim->events[s.nextEvent++];
+                double d = std::max(0.0, e.time - s.time);
+                s.time += d;
+                left -= d;
+                s.pass(d);
+                if (onEvent) {
+                    auto callback = onEvent;  // the call-back may reassign onEvent
+                    callback(e.name, e.value);
+                }
+                if (s.generation != generation) {
+                    replaced = true;
+                    break;
+                }
+            }
+            if (replaced) continue;
+            double d = std::max(0.0, upto - s.time);
+            s.time = std::max(s.time, upto);
+            left = std::max(0.0, left - d);
+            s.pass(d);
+            if (!reachesEnd) break;
+            if (s.queue.empty() && s.loop) {
+                s.time = 0;
+                s.nextEvent = 0;
+            } else {
+                s.ended = true;
+                s.idle = 0;
+            }
+            if (onComplete) {
+                auto callback = onComplete;
+                callback(anim->name);
+            }
+            continue;
+        }
+        // Nothing plays: the head of the queue starts once its delay has passed.
+        if (s.queue.empty()) {
+            s.pass(left);
+            break;
+        }
+        double wait = std::max(0.0, static_cast<double>(s.queue.front().delay) - s.idle);
+        if (left + kEpsilon < wait) {
+            s.pass(left);
+            break;
+        }
+        left = std::max(0.0, left - wait);
+        s.pass(wait);
+        Impl::Queued next = s.queue.front();
+        s.queue.pop_front();
+        s.start(next.animation, next.loop);
+    }
+    release();
+}
+
+void SkeletonNode::draw(Renderer* renderer, const Affine& world, float opacity) {
+    const Impl& s = *impl_;
+    if (!renderer || !s.valid()) return;
+    const SkeletonRegion* region = s.current && s.current->region ? s.current->region : (s.skin ? s.skin->region : nullptr);
+    if (!region) return;
+    SkeletonPose p = s.pose();
+    float alpha = opacity * std::clamp(p.opacity, 0.0f, 1.0f);
+    if (alpha <= 0 || p.scaleX == 0 || p.scaleY == 0 || s.drawScale == 0) return;
+    // The region's frame is centred on the node; the packed pixels sit at their offset inside it.
+    Affine t = world * Affine::scaling(s.drawScale, s.drawScale) * Affine::translation(p.offset.x, p.offset.y);
+    if (p.rotation != 0) t = t * Affine::rotationClockwise(-p.rotation);
+    t = t * Affine::scaling(p.scaleX, p.scaleY) *
+        Affine::translation(region->offset.x - region->original.width / 2,
+                            region->offset.y - region->original.height / 2);
+    renderer->drawTexture(region->texture.get(), region->rect, t, alpha, color_);
+}
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+// The CSV reader, the text splitter and the kind tables built on them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DataTest.h"
+#include "GameObjData.h"
+#include "HCSVFile.h"
+#include "StringUtil.h"
+#include "TestSupport.h"
+
+using datatest::fixture;
+
+namespace {
+
+std::vector<std::vector<std::string>> records(const HCSVFile& csv) {
+    std::vector<std::vector<std::string>> out(static_cast<size_t>(csv.getRows()));
+    for (int r = 0; r < csv.getRows(); ++r)
+        for (int c = 0; c < csv.getCols(); ++c)
+            out[static_cast<size_t>(r)].push_back(
+                csv.getData(static_cast<unsigned>(r), static_cast<unsigned>(c)));
+    return out;
+}
+
+using Records = std::vector<std::vector<std::string>>;
+
+TEST(HCSVFile, EmptyLinesTakeNoNumberAndALastLineWithoutLineFeedCounts) {
+    HCSVFile csv(",");
+    ASSERT_TRUE(csv.openFile(fixture("data/csv/lines.csv")));
+    EXPECT_EQ(records(csv), (Records{{"a", "b"}, {"c", "d"}}));
+}
+
+TEST(HCSVFile, CarriageReturnStaysInTheLastField) {
+    const std::string path = fixture("data/csv/crlf.csv");
+    ASSERT_NE(testsupport::readFile(path).find("\r\n"), std::string::npos)
+        << "the fixture lost its CRLF line ends";
+    HCSVFile csv(",");
+    ASSERT_TRUE(csv.openFile(path));
+    EXPECT_EQ(records(csv),
+              (Records{{"free text\r", "", ""}, {"key", "name", "effectsub\r"}, {"A", "red", "Y\r"}}));
+}
+
+TEST(HCSVFile, QuotedFields) {
+    HCSVFile csv(",");
+    ASSERT_TRUE(csv.openFile(fixture("data/csv/quotes.csv")));
+    EXPECT_EQ(records(csv), (Records{{"x,y", "z", "", ""},
+                                     {"say \"hi\"", "2", "", ""},
+                                     {"abcd", "e", "", ""},
+                                     {"", "lead", "trail", ""},
+                                     {"open,to the end", "", "", ""}}));
+    EXPECT_EQ(csv.getCols(), 4);
+}
+
+TEST(HCSVFile, OutOfRangeReadsAsEmptyAndShortRecordsKeepTheirLength) {
+    HCSVFile csv(",");
+    ASSERT_TRUE(csv.openFile(fixture("data/csv/shape.csv")));
+    EXPECT_EQ(csv.getRows(), 6);
+    EXPECT_EQ(csv.getCols(), 5);  // the widest record
+    EXPECT_EQ(csv.getData(3, 1), "short");
+    EXPECT_EQ(csv.getData(3, 2), "");
+    EXPECT_EQ(csv.getData(6, 0), "");
+    EXPECT_EQ(csv.getData(1000000, 1000000), "");
+    EXPECT_EQ(csv.findColsData(0, "A"), 2);
+    EXPECT_EQ(csv.findColsData(1, "again"), 5);
+    EXPECT_EQ(csv.findColsData(0, "a"), -1);  // byte for byte
+    EXPECT_EQ(csv.findColsData(9, "A"), -1);
+}
+
+TEST(HCSVFile, ReopeningReplacesTheRecordsAndAFailedOpenChangesNothing) {
+    HCSVFile csv(",");
+    ASSERT_TRUE(csv.openFile(fixture("data/csv/shape.csv")));
+    ASSERT_TRUE(csv.openFile(fixture("data/csv/shape.csv")));
+    EXPECT_EQ(csv.getRows(), 6);
+    ASSERT_TRUE(csv.openFile(fixture("data/csv/lines.csv")));
+    EXPECT_EQ(records(csv), (Records{{"a", "b"}, {"c", "d"}}));
+    EXPECT_FALSE(csv.openFile(fixture("data/csv/no-such-file.csv")));
+    EXPECT_EQ(records(csv), (Records{{"a", "b"}, {"c", "d"}}));
+}
+
+TEST(HCSVFile, SharedReaderSplitsAtCommasAndSeparatorIsASetOfCharacters) {
+    EXPECT_EQ(HCSVFile::getInstance(), HCSVFile::getInstance());
+    ASSERT_TRUE(HCSVFile::getInstance()->openFile(fixture("data/csv/lines.csv")));
+    EXPECT_EQ(HCSVFile::getInstance()->getData(1, 1), "d");
+
+    HCSVFile csv(",;");
+    ASSERT_TRUE(csv.openFile(fixture("data/csv/quotes.csv")));
+    EXPECT_EQ(csv.getData(0, 0), "x,y");
+}
+
+TEST(StringUtil, Split) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"P#Q#R#S#", {"P", "Q", "R", "S"}},  // a delimiter at the end gives no empty piece
+        {"A#B##", {"A", "B", "#"}},          // a delimiter at position 0 ends the cutting
+        {"#A#B#", {"#A#B#"}},
+        {"A##B#", {"A", "#B#"}},
+        {"@", {"@"}},
+        {"A#B", {"A", "B"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StringUtil::getInstance()->split(c.text, "#"), c.pieces) << c.text;
+}
+
+class KindTables : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GameObjData::getInstance()->resetForTesting();
+        GameObjData::getInstance()->InitObjData();
+        GameObjData::getInstance()->InitSubData();
+        GameObjData::getInstance()->InitTopData();
+    }
+    void TearDown() override { GameObjData::getInstance()->resetForTesting(); }
+    datatest::AssetRoot root_{fixture("data/root")};
+};
+
+TEST_F(KindTables, RowsByKeyFirstRowAndFirstColumnStand) {
+    GameObjData* data = GameObjData::getInstance();
+    const ObjRow& a = data->GetObjDateByKey("A");
+    EXPECT_EQ(cellOf(a, "name"), "red");  // the later row with key A is dropped
+    EXPECT_EQ(cellOf(a, "move"), "Y");    // of the two "move" columns the first stands
+    EXPECT_TRUE(flagOf(a, "move"));
+    EXPECT_FALSE(flagOf(data->GetObjDateByKey("F"), "move"));  // only "Y" is true
+    EXPECT_FALSE(flagOf(data->GetObjDateByKey("T"), "move"));
+
+    const ObjRow& b = data->GetObjDateByKey("B");  // a short record
+    EXPECT_EQ(cellOf(b, "resource"), "");
+    EXPECT_EQ(b.count("resource"), 1u);
+    const ObjRow& c = data->GetObjDateByKey("C");  // a long record adds a column named ""
+    EXPECT_EQ(cellOf(c, ""), "extra");
+    EXPECT_EQ(cellOf(c, "nosuchcolumn"), "");
+
+    EXPECT_EQ(cellOf(data->GetSubDateByKey("X"), "isnull"), "Y");
+    // A table without a "key" column keeps its first row, under the empty key.
+    EXPECT_EQ(cellOf(data->GetTopDateByKey(""), "name"), "lock");
+    EXPECT_EQ(cellOf(data->GetTopDateByKey(""), "key"), "");
+}
+
+TEST(KindTablesRoot, ARelativeAssetRootIsFound) {
+    const std::string relative = std::filesystem::relative(fixture("data/root")).string();
+    ASSERT_NE(relative[0], '/');
+    datatest::AssetRoot root(relative);
+    GameObjData::getInstance()->resetForTesting();
+    GameObjData::getInstance()->InitObjData();
+    EXPECT_EQ(cellOf(GameObjData::getInstance()->GetObjDateByKey("A"), "name"), "red");
+    GameObjData::getInstance()->resetForTesting();
+}
+
+TEST_F(KindTables, AMissingKeyGetsAnEmptyRowThatTheTableKeeps) {
+    GameObjData* data = GameObjData::getInstance();
+    std::vector<std::string> keys;
+    for (const auto& e : data->GetObjDate()) keys.push_back(e.first);
+    EXPECT_EQ(keys, (std::vector<std::string>{"A", "B", "C", "F", "T"}));
+
+    EXPECT_TRUE(data->GetObjDateByKey("@").empty());
+    EXPECT_EQ(data->GetObjDate().count("@"), 1u);
+    EXPECT_EQ(data->GetObjDate().begin()->first, "@");  // byte order: '@' sorts before 'A'
+}
+
+TEST_F(KindTables, TablesLoadOnceUntilReset) {
+    GameObjData* data = GameObjData::getInstance();
+    {
+        datatest::AssetRoot elsewhere(fixture("data/csv"));
+        data->InitObjData();  // already loaded: the file is not read again
+        EXPECT_EQ(cellOf(data->GetObjDateByKey("A"), "name"), "red");
+        data->resetForTesting();
+        data->InitObjData();  // no CSV/GameObj.csv here: the table stays empty
+        EXPECT_TRUE(data->GetObjDateByKey("A").empty());
+    }
+    data->InitObjData();  // the failed load is not retried either
+    EXPECT_TRUE(data->GetObjDateByKey("A").empty());
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Drives the vantrel binary with fixture levels and scripts, and reads its trace and dump.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameHarness.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct GameRun {
+    int status = -1;
+    std::string output;
+    std::vector<std::string> traceLines;
+    rapidjson::Document dump;
+};
+
+GameRun runGame(const std::string& assets, const std::string& script, const std::string& extra = "") {
+    GameRun run;
+    std::string dir = testsupport::makeTempDir("e2e");
+    testsupport::writeFile(dir + "/script.txt", script);
+    std::string cmd = std::string(VANTREL_BINARY) + " --headless --assets '" + assets + "' --data-dir '" + dir +
+                      "/data' --seed 7 --level 1 --script '" + dir + "/script.txt' --trace '" + dir +
+                      "/trace.jsonl' --dump '" + dir + "/dump.json' " + extra + " 2>&1";
+    run.status = testsupport::runCommand(cmd, &run.output);
+    std::istringstream in(testsupport::readFile(dir + "/trace.jsonl"));
+    for (std::string line; std::getline(in, line);) run.traceLines.push_back(line);
+    run.dump.Parse(testsupport::readFile(dir + "/dump.json").c_str());
+    return run;
+}
+
+// Events of the trace as "name payload" texts (payload as written in JSON).
+std::vector<std::string> events(const GameRun& run) {
+    std::vector<std::string> out;
+    for (const std::string& line : run.traceLines) {
+        rapidjson::Document d;
+        d.Parse(line.c_str());
+        if (!d.IsObject() || !d.HasMember("event")) continue;
+        std::string e = d["event"].GetString();
+        if (d.HasMember("payload")) {
+            const auto& p = d["payload"];
+            e += " " + (p.IsString() ? std::string(p.GetString()) : p.IsInt() ? std::to_string(p.GetInt()) : "?");
+        }
+        out.push_back(e);
+    }
+    return out;
+}
+
+int count(const std::vector<std::string>& list, const std::string& what) {
+    int n = 0;
+    for (const auto& s : list) n += (s == what);
+    return n;
+}
+
+class PlayTest : public ::testing::Test {
+protected:
+    static std::string assets;
+    static void SetUpTestSuite() {
+        assets = GameHarness::makeAssetRoot({{1, std::string(VANTREL_FIXTURES) + "/levels/three.json"}});
+    }
+};
+std::string PlayTest::assets;
+
+TEST_F(PlayTest, SwapIntoRowOfThreeRemovesAndScoresIt) {
+    GameRun run = runGame(assets, "swap 8 2 8 3\nwait-idle\nexpect-event moveObjectNotify\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto ev = events(run);
+    EXPECT_EQ(count(ev, "moveObjectNotify"), 1);
+    EXPECT_EQ(count(ev, "removeSingleObject A"), 3);
+    int singles = 0, scores = 0;
+    for (const auto& e : ev) {
+        singles += e.rfind("removeSingleObject", 0) == 0;
+        scores += e.rfind("removeObjectAddScore", 0) == 0;
+    }
+    EXPECT_EQ(singles, 3);
+    EXPECT_EQ(scores, 1);
+    EXPECT_EQ(count(ev, "removeObjectAddScore 60"), 1);  // 3 x 20
+
+    ASSERT_TRUE(run.dump.IsObject());
+    EXPECT_TRUE(run.dump["still"].GetBool());
+    const auto& cells = run.dump["cells"];
+    ASSERT_EQ(cells.Size(), 9u);
+    for (const auto& row : cells.GetArray()) {
+        for (const auto& cell : row.GetArray()) {
+            ASSERT_TRUE(cell["piece"].IsObject());
+            EXPECT_EQ(cell["piece"]["state"].GetInt(), 0);
+        }
+    }
+    // The three removed cells of the bottom row were refilled from above: the columns fell by one.
+    EXPECT_STREQ(cells[8][0]["piece"]["key"].GetString(), "C");
+    EXPECT_STREQ(cells[0][0]["piece"]["key"].GetString(), "Q");
+}
+
+TEST_F(PlayTest, SameSeedGivesTheSameTrace) {
+    const std::string script = "swap 8 2 8 3\nwait-idle\nswap 0 0 0 1\nwait-idle\n";
+    GameRun a = runGame(assets, script);
+    GameRun b = runGame(assets, script);
+    ASSERT_EQ(a.status, 0) << a.output;
+    EXPECT_EQ(a.traceLines, b.traceLines);
+    EXPECT_FALSE(a.traceLines.empty());
+}
+
+TEST_F(PlayTest, ScriptErrorsFailTheRun) {
+    struct Case {
+        const char* script;
+        const char* extra;
+    } cases[] = {
+        {"expect-event neverPosted\n", ""},
+        {"tap NoSuchWidget\n", ""},
+        {"frobnicate\n", ""},
+        {"swap 1 2\n", ""},
+        {"at 100 swap 8 2 8 3\n", "--frames 10"},  // the script has not run to its end
+    };
+    for (const Case& c : cases) {
+        GameRun run = runGame(assets, c.script, c.extra);
+        EXPECT_EQ(run.status, 1) << c.script << run.output;
+    }
+}
+
+TEST_F(PlayTest, BadCommandLineIsAUsageError) {
+    std::string out;
+    for (const char* args : {"--headless --frames x", "--wat", "--headless --frames 1 --seconds 1",
+                             "--headless --at 3", "--headless --level 0"}) {
+        EXPECT_EQ(testsupport::runCommand(std::string(VANTREL_BINARY) + " " + args + " 2>&1", &out), 2) << args;
+        EXPECT_NE(out.find("usage"), std::string::npos) << args;
+    }
+}
+
+}  // namespace

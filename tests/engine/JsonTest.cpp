@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/runtime/JsonUtil.h"
+
+namespace {
+
+// The default parse flags of the system's JSON library crash on the first input (the exponent sum
+// overflows into a table index) and overflow the stack on deep nesting; the helper's flags must not.
+TEST(JsonTest, HostileNumbersFailOrReadAsFiniteValues) {
+    struct Case {
+        const char* text;
+        bool parses;
+        double value;  // when it parses
+    };
+    const Case cases[] = {
+        // Full-precision parsing sees the tiny exponent and underflows to zero.
+        {"[0.0000000001e-2147483639]", true, 0.0},
+        {"[1e-2147483648]", true, 0.0},
+        {"[-1e-400]", true, -0.0},
+        {"[0.0000000001e2147483647]", false, 0},
+        {"[1e400]", false, 0},
+        {"[123456789012345678901234567890e-10]", true, 12345678901234567890.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        rapidjson::Document doc;
+        std::string error;
+        bool ok = engine::parseJson(c.text, doc, &error);
+        ASSERT_EQ(ok, c.parses) << error;
+        if (ok) {
+            ASSERT_TRUE(doc.IsArray() && doc.Size() == 1 && doc[0].IsNumber());
+            EXPECT_TRUE(std::isfinite(doc[0].GetDouble()));
+            EXPECT_DOUBLE_EQ(doc[0].GetDouble(), c.value);
+        } else {
+            EXPECT_NE(error.find("offset 1"), std::string::npos) << error;
+            EXPECT_TRUE(doc.IsNull());
+        }
+    }
+}
+
+TEST(JsonTest, DeepNestingDoesNotOverflowTheStack) {
+    const size_t depth = 200000;
+    rapidjson::Document doc;
+    std::string error;
+    EXPECT_FALSE(engine::parseJson(std::string(depth, '['), doc, &error));
+    EXPECT_NE(error.find("offset " + std::to_string(depth)), std::string::npos) << error;
+
+    // Balanced, it is a valid document; building and freeing it stays off the stack too.
+    EXPECT_TRUE(engine::parseJson(std::string(depth, '[') + std::string(depth, ']'), doc, &error)) << error;
+    EXPECT_TRUE(doc.IsArray());
+}
+
+TEST(JsonTest, NormalDocumentParsesAndTypedReadsTolerateWrongTypes) {
+    rapidjson::Document doc;
+    std::string error;
+    ASSERT_TRUE(engine::parseJson(R"({"n": 3, "f": 0.5, "s": "A", "neg": -7, "list": [1, 2], "obj": {}})",
+                                  doc, &error))
+        << error;
+    int i = 0;
+    float f = 0;
+    std::string s;
+    EXPECT_TRUE(engine::jsonInt(doc, "n", i));
+    EXPECT_EQ(i, 3);
+    EXPECT_TRUE(engine::jsonFloat(doc, "f", f));
+    EXPECT_EQ(f, 0.5f);
+    EXPECT_TRUE(engine::jsonFloat(doc, "neg", f));
+    EXPECT_EQ(f, -7.0f);
+    EXPECT_TRUE(engine::jsonString(doc, "s", s));
+    EXPECT_EQ(s, "A");
+    EXPECT_NE(engine::jsonMember(doc, "list"), nullptr);
+
+    i = 42, f = 42, s = "keep";
+    EXPECT_FALSE(engine::jsonInt(doc, "f", i));
+    EXPECT_FALSE(engine::jsonInt(doc, "missing", i));
+    EXPECT_FALSE(engine::jsonFloat(doc, "s", f));
+    EXPECT_FALSE(engine::jsonString(doc, "n", s));
+    EXPECT_FALSE(engine::jsonInt(doc["list"], "n", i)) << "not an object";
+    EXPECT_EQ(engine::jsonMember(doc["list"], "n"), nullptr);
+    EXPECT_EQ(i, 42);
+    EXPECT_EQ(f, 42.0f);
+    EXPECT_EQ(s, "keep");
+
+    for (const char* bad : {"", "{", "{\"a\":}", "[1,]", "{\"a\":1} x", "nul"}) {
+        SCOPED_TRACE(bad);
+        error.clear();
+        EXPECT_FALSE(engine::parseJson(bad, doc, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/FileUtils.h"
+#include "engine/scene/Node.h"
+#include "engine/skeleton/SkeletonData.h"
+#include "engine/skeleton/SkeletonNode.h"
+
+using engine::Affine;
+using engine::RefPtr;
+using engine::SkeletonNode;
+using engine::Vec2;
+
+namespace {
+
+// Remembers every drawTexture call.
+class RecordingRenderer : public engine::Renderer {
+public:
+    struct Quad {
+        engine::Rect src;
+        Affine world;
+        float opacity;
+    };
+    std::vector<Quad> quads;
+    void beginFrame(const engine::Color&) override {}
+    void drawTexture(const engine::Texture*, const engine::Rect& src, const Affine& world, float opacity,
+                     const engine::Color&) override {
+        quads.push_back({src, world, opacity});
+    }
+    void fillRect(const Affine&, const engine::Size&, const engine::Color&, float) override {}
+    void endFrame() override {}
+    bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+};
+
+class SkeletonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::FileUtils::getInstance()->setAssetRoot(VANTREL_FIXTURES);
+        engine::SkeletonData::purgeCache();
+        engine::setLogToStderr(false);
+        engine::setLogSink([this](const std::string& line) { logs.push_back(line); });
+    }
+    void TearDown() override {
+        engine::setLogSink(nullptr);
+        engine::setLogToStderr(true);
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+
+    RefPtr<SkeletonNode> unit(float scale = 1.0f) {
+        return SkeletonNode::createWithFiles("skeleton/unit.json", "skeleton/unit.atlas", scale);
+    }
+
+    // Records call-backs as "complete:NAME" and "event:NAME=VALUE", each prefixed with the step index.
+    void record(SkeletonNode* node) {
+        node->onComplete = [this](const std::string& a) { calls.push_back(std::to_string(step) + " complete:" + a); };
+        node->onEvent = [this](const std::string& n, const std::string& v) {
+            calls.push_back(std::to_string(step) + " event:" + n + "=" + v);
+        };
+    }
+    void run(SkeletonNode* node, const std::vector<float>& steps) {
+        for (float dt : steps) {
+            ++step;
+            node->advance(dt);
+        }
+    }
+
+    std::vector<std::string> logs;
+    std::vector<std::string> calls;
+    int step = 0;
+};
+
+std::vector<float> repeat(float dt, int n) { return std::vector<float>(static_cast<size_t>(n), dt); }
+
+}  // namespace
+
+TEST_F(SkeletonTest, EventsAndCompletionFireOnTheirFramesAcrossUnevenSteps) {
+    auto node = unit();
+    record(node.get());
+    ASSERT_TRUE(node->setAnimation(0, "beat", true));
+    // Time after each step: .1 .2 .3 .55 1.05 | .75 of pass 2 | 2.0 more: pass 2 ends, pass 3 whole,
+    // pass 4 at .75.
+    run(node.get(), {0.1f, 0.1f, 0.1f, 0.25f, 0.5f, 0.7f, 2.0f});
+    const std::vector<std::string> expected = {
+        "3 event:quarter=a", "4 event:half=b",    "4 event:half2=c",    "5 complete:beat",
+        "6 event:quarter=a", "6 event:half=b",    "6 event:half2=c",    "7 complete:beat",
+        "7 event:quarter=a", "7 event:half=b",    "7 event:half2=c",    "7 complete:beat",
+        "7 event:quarter=a", "7 event:half=b",    "7 event:half2=c",
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_NEAR(node->getAnimationTime(), 0.75f, 1e-4);
+    EXPECT_EQ(node->getCurrentAnimation(), "beat");
+}
+
+TEST_F(SkeletonTest, SixtyFrameStepsReachKeysOnTheExactFrame) {
+    // Float steps of 1/60 s sum to a hair under or over the key times: neither may cost a frame.
+    auto node = unit();
+    record(node.get());
+    node->setAnimation(0, "beat", false);
+    run(node.get(), repeat(1.0f / 60.0f, 61));
+    const std::vector<std::string> expected = {"15 event:quarter=a", "30 event:half=b", "30 event:half2=c",
+                                               "60 complete:beat"};
+    EXPECT_EQ(calls, expected);
+
+    // A non-looping animation fires its start event on the first step and then holds its end.
+    calls.clear(), step = 0;
+    node->setAnimation(0, "once", false);
+    run(node.get(), {0.2f, 0.2f, 0.2f, 0.2f});
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 event:start=", "3 event:end=fall", "3 complete:once"}));
+    EXPECT_EQ(node->getCurrentAnimation(), "once");
+    EXPECT_FLOAT_EQ(node->getAnimationTime(), 0.5f);
+}
+
+TEST_F(SkeletonTest, QueuedAnimationsFollowInOrderWithTheirDelays) {
+    // once [0, .5], then .25 s of delay, beat [.75, 1.75], once [1.75, 2.25]. The same order whether the
+    // time comes in small steps or in one big step.
+    const std::vector<std::vector<float>> plans = {repeat(0.125f, 24), {3.0f}};
+    const std::vector<std::string> evenSteps = {
+        "1 event:start=",     "4 event:end=fall", "4 complete:once",  "8 event:quarter=a", "10 event:half=b",
+        "10 event:half2=c",   "14 complete:beat", "14 event:start=",  "18 event:end=fall", "18 complete:once",
+    };
+    for (size_t p = 0; p < plans.size(); ++p) {
+        SCOPED_TRACE("plan " + std::to_string(p));
+        calls.clear(), step = 0;
+        auto node = unit();
+        record(node.get());
+        ASSERT_TRUE(node->setAnimation(0, "once", false));
+        ASSERT_TRUE(node->addAnimation(0, "beat", false, 0.25f));
+        ASSERT_TRUE(node->addAnimation(0, "once", false));
+        if (p == 0) {
+            run(node.get(), repeat(0.125f, 5));
+            EXPECT_EQ(node->getCurrentAnimation(), "once") << "holds its end during the delay";
+            run(node.get(), repeat(0.125f, 1));
+            EXPECT_EQ(node->getCurrentAnimation(), "beat");
+            run(node.get(), repeat(0.125f, 18));
+            EXPECT_EQ(calls, evenSteps);
+        } else {
+            run(node.get(), plans[p]);
+            std::vector<std::string> order;
+            for (const auto& c : evenSteps) order.push_back("1" + c.substr(c.find(' ')));
+            EXPECT_EQ(calls, order);
+        }
+    }
+
+    // Behind a looping animation the queue starts at the end of the loop in progress.
+    calls.clear(), step = 0;
+    auto node = unit();
+    record(node.get());
+    node->setAnimation(0, "beat", true);
+    run(node.get(), {0.3f});
+    node->addAnimation(0, "once", false);
+    run(node.get(), {0.3f, 0.45f});
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 event:quarter=a", "2 event:half=b", "2 event:half2=c",
+                                               "3 complete:beat", "3 event:start="}));
+    EXPECT_EQ(node->getCurrentAnimation(), "once");
+}
+
+TEST_F(SkeletonTest, CallbacksMayReplaceTheAnimationOrDropTheNode) {
+    // Set from a completion call-back, the next animation gets the rest of the step.
+    auto node = unit();
+    record(node.get());
+    node->onComplete = [&](const std::string& a) {
+        calls.push_back("complete:" + a);
+        node->onComplete = nullptr;  // as game code does, from inside the call-back
+        node->setAnimation(0, "beat", false);
+    };
+    node->setAnimation(0, "once", false);
+    run(node.get(), {0.8f});
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 event:start=", "1 event:end=fall", "complete:once",
+                                               "1 event:quarter=a"}));
+    EXPECT_NEAR(node->getAnimationTime(), 0.3f, 1e-4);
+
+    // The only reference is the parent's; the call-back takes the node out mid-advance and the node
+    // must live until its own advance is over. The director then stops advancing it.
+    auto* director = engine::Director::getInstance();
+    if (director->isEnded()) GTEST_SKIP() << "the director was ended by an earlier test";
+    director->startAnimation();
+    RefPtr<engine::Node> parent = engine::Node::create();
+    auto* child = SkeletonNode::createWithFiles("skeleton/unit.json", "skeleton/unit.atlas");
+    parent->addChild(child);
+    int events = 0;
+    child->onEvent = [&events, child](const std::string&, const std::string&) {
+        ++events;
+        child->removeFromParent();
+    };
+    child->setAnimation(0, "beat", true);
+    engine::AutoreleasePool::getInstance()->clear();  // only the parent holds it now
+    for (int i = 0; i < 60; ++i) director->step(1.0f / 60.0f);
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+}
+
+TEST_F(SkeletonTest, DrawsTheRegionCentredWithTheSampledPose) {
+    auto node = unit(3.0f);
+    node->setPosition(100, 200);
+    RecordingRenderer r;
+    auto corners = [&r](size_t i) {
+        const auto& q = r.quads.at(i);
+        return std::make_pair(q.world.apply(Vec2(0, 0)), q.world.apply(Vec2(q.src.size.width, q.src.size.height)));
+    };
+
+    // The default skin: 2x2 pixels at scale 3, centred on the node.
+    node->visit(&r, Affine::identity(), 1.0f);
+    ASSERT_EQ(r.quads.size(), 1u);
+    EXPECT_EQ(r.quads[0].src.origin, Vec2(0, 0));
+    EXPECT_EQ(corners(0).first, Vec2(97, 197));
+    EXPECT_EQ(corners(0).second, Vec2(103, 203));
+
+    // "flash" draws its own region. At t = .25: opacity .5, 90 degrees counter-clockwise, offset
+    // (5, -2), scalex 2; the region's 6x4 frame (packed 4x2 at offset 1, 1) is centred on the offset.
+    ASSERT_TRUE(node->setAnimation(0, "flash", false));
+    node->advance(0.25f);
+    node->setOpacity(128);
+    node->visit(&r, Affine::identity(), 1.0f);
+    ASSERT_EQ(r.quads.size(), 2u);
+    EXPECT_EQ(r.quads[1].src.origin, Vec2(4, 0));
+    EXPECT_NEAR(r.quads[1].opacity, 0.5f * 128 / 255, 1e-4);
+    Vec2 lo = corners(1).first, hi = corners(1).second;
+    EXPECT_NEAR(lo.x, 118, 1e-3), EXPECT_NEAR(lo.y, 182, 1e-3);
+    EXPECT_NEAR(hi.x, 112, 1e-3), EXPECT_NEAR(hi.y, 206, 1e-3);
+    Vec2 centre = r.quads[1].world.apply(Vec2(2, 1));
+    EXPECT_NEAR(centre.x, 100 + 3 * 5, 1e-3), EXPECT_NEAR(centre.y, 200 - 3 * 2, 1e-3);
+
+    // It ends at opacity 0 and keeps drawing nothing: the skin does not come back.
+    node->advance(1.0f);
+    node->visit(&r, Affine::identity(), 1.0f);
+    EXPECT_EQ(r.quads.size(), 2u);
+    node->clearTracks();
+    node->visit(&r, Affine::identity(), 1.0f);
+    EXPECT_EQ(r.quads.size(), 3u);
+}
+
+TEST_F(SkeletonTest, SkinChangeKeepsTheAnimationAndUnknownNamesAreReportedOnce) {
+    auto node = unit();
+    node->setAnimation(0, "beat", true);
+    node->advance(0.3f);
+    ASSERT_TRUE(node->setSkin("blue"));
+    EXPECT_EQ(node->getSkin(), "blue");
+    EXPECT_EQ(node->getCurrentAnimation(), "beat");
+    EXPECT_NEAR(node->getAnimationTime(), 0.3f, 1e-6);
+    RecordingRenderer r;
+    node->visit(&r, Affine::identity(), 1.0f);
+    ASSERT_EQ(r.quads.size(), 1u);
+    EXPECT_EQ(r.quads[0].src.origin, Vec2(2, 0));
+    EXPECT_NEAR(r.quads[0].world.a, 1.3f, 1e-4);  // beat's scale at .3
+
+    auto other = unit();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(node->setSkin("green"));
+        EXPECT_FALSE(other->setSkin("green"));
+        EXPECT_FALSE(node->setAnimation(0, "jump", false));
+        EXPECT_FALSE(node->addAnimation(0, "jump", false, 0));
+    }
+    EXPECT_EQ(node->getSkin(), "blue");
+    EXPECT_EQ(node->getCurrentAnimation(), "beat");
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_NE(logs[0].find("green"), std::string::npos);
+    EXPECT_NE(logs[1].find("jump"), std::string::npos);
+}
+
+TEST_F(SkeletonTest, MixCrossFadesFromTheLastPose) {
+    auto node = unit();
+    RecordingRenderer r;
+    auto scaleNow = [&] {
+        node->visit(&r, Affine::identity(), 1.0f);
+        return r.quads.back().world.a;
+    };
+    node->setMix("beat", "once", 0.5f);
+    node->setAnimation(0, "beat", true);
+    node->advance(0.5f);
+    EXPECT_NEAR(scaleNow(), 1.5f, 1e-4);
+    node->setAnimation(0, "once", false);  // neutral scale 1
+    node->advance(0.25f);
+    EXPECT_NEAR(scaleNow(), 1.25f, 1e-4);
+    node->advance(0.5f);
+    EXPECT_NEAR(scaleNow(), 1.0f, 1e-4);
+
+    // No mix the other way round: the switch is at once.
+    node->setAnimation(0, "beat", false);
+    node->advance(0.5f);
+    node->setAnimation(0, "once", false);
+    node->setMix("beat", "once", 0);
+    node->setAnimation(0, "beat", false);
+    node->advance(0.5f);
+    node->setAnimation(0, "once", false);
+    EXPECT_NEAR(scaleNow(), 1.0f, 1e-4);
+}
+
+TEST_F(SkeletonTest, MissingOrMalformedFilesGiveOneLineAndAnInertNode) {
+    const std::string dir = testsupport::makeTempDir("skeleton");
+    std::vector<uint8_t> white(2 * 2 * 4, 255);
+    ASSERT_TRUE(engine::writePng(dir + "/p.png", white, 2, 2));
+    testsupport::writeFile(dir + "/broken.png", "not an image");
+    const std::string goodAtlas = "\np.png\nsize: 2,2\nr\n  xy: 0, 0\n  size: 2, 2\n";
+    const std::string goodJson = R"({"skins":{"default":{"region":"r"}},"animations":{"a":{"duration":1}}})";
+    struct Case {
+        const char* what;
+        const char* json;   // nullptr: no such file
+        const char* atlas;  // nullptr: no such file
+        const char* fileInLine;
+        const char* faultInLine;
+    };
+    const Case cases[] = {
+        {"no json", nullptr, goodAtlas.c_str(), ".json", "not found"},
+        {"no atlas", goodJson.c_str(), nullptr, ".atlas", "not found"},
+        {"json syntax", "{\"skins\": ", goodAtlas.c_str(), ".json", "not valid JSON"},
+        {"json not an object", "[1, 2]", goodAtlas.c_str(), ".json", "not a JSON object"},
+        {"skin without region", R"({"skins":{"default":{"region":"nope"}}})", goodAtlas.c_str(), ".json", "default"},
+        {"keys out of order", R"({"animations":{"a":{"duration":1,"keys":{"scale":[[0.5,1],[0.2,2]]}}}})",
+         goodAtlas.c_str(), ".json", "order"},
+        {"offset key too short", R"({"animations":{"a":{"duration":1,"keys":{"offset":[[0,1]]}}}})",
+         goodAtlas.c_str(), ".json", "offset"},
+        {"unknown key", R"({"animations":{"a":{"duration":1,"keys":{"size":[[0,1]]}}}})", goodAtlas.c_str(),
+         ".json", "size"},
+        {"event after the end", R"({"animations":{"a":{"duration":1,"events":[{"time":2,"name":"x"}]}}})",
+         goodAtlas.c_str(), ".json", "event"},
+        {"no duration", R"({"animations":{"a":{"keys":{}}}})", goodAtlas.c_str(), ".json", "duration"},
+        {"atlas empty", goodJson.c_str(), "", ".atlas", "no regions"},
+        {"page missing", goodJson.c_str(), "\nq.png\nr\n  xy: 0, 0\n  size: 2, 2\n", ".atlas", "q.png"},
+        {"page not an image", goodJson.c_str(), "\nbroken.png\nr\n  xy: 0, 0\n  size: 2, 2\n", "broken.png", ""},
+        {"region outside page", goodJson.c_str(), "\np.png\nr\n  xy: 1, 0\n  size: 2, 2\n", ".atlas", "outside"},
+        {"bad numbers", goodJson.c_str(), "\np.png\nr\n  xy: a, 0\n  size: 2, 2\n", ".atlas", "xy"},
+        {"region without size", goodJson.c_str(), "\np.png\nr\n  xy: 0, 0\n", ".atlas", "size"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string base = dir + "/s" + std::to_string(n++);
+        if (c.json) testsupport::writeFile(base + ".json", c.json);
+        if (c.atlas) testsupport::writeFile(base + ".atlas", c.atlas);
+        logs.clear(), calls.clear();
+        auto node = SkeletonNode::createWithFiles(base + ".json", base + ".atlas");
+        auto again = SkeletonNode::createWithFiles(base + ".json", base + ".atlas");  // read once
+        ASSERT_EQ(logs.size(), 1u) << (logs.empty() ? "" : logs[0]);
+        EXPECT_NE(logs[0].find(c.fileInLine), std::string::npos) << logs[0];
+        EXPECT_NE(logs[0].find(c.faultInLine), std::string::npos) << logs[0];
+
+        record(node.get());
+        EXPECT_FALSE(node->isValid());
+        EXPECT_FALSE(node->setAnimation(0, "a", true));
+        EXPECT_FALSE(node->addAnimation(0, "a", false, 0));
+        EXPECT_FALSE(node->setSkin("default"));
+        node->advance(2.0f);
+        RecordingRenderer r;
+        node->visit(&r, Affine::identity(), 1.0f);
+        EXPECT_TRUE(r.quads.empty());
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(node->getCurrentAnimation(), "");
+        EXPECT_EQ(logs.size(), 1u);
+    }
+
+    // And the good pair in the same folder loads.
+    testsupport::writeFile(dir + "/good.json", goodJson);
+    testsupport::writeFile(dir + "/good.atlas", goodAtlas);
+    logs.clear();
+    auto good = SkeletonNode::createWithFiles(dir + "/good.json", dir + "/good.atlas");
+    EXPECT_TRUE(good->isValid());
+    EXPECT_EQ(good->getSkin(), "default");
+    EXPECT_TRUE(logs.empty()) << logs[0];
+}
