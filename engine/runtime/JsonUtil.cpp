@@ -4,7 +4,47 @@
 
 namespace engine {
 
+namespace {
+// The parser's exponent arithmetic overflows a signed int on exponents near the int range. No value of
+// ours needs more than a few exponent digits, so such numbers are refused before parsing. Returns the
+// offset of the first offending exponent, or npos.
+size_t findHugeExponent(const std::string& text) {
+    constexpr int kMaxExponentDigits = 6;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if ((c != 'e' && c != 'E') || i == 0) continue;
+        const char before = text[i - 1];
+        if (!(before >= '0' && before <= '9') && before != '.') continue;
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        while (j < text.size() && text[j] == '0') ++j;
+        int digits = 0;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j, ++digits;
+        if (digits > kMaxExponentDigits) return i;
+    }
+    return std::string::npos;
+}
+}  // namespace
+
 bool parseJson(const std::string& text, rapidjson::Document& doc, std::string* error) {
+    if (size_t at = findHugeExponent(text); at != std::string::npos) {
+        if (error) *error = "number exponent out of range at offset " + std::to_string(at);
+        doc.SetNull();
+        return false;
+    }
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
     doc.Parse<kFlags>(text.data(), text.size());
     if (doc.HasParseError()) {

@@ -161,7 +161,7 @@ TEST_F(LevelFiles, BrokenFilesAreRefusedAndChangeNothing) {
     const Case cases[] = {
         {"empty file", "", "", "the file is missing or empty", true, true},
         {"not JSON", "", "{\"Objective\": ", "not valid JSON", true, true},
-        {"exponent overflow", "", "[0.0000000001e-2147483639]", "the root is not a JSON object", true, true},
+        {"exponent overflow", "", "[0.0000000001e-2147483639]", "not valid JSON", true, true},
         {"deep nesting", "", deep, "not valid JSON", true, true},
         {"root array", "", "[1, 2]", "the root is not a JSON object", true, true},
         {"height a string", "\"height\": 9", "\"height\": \"9\"",

@@ -16,9 +16,11 @@ TEST(JsonTest, HostileNumbersFailOrReadAsFiniteValues) {
         double value;  // when it parses
     };
     const Case cases[] = {
-        // Full-precision parsing sees the tiny exponent and underflows to zero.
-        {"[0.0000000001e-2147483639]", true, 0.0},
-        {"[1e-2147483648]", true, 0.0},
+        // Exponents near the int range are refused before the parser's exponent arithmetic can overflow.
+        {"[0.0000000001e-2147483639]", false, 0},
+        {"[1e-2147483648]", false, 0},
+        {"[1e-0000000000000000005]", true, 1e-5},
+        {"{\"e\": \"1e99999999999\"}", true, -1},
         {"[-1e-400]", true, -0.0},
         {"[0.0000000001e2147483647]", false, 0},
         {"[1e400]", false, 0},
@@ -30,12 +32,14 @@ TEST(JsonTest, HostileNumbersFailOrReadAsFiniteValues) {
         std::string error;
         bool ok = engine::parseJson(c.text, doc, &error);
         ASSERT_EQ(ok, c.parses) << error;
-        if (ok) {
+        if (ok && c.value == -1) {
+            EXPECT_TRUE(doc.IsObject());  // inside a string it is only text
+        } else if (ok) {
             ASSERT_TRUE(doc.IsArray() && doc.Size() == 1 && doc[0].IsNumber());
             EXPECT_TRUE(std::isfinite(doc[0].GetDouble()));
             EXPECT_DOUBLE_EQ(doc[0].GetDouble(), c.value);
         } else {
-            EXPECT_NE(error.find("offset 1"), std::string::npos) << error;
+            EXPECT_NE(error.find("offset"), std::string::npos) << error;
             EXPECT_TRUE(doc.IsNull());
         }
     }

@@ -223,10 +223,13 @@ TEST_F(SkeletonTest, DrawsTheRegionCentredWithTheSampledPose) {
     EXPECT_EQ(r.quads[1].src.origin, Vec2(4, 0));
     EXPECT_NEAR(r.quads[1].opacity, 0.5f * 128 / 255, 1e-4);
     Vec2 lo = corners(1).first, hi = corners(1).second;
-    EXPECT_NEAR(lo.x, 118, 1e-3), EXPECT_NEAR(lo.y, 182, 1e-3);
-    EXPECT_NEAR(hi.x, 112, 1e-3), EXPECT_NEAR(hi.y, 206, 1e-3);
+    EXPECT_NEAR(lo.x, 118, 1e-3);
+    EXPECT_NEAR(lo.y, 182, 1e-3);
+    EXPECT_NEAR(hi.x, 112, 1e-3);
+    EXPECT_NEAR(hi.y, 206, 1e-3);
     Vec2 centre = r.quads[1].world.apply(Vec2(2, 1));
-    EXPECT_NEAR(centre.x, 100 + 3 * 5, 1e-3), EXPECT_NEAR(centre.y, 200 - 3 * 2, 1e-3);
+    EXPECT_NEAR(centre.x, 100 + 3 * 5, 1e-3);
+    EXPECT_NEAR(centre.y, 200 - 3 * 2, 1e-3);
 
     // It ends at opacity 0 and keeps drawing nothing: the skin does not come back.
     node->advance(1.0f);
@@ -282,10 +285,7 @@ TEST_F(SkeletonTest, MixCrossFadesFromTheLastPose) {
     node->advance(0.5f);
     EXPECT_NEAR(scaleNow(), 1.0f, 1e-4);
 
-    // No mix the other way round: the switch is at once.
-    node->setAnimation(0, "beat", false);
-    node->advance(0.5f);
-    node->setAnimation(0, "once", false);
+    // A mix of 0 removes it: the switch is at once.
     node->setMix("beat", "once", 0);
     node->setAnimation(0, "beat", false);
     node->advance(0.5f);
@@ -336,8 +336,8 @@ TEST_F(SkeletonTest, MissingOrMalformedFilesGiveOneLineAndAnInertNode) {
         if (c.json) testsupport::writeFile(base + ".json", c.json);
         if (c.atlas) testsupport::writeFile(base + ".atlas", c.atlas);
         logs.clear(), calls.clear();
-        auto node = SkeletonNode::createWithFiles(base + ".json", base + ".atlas");
-        auto again = SkeletonNode::createWithFiles(base + ".json", base + ".atlas");  // read once
+        RefPtr<SkeletonNode> node = SkeletonNode::createWithFiles(base + ".json", base + ".atlas");
+        RefPtr<SkeletonNode> again = SkeletonNode::createWithFiles(base + ".json", base + ".atlas");  // read once
         ASSERT_EQ(logs.size(), 1u) << (logs.empty() ? "" : logs[0]);
         EXPECT_NE(logs[0].find(c.fileInLine), std::string::npos) << logs[0];
         EXPECT_NE(logs[0].find(c.faultInLine), std::string::npos) << logs[0];
@@ -360,7 +360,7 @@ TEST_F(SkeletonTest, MissingOrMalformedFilesGiveOneLineAndAnInertNode) {
     testsupport::writeFile(dir + "/good.json", goodJson);
     testsupport::writeFile(dir + "/good.atlas", goodAtlas);
     logs.clear();
-    auto good = SkeletonNode::createWithFiles(dir + "/good.json", dir + "/good.atlas");
+    RefPtr<SkeletonNode> good = SkeletonNode::createWithFiles(dir + "/good.json", dir + "/good.atlas");
     EXPECT_TRUE(good->isValid());
     EXPECT_EQ(good->getSkin(), "default");
     EXPECT_TRUE(logs.empty()) << logs[0];
