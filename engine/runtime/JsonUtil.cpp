@@ -5,11 +5,16 @@
 namespace engine {
 
 namespace {
-// The parser's exponent arithmetic overflows a signed int on exponents near the int range. No value of
-// ours needs more than a few exponent digits, so such numbers are refused before parsing. Returns the
-// offset of the first offending exponent, or npos.
-size_t findHugeExponent(const std::string& text) {
+// The parser's number arithmetic overflows signed ints, and then indexes out of its tables, on numbers
+// with very many digits or exponents near the int range. No number of ours needs more than a few dozen
+// characters, so such numbers are refused before parsing. Returns the offset of the first offending
+// number (and what is wrong with it), or npos.
+size_t findHostileNumber(const std::string& text, const char** why) {
+    constexpr size_t kMaxNumberLength = 64;
     constexpr int kMaxExponentDigits = 6;
+    auto numberChar = [](char c) {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    };
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -25,23 +30,33 @@ size_t findHugeExponent(const std::string& text) {
             inString = true;
             continue;
         }
-        if ((c != 'e' && c != 'E') || i == 0) continue;
-        const char before = text[i - 1];
-        if (!(before >= '0' && before <= '9') && before != '.') continue;
-        size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        while (j < text.size() && text[j] == '0') ++j;
-        int digits = 0;
-        while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j, ++digits;
-        if (digits > kMaxExponentDigits) return i;
+        if (!numberChar(c)) continue;
+        const size_t start = i;
+        size_t exponentDigits = 0;
+        bool inExponent = false, leadingZero = true;
+        for (; i < text.size() && numberChar(text[i]); ++i) {
+            const char d = text[i];
+            if (d == 'e' || d == 'E') {
+                inExponent = true;
+                leadingZero = true;
+                exponentDigits = 0;
+            } else if (inExponent && d >= '0' && d <= '9') {
+                if (d != '0' || !leadingZero) ++exponentDigits;
+                if (d != '0') leadingZero = false;
+            }
+        }
+        if (i - start > kMaxNumberLength) return *why = "number too long", start;
+        if (exponentDigits > static_cast<size_t>(kMaxExponentDigits)) return *why = "number exponent out of range", start;
+        --i;  // the loop's ++i moves on to the character after the number
     }
     return std::string::npos;
 }
 }  // namespace
 
 bool parseJson(const std::string& text, rapidjson::Document& doc, std::string* error) {
-    if (size_t at = findHugeExponent(text); at != std::string::npos) {
-        if (error) *error = "number exponent out of range at offset " + std::to_string(at);
+    const char* why = "";
+    if (size_t at = findHostileNumber(text, &why); at != std::string::npos) {
+        if (error) *error = std::string(why) + " at offset " + std::to_string(at);
         doc.SetNull();
         return false;
     }

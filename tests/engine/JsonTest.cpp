@@ -11,7 +11,7 @@ namespace {
 // overflows into a table index) and overflow the stack on deep nesting; the helper's flags must not.
 TEST(JsonTest, HostileNumbersFailOrReadAsFiniteValues) {
     struct Case {
-        const char* text;
+        std::string text;
         bool parses;
         double value;  // when it parses
     };
@@ -20,6 +20,8 @@ TEST(JsonTest, HostileNumbersFailOrReadAsFiniteValues) {
         {"[0.0000000001e-2147483639]", false, 0},
         {"[1e-2147483648]", false, 0},
         {"[1e-0000000000000000005]", true, 1e-5},
+        // Very long numbers send the parser's digit arithmetic out of its tables.
+        {"[1." + std::string(800, '8') + "]", false, 0},
         {"{\"e\": \"1e99999999999\"}", true, -1},
         {"[-1e-400]", true, -0.0},
         {"[0.0000000001e2147483647]", false, 0},
