@@ -50,10 +50,3 @@ int64_t DBSystem::ObjOfPoint(const engine::Vec2& point) {
     return -1;
 }
 
-int64_t DBSystem::cell(const GridMap& grid, int row, int col) const {
-    if (!inBoard(row, col)) return -1;
-    auto r = grid.find(row);
-    if (r == grid.end()) return -1;
-    auto c = r->second.find(col);
-    return c == r->second.end() ? -1 : c->second;
-}

@@ -26,7 +26,13 @@ public:
     int64_t ObjOfPoint(const engine::Vec2& point);
 
     // Reads a grid cell; -1 for a cell outside the board or without an entry.
-    int64_t cell(const GridMap& grid, int row, int col) const;
+    int64_t cell(const GridMap& grid, int row, int col) const {
+        if (!inBoard(row, col)) return -1;
+        auto r = grid.find(row);
+        if (r == grid.end()) return -1;
+        auto c = r->second.find(col);
+        return c == r->second.end() ? -1 : c->second;
+    }
     bool inBoard(int row, int col) const { return row >= 0 && row < rows && col >= 0 && col < cols; }
 
     int pathRangeCols = 32;

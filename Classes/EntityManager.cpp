@@ -1,5 +1,7 @@
 #include "EntityManager.h"
 
+#include <cstdlib>
+
 #include "LumoAssert.h"
 
 namespace Lumo {
@@ -32,10 +34,11 @@ int64_t EntityManager::createEntity() {
     return static_cast<int64_t>(flags_.size()) - 1;
 }
 
-void EntityManager::checkEntity(int64_t entity) const {
+void EntityManager::failEntity(int64_t entity) const {
     LUMO_ASSERT(entity >= 0, "Entity must be bigger or equal than 0");
     LUMO_ASSERT(entity < static_cast<int64_t>(flags_.size()),
                 "Entity must be smaller than the size, so that we can remove the entity");
+    std::abort();
 }
 
 void EntityManager::removeEntity(int64_t entity) {
@@ -74,15 +77,6 @@ void EntityManager::removeComponent(int64_t kind, int64_t entity) {
     slot = nullptr;
 }
 
-MyComponent* EntityManager::getComponent(int64_t kind, int64_t entity) {
-    checkEntity(entity);
-    const uint64_t bits = static_cast<uint64_t>(kind);
-    if ((flags_[static_cast<size_t>(entity)] & bits) != bits) return nullptr;
-    const int64_t index = listIndex(kind);
-    if (index < 0 || index >= static_cast<int64_t>(lists_.size())) return nullptr;
-    return lists_[static_cast<size_t>(index)][static_cast<size_t>(entity)];
-}
-
 std::vector<MyComponent*>& EntityManager::getComponentList(int64_t kind) {
     static std::vector<MyComponent*> none;
     const int64_t index = listIndex(kind);
@@ -91,11 +85,6 @@ std::vector<MyComponent*>& EntityManager::getComponentList(int64_t kind) {
         return none;
     }
     return lists_[static_cast<size_t>(index)];
-}
-
-uint64_t EntityManager::getEntityFlag(int64_t entity) {
-    checkEntity(entity);
-    return flags_[static_cast<size_t>(entity)];
 }
 
 void EntityManager::setEntityFlag(int64_t entity, uint64_t flag) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,20 +39,40 @@ public:
     void removeEntity(int64_t entity);
     void addComponent(MyComponent* component, int64_t kind, int64_t entity);
     void removeComponent(int64_t kind, int64_t entity);
-    MyComponent* getComponent(int64_t kind, int64_t entity);
+    // Inline: the systems and rules look components up many times per frame.
+    MyComponent* getComponent(int64_t kind, int64_t entity) {
+        checkEntity(entity);
+        const uint64_t bits = static_cast<uint64_t>(kind);
+        if ((flags_[static_cast<size_t>(entity)] & bits) != bits) return nullptr;
+        const int64_t index = listIndex(kind);
+        if (index < 0 || index >= static_cast<int64_t>(lists_.size())) return nullptr;
+        return lists_[static_cast<size_t>(index)][static_cast<size_t>(entity)];
+    }
     template <class T>
     T* get(int64_t kind, int64_t entity) {
         return static_cast<T*>(getComponent(kind, entity));
     }
     std::vector<MyComponent*>& getComponentList(int64_t kind);
-    uint64_t getEntityFlag(int64_t entity);
+    uint64_t getEntityFlag(int64_t entity) {
+        checkEntity(entity);
+        return flags_[static_cast<size_t>(entity)];
+    }
     void setEntityFlag(int64_t entity, uint64_t flag);
     uint32_t getEntitySize() const { return static_cast<uint32_t>(flags_.size()); }
     void _destroy();
 
 private:
-    void checkEntity(int64_t entity) const;
-    static int64_t listIndex(int64_t kind) { return getbitone64(static_cast<uint64_t>(kind), 64, 0) - 1; }
+    void checkEntity(int64_t entity) const {
+        if (entity < 0 || entity >= static_cast<int64_t>(flags_.size())) failEntity(entity);
+    }
+    [[noreturn]] void failEntity(int64_t entity) const;
+    // The list of a kind sits at its bit index minus one. Every lookup goes through here, so one-bit kinds
+    // take the direct bit scan, which gives the same index as getbitone64.
+    static int64_t listIndex(int64_t kind) {
+        const uint64_t v = static_cast<uint64_t>(kind);
+        if (v != 0 && (v & (v - 1)) == 0) return __builtin_ctzll(v) - 1;
+        return getbitone64(v, 64, 0) - 1;
+    }
 
     std::vector<uint64_t> flags_;
     std::vector<std::vector<MyComponent*>> lists_;

@@ -58,12 +58,12 @@ void GameObjData::load(Table& table, const char* file) {
     }
 }
 
-const std::string& cellOf(const ObjRow& row, const std::string& column) {
+const std::string& cellOf(const ObjRow& row, std::string_view column) {
     static const std::string empty;
     auto it = row.find(column);
     return it == row.end() ? empty : it->second;
 }
 
-bool flagOf(const ObjRow& row, const std::string& column) {
+bool flagOf(const ObjRow& row, std::string_view column) {
     return cellOf(row, column) == "Y";
 }

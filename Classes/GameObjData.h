@@ -3,14 +3,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class HCSVFile;
 
-// column name -> cell text
-using ObjRow = std::map<std::string, std::string>;
+// column name -> cell text (looked up by any text type without building a string)
+using ObjRow = std::map<std::string, std::string, std::less<>>;
 // key -> row, in ascending byte order of the keys
-using ObjTable = std::map<std::string, ObjRow>;
+using ObjTable = std::map<std::string, ObjRow, std::less<>>;
 
 // The piece, tile and overlay tables, each read once from its CSV file.
 class GameObjData {
@@ -42,6 +43,6 @@ private:
 };
 
 // Reads a column of a row; "" when the row lacks it.
-const std::string& cellOf(const ObjRow& row, const std::string& column);
+const std::string& cellOf(const ObjRow& row, std::string_view column);
 // A flag column is true only for the text "Y".
-bool flagOf(const ObjRow& row, const std::string& column);
+bool flagOf(const ObjRow& row, std::string_view column);

@@ -80,7 +80,7 @@ void MoveLogic::refill() {
     for (int c = 0; c < db->cols; ++c) {
         int n = 0;
         for (int r = db->rows - 1; r >= 0; --r) {
-            if (isNullGrid(r, c) || db->cell(db->objGrid, r, c) != -1) continue;
+            if (db->cell(db->objGrid, r, c) != -1 || isNullGrid(r, c)) continue;
             bool open = true;
             for (int rr = r; rr >= 0 && open; --rr) {
                 const int64_t piece = db->cell(db->objGrid, rr, c);
@@ -95,7 +95,7 @@ void MoveLogic::slide() {
     auto* db = DBSystem::getInstance();
     for (int c = 0; c < db->cols; ++c) {
         for (int r = db->rows - 1; r >= 0; --r) {
-            if (isNullGrid(r, c) || db->cell(db->objGrid, r, c) != -1) continue;
+            if (db->cell(db->objGrid, r, c) != -1 || isNullGrid(r, c)) continue;
             int rr = r;
             while (rr >= 0 && isCanMove(rr, c)) --rr;
             if (rr < 0 || isReceivingEnd(rr, c)) continue;

@@ -33,7 +33,9 @@ RemoveLogic* RemoveLogic::getInstance() {
 
 bool RemoveLogic::UpEntity(int64_t p) {
     auto* rs = RemoveSystem::getInstance();
-    EntityList h, v;
+    // Reused: this runs for every idle piece in every logic pass.
+    static EntityList h, v;
+    h.clear(), v.clear();
     rs->getColChain(p, h);
     rs->getRowChain(p, v);
     const EntityList& line = v.size() < h.size() ? h : v;
@@ -124,7 +126,9 @@ bool RemoveLogic::CheckTopEntity(int64_t p) {
     if (o == -1) return true;
     const ObjRow& top = objects->GetTopDateByKey(Board::keyOf(o));
     if (!flagOf(top, "iseffect")) return true;
-    playRemoveThenFinish(o);
+    // An overlay already playing its "remove" is not started again: a run of locked pieces is matched
+    // again every logic pass, and restarting would keep the overlay from ever finishing.
+    if (Board::stateOf(o) != 1) playRemoveThenFinish(o);
     return flagOf(top, "downremove");
 }
 

@@ -17,9 +17,10 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
-#include "engine/render/Screenshot.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/scene/Scene.h"
 
@@ -34,7 +35,7 @@ constexpr float kStep = 1.0f / 60.0f;
 // --screenshot FILE [--at FRAME]: one frame drawn offscreen, frame --at or else the last of the run.
 // Nothing is drawn on the other frames.
 class ScreenshotTaker {
-public:
+  public:
     explicit ScreenshotTaker(const Options& opts) : path_(opts.screenshot), at_(opts.screenshotAt) {}
     ~ScreenshotTaker() { detach(); }
 
@@ -69,15 +70,16 @@ public:
         if (!wanted()) return true;
         if (!taken_) {
             if (at_ >= 0)
-                engine::log("screenshot: the run ended at frame %ld, before --at %ld: the last frame is drawn",
-                            lastFrame, at_);
+                engine::log(
+                    "screenshot: the run ended at frame %ld, before --at %ld: the last frame is drawn",
+                    lastFrame, at_);
             take(lastFrame);
         }
         detach();
         return ok_;
     }
 
-private:
+  private:
     void take(long frame) {
         taken_ = true;
         auto* director = engine::Director::getInstance();
@@ -86,7 +88,9 @@ private:
         int w = 0, h = 0;
         ok_ = director->getRenderer() && director->getRenderer()->readPixels(rgba, w, h) &&
               engine::writePng(path_, rgba, w, h);
-        if (!ok_) std::fprintf(stderr, "vantrel: cannot write the screenshot %s (frame %ld)\n", path_.c_str(), frame);
+        if (!ok_)
+            std::fprintf(stderr, "vantrel: cannot write the screenshot %s (frame %ld)\n", path_.c_str(),
+                         frame);
     }
 
     void detach() {
@@ -155,7 +159,8 @@ int runHeadless(const Options& opts) {
     long limit = opts.frames;
     if (limit < 0 && opts.seconds >= 0) limit = static_cast<long>(opts.seconds * 60.0 + 0.5);
     if (limit >= 0 && opts.screenshotAt > limit) {
-        std::fprintf(stderr, "vantrel: --at %ld is after the last frame of the run (%ld)\n", opts.screenshotAt, limit);
+        std::fprintf(stderr, "vantrel: --at %ld is after the last frame of the run (%ld)\n",
+                     opts.screenshotAt, limit);
         return 2;
     }
     prepareEngine(opts, true);
@@ -198,7 +203,8 @@ int runHeadless(const Options& opts) {
             code = 1;
             break;
         }
-        if ((limit < 0 ? status == ScriptRunner::Status::Done : frame >= limit) && !screenshot.waitsFor(frame))
+        if ((limit < 0 ? status == ScriptRunner::Status::Done : frame >= limit) &&
+            !screenshot.waitsFor(frame))
             break;
         if (director->isEnded()) break;
         director->step(kStep);

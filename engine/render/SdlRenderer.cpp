@@ -37,6 +37,7 @@ struct SdlRenderer::Impl {
     SDL_Renderer* renderer = nullptr;
     Size design;
     bool keepFrames = false;
+    bool software = false;
     int outW = 0, outH = 0;
     float sx = 1, sy = 1;
     std::vector<uint8_t> frame;
@@ -55,6 +56,26 @@ struct SdlRenderer::Impl {
         handles.clear();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (surface) SDL_FreeSurface(surface);
+    }
+
+    void drawQuad(SDL_Texture* texture, const SDL_Vertex* v) {
+        static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+        if (!software) {
+            SDL_RenderGeometry(renderer, texture, v, 4, kQuad, 6);
+            return;
+        }
+        // SDL's software path turns a pair of triangles that forms a rectangle into a blit and then gets
+        // flipped and quarter-turned quads wrong; one triangle at a time keeps it on the triangle path. That
+        // path works in whole pixels and texels, so offscreen frames can be a texel off at region edges.
+        static const int kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
+        SDL_RenderGeometry(renderer, texture, v, 4, kFirst, 3);
+        SDL_RenderGeometry(renderer, texture, v, 4, kSecond, 3);
+    }
+
+    void start() {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info;
+        software = SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
 
     SDL_FPoint toPixels(const Affine& t, float x, float y) const {
@@ -78,7 +99,8 @@ struct SdlRenderer::Impl {
                                            tex->getWidth(), tex->getHeight());
         if (!t || SDL_UpdateTexture(t, nullptr, tex->pixels().data(), tex->getWidth() * 4) != 0) {
             if (!reportedTextureFault)
-                log("renderer: cannot make a %dx%d texture (%s)", tex->getWidth(), tex->getHeight(), SDL_GetError());
+                log("renderer: cannot make a %dx%d texture (%s)", tex->getWidth(), tex->getHeight(),
+                    SDL_GetError());
             reportedTextureFault = true;
             if (t) SDL_DestroyTexture(t);
             return nullptr;
@@ -117,7 +139,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
         log("renderer: cannot make a %dx%d offscreen frame (%s)", width, height, SDL_GetError());
         return nullptr;
     }
-    SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
+    impl->start();
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
 }
 
@@ -131,11 +153,13 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, co
         log("renderer: cannot draw into the window (%s)", SDL_GetError());
         return nullptr;
     }
-    SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
+    impl->start();
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
 }
 
-void SdlRenderer::setKeepFrames(bool keep) { impl_->keepFrames = keep; }
+void SdlRenderer::setKeepFrames(bool keep) {
+    impl_->keepFrames = keep;
+}
 
 void SdlRenderer::beginFrame(const Color& clear) {
     Impl& s = *impl_;
@@ -166,8 +190,7 @@ void SdlRenderer::drawTexture(const Texture* texture, const Rect& src, const Aff
         {s.toPixels(world, w, h), c, {u1, v0}},
         {s.toPixels(world, 0, h), c, {u0, v0}},
     };
-    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(s.renderer, t, v, 4, kIndices, 6);
+    s.drawQuad(t, v);
 }
 
 void SdlRenderer::fillRect(const Affine& world, const Size& size, const Color& color, float opacity) {
@@ -182,8 +205,7 @@ void SdlRenderer::fillRect(const Affine& world, const Size& size, const Color& c
         {s.toPixels(world, size.width, size.height), c, {0, 0}},
         {s.toPixels(world, 0, size.height), c, {0, 0}},
     };
-    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(s.renderer, nullptr, v, 4, kIndices, 6);
+    s.drawQuad(nullptr, v);
 }
 
 void SdlRenderer::endFrame() {
@@ -196,7 +218,8 @@ void SdlRenderer::endFrame() {
         if (lock) SDL_LockSurface(s.surface);
         const auto* pixels = static_cast<const uint8_t*>(s.surface->pixels);
         for (int y = 0; y < s.frameH; ++y)
-            std::memcpy(&s.frame[static_cast<size_t>(y) * s.frameW * 4], pixels + static_cast<size_t>(y) * s.surface->pitch,
+            std::memcpy(&s.frame[static_cast<size_t>(y) * s.frameW * 4],
+                        pixels + static_cast<size_t>(y) * s.surface->pitch,
                         static_cast<size_t>(s.frameW) * 4);
         if (lock) SDL_UnlockSurface(s.surface);
         s.haveFrame = true;

@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 class SdlMixerBackend : public AudioBackend {
-public:
+  public:
     ~SdlMixerBackend() override {
         stop();
         Mix_CloseAudio();
@@ -25,11 +25,13 @@ public:
         stop();
         music_ = Mix_LoadMUS(fullPath.c_str());
         if (!music_) {
-            if (failed_.insert(fullPath).second) log("audio: cannot play %s (%s)", fullPath.c_str(), Mix_GetError());
+            if (failed_.insert(fullPath).second)
+                log("audio: cannot play %s (%s)", fullPath.c_str(), Mix_GetError());
             return false;
         }
         if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
-            if (failed_.insert(fullPath).second) log("audio: cannot play %s (%s)", fullPath.c_str(), Mix_GetError());
+            if (failed_.insert(fullPath).second)
+                log("audio: cannot play %s (%s)", fullPath.c_str(), Mix_GetError());
             stop();
             return false;
         }
@@ -51,7 +53,7 @@ public:
         if (music_) Mix_ResumeMusic();
     }
 
-private:
+  private:
     Mix_Music* music_ = nullptr;
     std::unordered_set<std::string> failed_;  // one log line per track that cannot play
 };

@@ -26,7 +26,9 @@ constexpr double kFrame = 1.0 / 60.0;
 
 SdlPlatform::SdlPlatform() = default;
 
-SdlPlatform::~SdlPlatform() { close(); }
+SdlPlatform::~SdlPlatform() {
+    close();
+}
 
 bool SdlPlatform::init() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -57,67 +59,77 @@ bool SdlPlatform::openWindow(const View& view) {
     return true;
 }
 
+void SdlPlatform::handle(const Input& input, Application& app) {
+    TouchDispatcher* touches = TouchDispatcher::getInstance();
+    auto design = [&input] {
+        View* view = Director::getInstance()->getView();
+        float x = static_cast<float>(input.x), y = static_cast<float>(input.y);
+        return view ? view->windowToDesign(x, y) : Vec2(x, y);
+    };
+    switch (input.kind) {
+        case Input::Kind::Press:
+            if (pressed_ || background_) break;
+            pressed_ = true;
+            touches->touchBegan(design());
+            break;
+        case Input::Kind::Motion:
+            if (pressed_) touches->touchMoved(design());
+            break;
+        case Input::Kind::Release:
+            if (!pressed_) break;
+            pressed_ = false;
+            touches->touchEnded(design());
+            break;
+        case Input::Kind::Minimise:
+            if (background_) break;
+            background_ = true;
+            // The finger cannot stay down while the game is away.
+            if (pressed_) touches->touchCancelled();
+            pressed_ = false;
+            app.onEnterBackground();
+            break;
+        case Input::Kind::Restore:
+            if (!background_) break;
+            background_ = false;
+            app.onEnterForeground();
+            break;
+        case Input::Kind::Close:
+            closed_ = true;
+            break;
+    }
+}
+
 void SdlPlatform::run(Application& app) {
     Director* director = Director::getInstance();
-    TouchDispatcher* touches = TouchDispatcher::getInstance();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    bool pressed = false, background = false, quit = false;
+    using Kind = Input::Kind;
 
-    auto design = [director](int x, int y) {
-        View* view = director->getView();
-        return view ? view->windowToDesign(static_cast<float>(x), static_cast<float>(y))
-                    : Vec2(static_cast<float>(x), static_cast<float>(y));
-    };
-
-    while (!quit && !director->isEnded()) {
+    while (!closed_ && !director->isEnded()) {
         SDL_Event e;
         // While minimised nothing is drawn: wait for events instead of spinning.
-        bool got = background ? SDL_WaitEventTimeout(&e, 100) != 0 : SDL_PollEvent(&e) != 0;
-        while (got) {
-            switch (e.type) {
-                case SDL_QUIT:
-                    quit = true;
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !background) {
-                        background = true;
-                        if (pressed) touches->touchCancelled();
-                        pressed = false;
-                        app.onEnterBackground();
-                    } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && background) {
-                        background = false;
-                        app.onEnterForeground();
-                    } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                        quit = true;
-                    }
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT && !pressed) {
-                        pressed = true;
-                        touches->touchBegan(design(e.button.x, e.button.y));
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (pressed) touches->touchMoved(design(e.motion.x, e.motion.y));
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && pressed) {
-                        pressed = false;
-                        touches->touchEnded(design(e.button.x, e.button.y));
-                    }
-                    break;
-                default:
-                    break;
+        bool got = background_ ? SDL_WaitEventTimeout(&e, 100) != 0 : SDL_PollEvent(&e) != 0;
+        for (; got; got = SDL_PollEvent(&e) != 0) {
+            if (e.type == SDL_QUIT) {
+                handle({Kind::Close}, app);
+            } else if (e.type == SDL_WINDOWEVENT) {
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) handle({Kind::Minimise}, app);
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) handle({Kind::Restore}, app);
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) handle({Kind::Close}, app);
+            } else if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+                       e.button.button == SDL_BUTTON_LEFT) {
+                handle({e.type == SDL_MOUSEBUTTONDOWN ? Kind::Press : Kind::Release, e.button.x, e.button.y},
+                       app);
+            } else if (e.type == SDL_MOUSEMOTION) {
+                handle({Kind::Motion, e.motion.x, e.motion.y}, app);
             }
-            got = SDL_PollEvent(&e) != 0;
         }
-        if (quit) break;
+        if (closed_) break;
 
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / frequency;
         last = now;
-        if (background) continue;
+        if (background_) continue;
         director->step(static_cast<float>(std::min(dt, kMaxStep)));
         // Without vertical sync, keep to about 60 frames a second.
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
@@ -128,7 +140,8 @@ void SdlPlatform::run(Application& app) {
 
 void SdlPlatform::close() {
     if (renderer_) {
-        if (Director::getInstance()->getRenderer() == renderer_.get()) Director::getInstance()->setRenderer(nullptr);
+        if (Director::getInstance()->getRenderer() == renderer_.get())
+            Director::getInstance()->setRenderer(nullptr);
         renderer_.reset();
     }
     if (window_) SDL_DestroyWindow(window_);

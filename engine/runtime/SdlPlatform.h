@@ -13,7 +13,7 @@ class View;
 // The desktop window: SDL2 video and events, the mouse as the single touch, and the frame loop with
 // measured time. Only builds with SDL2 have it (VANTREL_HAVE_SDL).
 class SdlPlatform {
-public:
+  public:
     SdlPlatform();
     ~SdlPlatform();
     SdlPlatform(const SdlPlatform&) = delete;
@@ -31,7 +31,19 @@ public:
     // Takes the window down; the director draws nothing afterwards.
     void close();
 
-private:
+    // One input of the window, in window coordinates (y down).
+    struct Input {
+        enum class Kind { Press, Motion, Release, Minimise, Restore, Close };
+        Kind kind;
+        int x = 0, y = 0;
+    };
+    // Turns a window input into the single touch (the left button held down) and the life-cycle calls.
+    void handle(const Input& input, Application& app);
+    bool isClosed() const { return closed_; }
+    bool isInBackground() const { return background_; }
+
+  private:
+    bool pressed_ = false, background_ = false, closed_ = false;
     bool sdlStarted_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;

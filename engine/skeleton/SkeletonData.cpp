@@ -67,7 +67,13 @@ SkeletonPose SkeletonPose::blend(const SkeletonPose& from, const SkeletonPose& t
 
 namespace {
 
-using Cache = std::map<std::string, std::shared_ptr<SkeletonData>>;
+struct Cache {
+    // By the names asked for, so that a node made again from the same files does no file-system lookup.
+    std::unordered_map<std::string, std::vector<std::pair<std::string, std::shared_ptr<SkeletonData>>>>
+        byName;
+    // By resolved paths: two names of the same files share one reading.
+    std::map<std::string, std::shared_ptr<SkeletonData>> byPath;
+};
 
 Cache& cache() {
     static Cache* c = new Cache();  // never destroyed: nodes may outlive static destruction
@@ -81,7 +87,9 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 // "a, b" as two whole numbers.
 bool parsePair(const std::string& text, long& a, long& b) {
@@ -110,13 +118,21 @@ bool finiteNumber(const rapidjson::Value& v, float& out) {
 }  // namespace
 
 std::shared_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile, const std::string& atlasFile) {
+    Cache& c = cache();
+    auto& sameJson = c.byName[jsonFile];
+    for (const auto& [atlas, data] : sameJson)
+        if (atlas == atlasFile) return data;
+
     FileUtils* files = FileUtils::getInstance();
     std::string jsonPath = files->fullPathForFilename(jsonFile);
     std::string atlasPath = files->fullPathForFilename(atlasFile);
-    std::string key = (jsonPath.empty() ? jsonFile : jsonPath) + '\n' + (atlasPath.empty() ? atlasFile : atlasPath);
-    Cache& c = cache();
-    auto it = c.find(key);
-    if (it != c.end()) return it->second;
+    std::string key =
+        (jsonPath.empty() ? jsonFile : jsonPath) + '\n' + (atlasPath.empty() ? atlasFile : atlasPath);
+    auto it = c.byPath.find(key);
+    if (it != c.byPath.end()) {
+        sameJson.emplace_back(atlasFile, it->second);
+        return it->second;
+    }
 
     auto data = std::make_shared<SkeletonData>();
     data->jsonName_ = jsonFile;
@@ -137,11 +153,15 @@ std::shared_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile, co
         data->animations_.clear();
     }
     data->valid_ = ok;
-    c.emplace(key, data);
+    c.byPath.emplace(key, data);
+    sameJson.emplace_back(atlasFile, data);
     return data;
 }
 
-void SkeletonData::purgeCache() { cache().clear(); }
+void SkeletonData::purgeCache() {
+    cache().byName.clear();
+    cache().byPath.clear();
+}
 
 const SkeletonSkin* SkeletonData::findSkin(const std::string& name) const {
     auto it = skins_.find(name);
@@ -188,7 +208,8 @@ bool SkeletonData::readAtlas(const std::string& path, const std::string& text, s
     auto at = [&lineNo](const std::string& what) { return "line " + std::to_string(lineNo) + ": " + what; };
     auto finishRegion = [&]() {
         if (!region) return true;
-        if (!haveXy || !haveSize) return fault = "region " + quoted(region->name) + " has no xy or size", false;
+        if (!haveXy || !haveSize)
+            return fault = "region " + quoted(region->name) + " has no xy or size", false;
         const Rect& r = region->rect;
         if (r.getMinX() < 0 || r.getMinY() < 0 || r.getMaxX() > page->getWidth() ||
             r.getMaxY() > page->getHeight())
@@ -241,7 +262,8 @@ bool SkeletonData::readAtlas(const std::string& path, const std::string& text, s
         long a = 0, b = 0;
         if (key == "rotate") {
             if (value != "false")
-                return fault = at("region " + quoted(region->name) + " is rotated, which is not supported"), false;
+                return fault = at("region " + quoted(region->name) + " is rotated, which is not supported"),
+                       false;
         } else if (key == "xy" || key == "size" || key == "orig" || key == "offset") {
             if (!parsePair(value, a, b)) return fault = at("bad " + key + " " + quoted(value)), false;
             float fa = static_cast<float>(a), fb = static_cast<float>(b);
@@ -274,7 +296,8 @@ bool readCurve(const rapidjson::Value& list, int width, SkeletonCurve& curve, st
         float v[3] = {0, 0, 0};
         for (unsigned i = 0; i < key.Size(); ++i)
             if (!finiteNumber(key[i], v[i])) return fault = "has a key that is not numbers", false;
-        if (!curve.times.empty() && v[0] < curve.times.back()) return fault = "has keys out of time order", false;
+        if (!curve.times.empty() && v[0] < curve.times.back())
+            return fault = "has keys out of time order", false;
         curve.times.push_back(v[0]);
         for (int i = 1; i <= width; ++i) curve.values.push_back(v[i]);
     }
@@ -321,7 +344,8 @@ bool SkeletonData::readJson(const std::string& text, std::string& fault) {
         if (!duration || !finiteNumber(*duration, anim.duration) || anim.duration < 0)
             return fault = where + "\"duration\" must be a number >= 0", false;
         if (const rapidjson::Value* region = jsonMember(a, "region"))
-            if (!regionNamed(*region, anim.region)) return fault = where + "\"region\" names no region of the atlas", false;
+            if (!regionNamed(*region, anim.region))
+                return fault = where + "\"region\" names no region of the atlas", false;
 
         if (const rapidjson::Value* keys = jsonMember(a, "keys")) {
             if (!keys->IsObject()) return fault = where + "\"keys\" is not an object", false;
@@ -329,15 +353,23 @@ bool SkeletonData::readJson(const std::string& text, std::string& fault) {
                 std::string channel(k.name.GetString(), k.name.GetStringLength());
                 SkeletonCurve* curve = nullptr;
                 int width = 1;
-                if (channel == "scale") curve = &anim.scale;
-                else if (channel == "scalex") curve = &anim.scaleX;
-                else if (channel == "scaley") curve = &anim.scaleY;
-                else if (channel == "opacity") curve = &anim.opacity;
-                else if (channel == "rotation") curve = &anim.rotation;
-                else if (channel == "offset") curve = &anim.offset, width = 2;
-                else return fault = where + "unknown key " + quoted(channel), false;
+                if (channel == "scale")
+                    curve = &anim.scale;
+                else if (channel == "scalex")
+                    curve = &anim.scaleX;
+                else if (channel == "scaley")
+                    curve = &anim.scaleY;
+                else if (channel == "opacity")
+                    curve = &anim.opacity;
+                else if (channel == "rotation")
+                    curve = &anim.rotation;
+                else if (channel == "offset")
+                    curve = &anim.offset, width = 2;
+                else
+                    return fault = where + "unknown key " + quoted(channel), false;
                 std::string why;
-                if (!readCurve(k.value, width, *curve, why)) return fault = where + quoted(channel) + " " + why, false;
+                if (!readCurve(k.value, width, *curve, why))
+                    return fault = where + quoted(channel) + " " + why, false;
             }
         }
 
@@ -348,7 +380,8 @@ bool SkeletonData::readJson(const std::string& text, std::string& fault) {
                 const rapidjson::Value* time = jsonMember(e, "time");
                 if (!time || !finiteNumber(*time, ev.time) || ev.time < 0 || ev.time > anim.duration)
                     return fault = where + "an event needs a \"time\" within the duration", false;
-                if (!jsonString(e, "name", ev.name)) return fault = where + "an event needs a \"name\"", false;
+                if (!jsonString(e, "name", ev.name))
+                    return fault = where + "an event needs a \"name\"", false;
                 if (jsonMember(e, "string") && !jsonString(e, "string", ev.value))
                     return fault = where + "an event's \"string\" is not text", false;
                 anim.events.push_back(std::move(ev));

@@ -81,7 +81,9 @@ SkeletonNode::SkeletonNode() : impl_(new Impl()) {
     animatorId_ = Director::getInstance()->addAnimator([this](float dt) { advance(dt); });
 }
 
-SkeletonNode::~SkeletonNode() { Director::getInstance()->removeAnimator(animatorId_); }
+SkeletonNode::~SkeletonNode() {
+    Director::getInstance()->removeAnimator(animatorId_);
+}
 
 SkeletonNode* SkeletonNode::createWithFiles(const std::string& jsonFile, const std::string& atlasFile,
                                             float scale) {
@@ -95,7 +97,9 @@ SkeletonNode* SkeletonNode::createWithFiles(const std::string& jsonFile, const s
     return node;
 }
 
-bool SkeletonNode::isValid() const { return impl_->valid(); }
+bool SkeletonNode::isValid() const {
+    return impl_->valid();
+}
 
 bool SkeletonNode::setSkin(const std::string& name) {
     if (!impl_->valid()) return false;
@@ -109,7 +113,9 @@ bool SkeletonNode::setSkin(const std::string& name) {
     return true;
 }
 
-const std::string& SkeletonNode::getSkin() const { return impl_->skinName; }
+const std::string& SkeletonNode::getSkin() const {
+    return impl_->skinName;
+}
 
 bool SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
     if (!impl_->valid()) return false;
@@ -160,7 +166,9 @@ std::string SkeletonNode::getCurrentAnimation() const {
     return impl_->current ? impl_->current->name : std::string();
 }
 
-float SkeletonNode::getAnimationTime() const { return static_cast<float>(impl_->time); }
+float SkeletonNode::getAnimationTime() const {
+    return static_cast<float>(impl_->time);
+}
 
 void SkeletonNode::advance(float dt) {
     Impl& s = *impl_;
@@ -180,7 +188,7 @@ void SkeletonNode::advance(float dt) {
                 const SkeletonEvent& e = anim->events[s.nextEvent++];
                 double d = std::max(0.0, e.time - s.time);
                 s.time += d;
-                left -= d;
+                left = std::max(0.0, left - d);
                 s.pass(d);
                 if (onEvent) {
                     auto callback = onEvent;  // the call-back may reassign onEvent
@@ -232,13 +240,15 @@ void SkeletonNode::advance(float dt) {
 void SkeletonNode::draw(Renderer* renderer, const Affine& world, float opacity) {
     const Impl& s = *impl_;
     if (!renderer || !s.valid()) return;
-    const SkeletonRegion* region = s.current && s.current->region ? s.current->region : (s.skin ? s.skin->region : nullptr);
+    const SkeletonRegion* region =
+        s.current && s.current->region ? s.current->region : (s.skin ? s.skin->region : nullptr);
     if (!region) return;
     SkeletonPose p = s.pose();
     float alpha = opacity * std::clamp(p.opacity, 0.0f, 1.0f);
     if (alpha <= 0 || p.scaleX == 0 || p.scaleY == 0 || s.drawScale == 0) return;
     // The region's frame is centred on the node; the packed pixels sit at their offset inside it.
-    Affine t = world * Affine::scaling(s.drawScale, s.drawScale) * Affine::translation(p.offset.x, p.offset.y);
+    Affine t =
+        world * Affine::scaling(s.drawScale, s.drawScale) * Affine::translation(p.offset.x, p.offset.y);
     if (p.rotation != 0) t = t * Affine::rotationClockwise(-p.rotation);
     t = t * Affine::scaling(p.scaleX, p.scaleY) *
         Affine::translation(region->offset.x - region->original.width / 2,

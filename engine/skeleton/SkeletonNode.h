@@ -14,7 +14,7 @@ class SkeletonData;
 // the animation on track 0. Made from a skeleton JSON and its atlas; a file that is missing or broken
 // gives one log line and a node that draws nothing.
 class SkeletonNode : public Node {
-public:
+  public:
     static SkeletonNode* createWithFiles(const std::string& jsonFile, const std::string& atlasFile,
                                          float scale = 1.0f);
     ~SkeletonNode() override;
@@ -25,8 +25,12 @@ public:
     const std::string& getSkin() const;
 
     // Track 0 only; other track numbers are accepted and ignored. Returns false for an unknown name.
+    // setAnimation starts at once and empties the queue. A finished animation holds its last pose.
     bool setAnimation(int track, const std::string& name, bool loop);
+    // Queued behind the current animation: it starts `delay` seconds after the current one ends (a looping
+    // one ends at the end of its loop in progress), or after `delay` from now on an empty track.
     bool addAnimation(int track, const std::string& name, bool loop, float delay = 0);
+    // Switching from `from` to `to` blends the pose over `duration` seconds; 0 removes the mix.
     void setMix(const std::string& from, const std::string& to, float duration);
     void clearTracks();
     // Name of the animation playing on track 0, "" for none.
@@ -44,7 +48,7 @@ public:
 
     SkeletonNode();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int animatorId_ = 0;

@@ -14,29 +14,20 @@
 
 #ifdef VANTREL_HAVE_SDL
 #include "engine/render/SdlRenderer.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/SdlPlatform.h"
+#include "engine/runtime/TouchDispatcher.h"
 #endif
 
 using engine::Color;
 using engine::RefPtr;
 
-namespace {
-
-struct Rgba {
-    int r, g, b, a;
-};
-
-std::string describe(const Rgba& c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
-           std::to_string(c.a) + ")";
-}
-
-}  // namespace
-
 TEST(ScreenshotTest, PngRoundTripsAndBadInputFails) {
     const std::string dir = testsupport::makeTempDir("png");
     // 3x2 with transparent and half-transparent pixels: straight alpha must come back unchanged.
-    const std::vector<uint8_t> rgba = {255, 0,   0,   255, 0,  255, 0,  128, 0,  0,   255, 0,
-                                       10,  20,  30,  40,  1,  2,   3,  255, 250, 251, 252, 253};
+    const std::vector<uint8_t> rgba = {255, 0,  0,  255, 0, 255, 0, 128, 0,   0,   255, 0,
+                                       10,  20, 30, 40,  1, 2,   3, 255, 250, 251, 252, 253};
     ASSERT_TRUE(engine::writePng(dir + "/a.png", rgba, 3, 2));
     int w = 0, h = 0, n = 0;
     unsigned char* back = stbi_load((dir + "/a.png").c_str(), &w, &h, &n, 4);
@@ -55,22 +46,34 @@ TEST(ScreenshotTest, PngRoundTripsAndBadInputFails) {
 
 namespace {
 
-// A 4x4 image in four 2x2 quadrants (top row first): white | green over black | half-transparent yellow.
-engine::Texture* quadrants() {
-    std::vector<uint8_t> px(4 * 4 * 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) {
-            uint8_t* p = &px[static_cast<size_t>(y * 4 + x) * 4];
-            Color c = y < 2 ? (x < 2 ? Color(255, 255, 255) : Color(0, 255, 0))
-                            : (x < 2 ? Color(0, 0, 0) : Color(255, 255, 0, 128));
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-        }
-    return engine::Texture::createFromPixels(4, 4, std::move(px));
+struct Rgba {
+    int r, g, b, a;
+};
+
+std::string describe(const Rgba& c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a) + ")";
 }
 
+// A 20x20 image in four quadrants (top row first): white | green over black | half-transparent yellow.
+// SDL's software path may be off by a texel at the edges, so samples stay well inside a quadrant.
+engine::Texture* quadrants() {
+    const int n = 20;
+    std::vector<uint8_t> px(n * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            uint8_t* p = &px[static_cast<size_t>(y * n + x) * 4];
+            Color c = y < n / 2 ? (x < n / 2 ? Color(255, 255, 255) : Color(0, 255, 0))
+                                : (x < n / 2 ? Color(0, 0, 0) : Color(255, 255, 0, 128));
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    return engine::Texture::createFromPixels(n, n, std::move(px));
+}
+
+// At scale 2 the sprite covers 40x40 points.
 engine::Sprite* addSprite(engine::Node* parent, engine::Texture* t, float x, float y, int z) {
     auto* s = engine::Sprite::createWithTexture(t);
-    s->setScale(10);
+    s->setScale(2);
     s->setPosition(x, y);
     parent->addChild(s, z);
     return s;
@@ -93,9 +96,9 @@ TEST(SdlRendererTest, DrawsASceneOffscreen) {
     auto* red = engine::LayerColor::create(Color(255, 0, 0), 40, 40);
     red->setPosition(20, 20);
     root->addChild(red, 2);
-    addSprite(root.get(), texture.get(), 50, 50, 1);  // centred: 30..70 both ways
+    addSprite(root.get(), texture.get(), 50, 50, 1);                    // centred: 30..70 both ways
     addSprite(root.get(), texture.get(), 150, 50, 1)->setRotation(90);  // clockwise
-    auto* corner = addSprite(root.get(), texture.get(), 100, 150, 1);  // anchored at its bottom-left
+    auto* corner = addSprite(root.get(), texture.get(), 100, 150, 1);   // anchored at its bottom-left
     corner->setAnchorPoint(engine::Vec2(0, 0));
     corner->setOpacity(128);
     addSprite(root.get(), texture.get(), 160, 160, 1)->setVisible(false);
@@ -169,7 +172,9 @@ TEST(SdlRendererTest, StretchesTheDesignAreaAndSharesTexturesBetweenRenderers) {
         ASSERT_TRUE(r->readPixels(px, w, h));
         ASSERT_EQ(w, 100);
         ASSERT_EQ(h, 50);
-        auto at = [&](int x, int row) { return std::vector<uint8_t>(&px[(row * 100 + x) * 4], &px[(row * 100 + x) * 4 + 3]); };
+        auto at = [&](int x, int row) {
+            return std::vector<uint8_t>(&px[(row * 100 + x) * 4], &px[(row * 100 + x) * 4 + 3]);
+        };
         EXPECT_EQ(at(15, 25), (std::vector<uint8_t>{255, 255, 255})) << "top-left quadrant";
         EXPECT_EQ(at(25, 35), (std::vector<uint8_t>{128, 128, 0})) << "bottom-right quadrant";
         EXPECT_EQ(at(35, 25), (std::vector<uint8_t>{0, 0, 0})) << "outside";
@@ -178,6 +183,53 @@ TEST(SdlRendererTest, StretchesTheDesignAreaAndSharesTexturesBetweenRenderers) {
     texture.reset(nullptr);
     root.reset(nullptr);
     engine::AutoreleasePool::getInstance()->clear();
+}
+
+TEST(SdlPlatformTest, TheLeftButtonIsTheTouchAndMinimisingSendsTheGameAway) {
+    struct App : engine::Application {
+        std::vector<std::string> calls;
+        bool onLaunch() override { return true; }
+        void onEnterBackground() override { calls.push_back("background"); }
+        void onEnterForeground() override { calls.push_back("foreground"); }
+    } app;
+    auto* director = engine::Director::getInstance();
+    RefPtr<engine::View> previous = director->getView();
+    // The 720x1280 design shown at zoom 0.5: a window of 360x640 points.
+    director->setView(engine::View::createWithRect("test", engine::Rect(0, 0, 720, 1280), 0.5f));
+    RefPtr<engine::Scene> scene = engine::Scene::create();
+    director->runWithScene(scene.get());
+    std::vector<std::string> touches;
+    auto note = [&touches](const char* what, engine::Touch* t) {
+        touches.push_back(std::string(what) + " " + std::to_string(static_cast<int>(t->getLocation().x)) +
+                          "," + std::to_string(static_cast<int>(t->getLocation().y)));
+    };
+    auto* listener = engine::TouchListener::create();
+    listener->onTouchBegan = [&](engine::Touch* t) { return note("began", t), true; };
+    listener->onTouchMoved = [&](engine::Touch* t) { note("moved", t); };
+    listener->onTouchEnded = [&](engine::Touch* t) { note("ended", t); };
+    listener->onTouchCancelled = [&](engine::Touch*) { touches.push_back("cancelled"); };
+    engine::TouchDispatcher::getInstance()->addListener(listener, scene.get());
+
+    engine::SdlPlatform platform;  // not started: inputs need no display
+    using K = engine::SdlPlatform::Input::Kind;
+    const engine::SdlPlatform::Input inputs[] = {
+        {K::Motion, 10, 10},                      // no button held: nothing
+        {K::Press, 36, 64},    {K::Press, 0, 0},  // a second press while down is no new touch
+        {K::Motion, 180, 320}, {K::Release, 360, 640}, {K::Release, 1, 1},  // nothing held
+        {K::Press, 90, 160},   {K::Minimise},          {K::Minimise},
+        {K::Motion, 5, 5},     {K::Restore},           {K::Restore},
+    };
+    for (const auto& input : inputs) platform.handle(input, app);
+    EXPECT_EQ(touches, (std::vector<std::string>{"began 72,1152", "moved 360,640", "ended 720,0",
+                                                 "began 180,960", "cancelled"}));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground"}));
+    EXPECT_FALSE(platform.isClosed());
+    platform.handle({K::Close}, app);
+    EXPECT_TRUE(platform.isClosed());
+
+    engine::TouchDispatcher::getInstance()->removeListener(listener);
+    director->runWithScene(nullptr);
+    director->setView(previous.get());
 }
 
 TEST(HeadlessScreenshotTest, WritesTheAskedFrame) {
@@ -190,9 +242,11 @@ TEST(HeadlessScreenshotTest, WritesTheAskedFrame) {
     EXPECT_EQ(h, 1280);
 
     std::string out;
-    EXPECT_EQ(testsupport::runCommand(base + " --frames 3 --at 5 --screenshot " + dir + "/t.png 2>&1", &out), 2);
+    EXPECT_EQ(testsupport::runCommand(base + " --frames 3 --at 5 --screenshot " + dir + "/t.png 2>&1", &out),
+              2);
     EXPECT_NE(out.find("--at"), std::string::npos) << out;
-    EXPECT_EQ(testsupport::runCommand(base + " --frames 1 --screenshot " + dir + "/no/such/u.png 2>&1", &out), 1);
+    EXPECT_EQ(testsupport::runCommand(base + " --frames 1 --screenshot " + dir + "/no/such/u.png 2>&1", &out),
+              1);
     EXPECT_NE(out.find("u.png"), std::string::npos) << out;
 }
 
@@ -201,8 +255,8 @@ TEST(HeadlessScreenshotTest, WritesTheAskedFrame) {
 TEST(HeadlessScreenshotTest, NeedsSdl) {
     const std::string dir = testsupport::makeTempDir("shot");
     std::string out;
-    EXPECT_EQ(testsupport::runCommand(std::string(VANTREL_BINARY) + " --headless --frames 1 --data-dir " + dir +
-                                          " --screenshot " + dir + "/s.png 2>&1",
+    EXPECT_EQ(testsupport::runCommand(std::string(VANTREL_BINARY) + " --headless --frames 1 --data-dir " +
+                                          dir + " --screenshot " + dir + "/s.png 2>&1",
                                       &out),
               2);
     EXPECT_NE(out.find("SDL"), std::string::npos) << out;

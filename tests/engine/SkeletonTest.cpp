@@ -23,7 +23,7 @@ namespace {
 
 // Remembers every drawTexture call.
 class RecordingRenderer : public engine::Renderer {
-public:
+  public:
     struct Quad {
         engine::Rect src;
         Affine world;
@@ -41,7 +41,7 @@ public:
 };
 
 class SkeletonTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::FileUtils::getInstance()->setAssetRoot(VANTREL_FIXTURES);
         engine::SkeletonData::purgeCache();
@@ -60,7 +60,9 @@ protected:
 
     // Records call-backs as "complete:NAME" and "event:NAME=VALUE", each prefixed with the step index.
     void record(SkeletonNode* node) {
-        node->onComplete = [this](const std::string& a) { calls.push_back(std::to_string(step) + " complete:" + a); };
+        node->onComplete = [this](const std::string& a) {
+            calls.push_back(std::to_string(step) + " complete:" + a);
+        };
         node->onEvent = [this](const std::string& n, const std::string& v) {
             calls.push_back(std::to_string(step) + " event:" + n + "=" + v);
         };
@@ -77,7 +79,9 @@ protected:
     int step = 0;
 };
 
-std::vector<float> repeat(float dt, int n) { return std::vector<float>(static_cast<size_t>(n), dt); }
+std::vector<float> repeat(float dt, int n) {
+    return std::vector<float>(static_cast<size_t>(n), dt);
+}
 
 }  // namespace
 
@@ -89,17 +93,16 @@ TEST_F(SkeletonTest, EventsAndCompletionFireOnTheirFramesAcrossUnevenSteps) {
     // pass 4 at .75.
     run(node.get(), {0.1f, 0.1f, 0.1f, 0.25f, 0.5f, 0.7f, 2.0f});
     const std::vector<std::string> expected = {
-        "3 event:quarter=a", "4 event:half=b",    "4 event:half2=c",    "5 complete:beat",
-        "6 event:quarter=a", "6 event:half=b",    "6 event:half2=c",    "7 complete:beat",
-        "7 event:quarter=a", "7 event:half=b",    "7 event:half2=c",    "7 complete:beat",
-        "7 event:quarter=a", "7 event:half=b",    "7 event:half2=c",
+        "3 event:quarter=a", "4 event:half=b",  "4 event:half2=c",   "5 complete:beat",   "6 event:quarter=a",
+        "6 event:half=b",    "6 event:half2=c", "7 complete:beat",   "7 event:quarter=a", "7 event:half=b",
+        "7 event:half2=c",   "7 complete:beat", "7 event:quarter=a", "7 event:half=b",    "7 event:half2=c",
     };
     EXPECT_EQ(calls, expected);
     EXPECT_NEAR(node->getAnimationTime(), 0.75f, 1e-4);
     EXPECT_EQ(node->getCurrentAnimation(), "beat");
 }
 
-TEST_F(SkeletonTest, SixtyFrameStepsReachKeysOnTheExactFrame) {
+TEST_F(SkeletonTest, FloatStepsReachKeysOnTheExactFrame) {
     // Float steps of 1/60 s sum to a hair under or over the key times: neither may cost a frame.
     auto node = unit();
     record(node.get());
@@ -108,6 +111,11 @@ TEST_F(SkeletonTest, SixtyFrameStepsReachKeysOnTheExactFrame) {
     const std::vector<std::string> expected = {"15 event:quarter=a", "30 event:half=b", "30 event:half2=c",
                                                "60 complete:beat"};
     EXPECT_EQ(calls, expected);
+    // 0.9f + 0.1f falls short of 1 by a few ulps.
+    calls.clear(), step = 0;
+    node->setAnimation(0, "beat", false);
+    run(node.get(), {0.9f, 0.1f});
+    EXPECT_EQ(calls.back(), "2 complete:beat");
 
     // A non-looping animation fires its start event on the first step and then holds its end.
     calls.clear(), step = 0;
@@ -123,8 +131,8 @@ TEST_F(SkeletonTest, QueuedAnimationsFollowInOrderWithTheirDelays) {
     // time comes in small steps or in one big step.
     const std::vector<std::vector<float>> plans = {repeat(0.125f, 24), {3.0f}};
     const std::vector<std::string> evenSteps = {
-        "1 event:start=",     "4 event:end=fall", "4 complete:once",  "8 event:quarter=a", "10 event:half=b",
-        "10 event:half2=c",   "14 complete:beat", "14 event:start=",  "18 event:end=fall", "18 complete:once",
+        "1 event:start=",   "4 event:end=fall", "4 complete:once", "8 event:quarter=a", "10 event:half=b",
+        "10 event:half2=c", "14 complete:beat", "14 event:start=", "18 event:end=fall", "18 complete:once",
     };
     for (size_t p = 0; p < plans.size(); ++p) {
         SCOPED_TRACE("plan " + std::to_string(p));
@@ -203,7 +211,8 @@ TEST_F(SkeletonTest, DrawsTheRegionCentredWithTheSampledPose) {
     RecordingRenderer r;
     auto corners = [&r](size_t i) {
         const auto& q = r.quads.at(i);
-        return std::make_pair(q.world.apply(Vec2(0, 0)), q.world.apply(Vec2(q.src.size.width, q.src.size.height)));
+        return std::make_pair(q.world.apply(Vec2(0, 0)),
+                              q.world.apply(Vec2(q.src.size.width, q.src.size.height)));
     };
 
     // The default skin: 2x2 pixels at scale 3, centred on the node.
@@ -312,7 +321,8 @@ TEST_F(SkeletonTest, MissingOrMalformedFilesGiveOneLineAndAnInertNode) {
         {"no atlas", goodJson.c_str(), nullptr, ".atlas", "not found"},
         {"json syntax", "{\"skins\": ", goodAtlas.c_str(), ".json", "not valid JSON"},
         {"json not an object", "[1, 2]", goodAtlas.c_str(), ".json", "not a JSON object"},
-        {"skin without region", R"({"skins":{"default":{"region":"nope"}}})", goodAtlas.c_str(), ".json", "default"},
+        {"skin without region", R"({"skins":{"default":{"region":"nope"}}})", goodAtlas.c_str(), ".json",
+         "default"},
         {"keys out of order", R"({"animations":{"a":{"duration":1,"keys":{"scale":[[0.5,1],[0.2,2]]}}}})",
          goodAtlas.c_str(), ".json", "order"},
         {"offset key too short", R"({"animations":{"a":{"duration":1,"keys":{"offset":[[0,1]]}}}})",
@@ -324,8 +334,10 @@ TEST_F(SkeletonTest, MissingOrMalformedFilesGiveOneLineAndAnInertNode) {
         {"no duration", R"({"animations":{"a":{"keys":{}}}})", goodAtlas.c_str(), ".json", "duration"},
         {"atlas empty", goodJson.c_str(), "", ".atlas", "no regions"},
         {"page missing", goodJson.c_str(), "\nq.png\nr\n  xy: 0, 0\n  size: 2, 2\n", ".atlas", "q.png"},
-        {"page not an image", goodJson.c_str(), "\nbroken.png\nr\n  xy: 0, 0\n  size: 2, 2\n", "broken.png", ""},
-        {"region outside page", goodJson.c_str(), "\np.png\nr\n  xy: 1, 0\n  size: 2, 2\n", ".atlas", "outside"},
+        {"page not an image", goodJson.c_str(), "\nbroken.png\nr\n  xy: 0, 0\n  size: 2, 2\n", "broken.png",
+         ""},
+        {"region outside page", goodJson.c_str(), "\np.png\nr\n  xy: 1, 0\n  size: 2, 2\n", ".atlas",
+         "outside"},
         {"bad numbers", goodJson.c_str(), "\np.png\nr\n  xy: a, 0\n  size: 2, 2\n", ".atlas", "xy"},
         {"region without size", goodJson.c_str(), "\np.png\nr\n  xy: 0, 0\n", ".atlas", "size"},
     };
@@ -337,7 +349,8 @@ TEST_F(SkeletonTest, MissingOrMalformedFilesGiveOneLineAndAnInertNode) {
         if (c.atlas) testsupport::writeFile(base + ".atlas", c.atlas);
         logs.clear(), calls.clear();
         RefPtr<SkeletonNode> node = SkeletonNode::createWithFiles(base + ".json", base + ".atlas");
-        RefPtr<SkeletonNode> again = SkeletonNode::createWithFiles(base + ".json", base + ".atlas");  // read once
+        RefPtr<SkeletonNode> again =
+            SkeletonNode::createWithFiles(base + ".json", base + ".atlas");  // read once
         ASSERT_EQ(logs.size(), 1u) << (logs.empty() ? "" : logs[0]);
         EXPECT_NE(logs[0].find(c.fileInLine), std::string::npos) << logs[0];
         EXPECT_NE(logs[0].find(c.faultInLine), std::string::npos) << logs[0];

@@ -1,0 +1,149 @@
+// The frame logic's rhythm and wait, and the settling pass by state.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BoardAccess.h"
+#include "DBSystem.h"
+#include "GUISystem.h"
+#include "GameEvents.h"
+#include "GameHarness.h"
+#include "GameLayer.h"
+#include "GameRunner.h"
+#include "LogicSystem.h"
+#include "RemoveSystem.h"
+#include "SystemManager.h"
+#include "engine/scene/Node.h"
+
+namespace {
+
+// rules_frame: 9 x 9 without runs but A A A at (8, 0..2); banded crate "T2" at (0, 0), two-layer jelly
+// "D2" under (0, 1), lock "L" over (0, 2), double lock "L2" over (0, 3).
+std::string root() {
+    static const std::string r =
+        GameHarness::makeAssetRoot({{1, std::string(VANTREL_FIXTURES) + "/levels/rules_frame.json"}});
+    return r;
+}
+
+DBSystem* db() { return DBSystem::getInstance(); }
+
+Lumo::LogicSystem* logic() {
+    for (Lumo::System* s : Lumo::SystemManager::getSystemManager()->getSystems())
+        if (auto* l = dynamic_cast<Lumo::LogicSystem*>(s)) return l;
+    return nullptr;
+}
+
+// The board built, play off: only the settling pass works.
+void buildStill(GameHarness& h) {
+    db()->running = false;
+    runningGUISystem()->getGameLayer()->exitGameLayer();
+    runningGUISystem()->getGameLayer()->initGameLayer(1);
+    h.clearEvents();
+}
+
+class FrameLogicTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(logic(), nullptr); }
+    GameHarness h{root()};
+};
+
+TEST_F(FrameLogicTest, RulesRunOnEverySecondFrameOfPlayOnly) {
+    buildStill(h);
+    logic()->skipFrame = false;
+    h.step(5);
+    EXPECT_FALSE(logic()->skipFrame) << "flipped while no level is in play";
+    EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject), 0);
+
+    db()->running = true;
+    logic()->skipFrame = true;
+    h.step();
+    EXPECT_FALSE(logic()->skipFrame);
+    EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject), 0) << "a skipped frame searched for matches";
+    h.step();
+    EXPECT_TRUE(logic()->skipFrame);
+    EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject, "A"), 3);
+    std::vector<bool> flips;
+    for (int i = 0; i < 4; ++i) {
+        h.step();
+        flips.push_back(logic()->skipFrame);
+    }
+    EXPECT_EQ(flips, (std::vector<bool>{false, true, false, true}));
+}
+
+TEST_F(FrameLogicTest, NoMatchSearchWhileAMoveIsOrderedAndNotStarted) {
+    for (int ordered : {6, 7}) {
+        SCOPED_TRACE("state " + std::to_string(ordered));
+        buildStill(h);
+        db()->running = true;
+        logic()->skipFrame = false;
+        // An order without a target: the movement system leaves it waiting.
+        const int64_t waiting = h.piece(4, 4);
+        Board::state(waiting)->state = ordered;
+        h.step(4);
+        EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject), 0);
+        EXPECT_EQ(h.stateOf(h.piece(8, 0)), 0);
+        Board::state(waiting)->state = 0;
+        h.step(2);
+        EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject, "A"), 3);
+        ASSERT_TRUE(h.runUntilStill());
+    }
+}
+
+TEST_F(FrameLogicTest, SettlingPassByState) {
+    enum Grid { kPiece, kTile, kOverlay };
+    struct Case {
+        const char* what;
+        int r, c;
+        Grid grid;
+        int pending;              // pending special kind of a piece
+        std::vector<int> states;  // set one after the other, one frame each
+        int state;                // afterwards
+        bool keepsCell;
+        const char* key;
+        int skill;
+    } cases[] = {
+        {"plain piece at its fall event frees its cell", 8, 0, kPiece, 1, {3}, 5, false, "A", 1},
+        {"piece with a pending special keeps its cell", 8, 0, kPiece, kSkillRow, {3}, 5, true, "A", 1},
+        {"piece with a next kind keeps its cell", 0, 0, kPiece, 1, {3}, 5, true, "T2", 1},
+        {"plain piece is parked at the end", 8, 0, kPiece, 1, {3, 4}, 8, false, "A", 1},
+        {"pending special: the special piece, in its cell", 8, 0, kPiece, kSkillRow, {3, 4}, 0, true, "A", kSkillRow},
+        {"next kind: the next kind, in its cell", 0, 0, kPiece, 1, {3, 4}, 0, true, "T", 1},
+        {"two-layer jelly becomes one layer", 0, 1, kTile, 1, {4}, 0, true, "D", 1},
+        {"double lock becomes a lock", 0, 3, kOverlay, 1, {4}, 0, true, "L", 1},
+        {"lock without next kind loses its key but stays", 0, 2, kOverlay, 1, {4}, 0, true, "", 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        buildStill(h);  // play is off: the settling pass runs all the same
+        const GridMap& grid = k.grid == kPiece ? db()->objGrid : k.grid == kTile ? db()->subGrid : db()->topGrid;
+        const int64_t e = db()->cell(grid, k.r, k.c);
+        ASSERT_NE(e, -1);
+        Board::skill(e)->pendingSkill = k.pending;
+        for (int s : k.states) {
+            Board::state(e)->state = s;
+            h.step();
+        }
+        EXPECT_EQ(h.stateOf(e), k.state);
+        EXPECT_EQ(db()->cell(grid, k.r, k.c), k.keepsCell ? e : -1);
+        EXPECT_EQ(Board::keyOf(e), k.key);
+        EXPECT_EQ(Board::skill(e)->skillType, k.skill);
+        auto* pos = Board::position(e);
+        if (k.state == 8) {
+            EXPECT_EQ(pos->x, -100);
+            EXPECT_EQ(pos->y, -100);
+            EXPECT_EQ(pos->row, -1);
+            EXPECT_EQ(pos->col, -1);
+            EXPECT_FALSE(Board::render(e)->node->isVisible());
+        } else {
+            EXPECT_EQ(pos->row, k.r);
+            EXPECT_EQ(pos->col, k.c);
+        }
+        if (k.skill != 1) {
+            EXPECT_EQ(Board::skill(e)->pendingSkill, 1);
+            ASSERT_NE(Board::skill(e)->effectNode, nullptr);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// Plays shipped levels with obstacles, jelly, locks and transfers for a few thousand frames: swaps that
+// make matches or fire combinations, some random swaps, now and then a booster. After every settle the
+// board must be consistent: nothing busy, every piece in the grid where it says it is, no piece lost, no
+// cell left empty that a piece could reach, and a bounded number of entities.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BoardAccess.h"
+#include "BoardDump.h"
+#include "DBSystem.h"
+#include "EntityManager.h"
+#include "GameEvents.h"
+#include "GameHarness.h"
+#include "GameObjData.h"
+#include "MoveLogic.h"
+
+namespace {
+
+struct Swap {
+    int r1, c1, r2, c2;
+};
+
+bool colour(const std::string& key) { return key.size() == 1 && key[0] >= 'A' && key[0] <= 'F'; }
+
+// Whether the piece in the cell can be swapped: its kind moves and no overlay locks it.
+bool swappable(int r, int c) {
+    auto* db = DBSystem::getInstance();
+    auto* data = GameObjData::getInstance();
+    const int64_t p = db->cell(db->objGrid, r, c);
+    if (p == -1 || Board::stateOf(p) != 0 || !flagOf(data->GetObjDateByKey(Board::keyOf(p)), "move")) return false;
+    const int64_t top = db->cell(db->topGrid, r, c);
+    return top == -1 || Board::keyOf(top).empty() || flagOf(data->GetTopDateByKey(Board::keyOf(top)), "downmove");
+}
+
+int skillOf(int r, int c) {
+    auto* db = DBSystem::getInstance();
+    auto* sk = Board::skill(db->cell(db->objGrid, r, c));
+    return sk ? sk->skillType : 1;
+}
+
+// The longest run of `key` through (r, c) on the key grid.
+int runThrough(const std::vector<std::vector<std::string>>& k, int r, int c) {
+    const int rows = static_cast<int>(k.size()), cols = static_cast<int>(k[0].size());
+    const std::string& key = k[r][c];
+    if (!colour(key)) return 0;
+    int h = 1, v = 1;
+    for (int i = c - 1; i >= 0 && k[r][i] == key; --i) ++h;
+    for (int i = c + 1; i < cols && k[r][i] == key; ++i) ++h;
+    for (int i = r - 1; i >= 0 && k[i][c] == key; --i) ++v;
+    for (int i = r + 1; i < rows && k[i][c] == key; ++i) ++v;
+    return std::max(h, v);
+}
+
+// Swaps worth making: combinations of two specials (or a colour clearer) first, then swaps that match.
+std::vector<Swap> goodSwaps(bool combinations) {
+    auto* db = DBSystem::getInstance();
+    std::vector<std::vector<std::string>> keys(db->rows, std::vector<std::string>(db->cols));
+    for (int r = 0; r < db->rows; ++r)
+        for (int c = 0; c < db->cols; ++c) keys[r][c] = Board::keyOf(db->cell(db->objGrid, r, c));
+    std::vector<Swap> out;
+    for (int r = 0; r < db->rows; ++r) {
+        for (int c = 0; c < db->cols; ++c) {
+            for (const auto& [dr, dc] : {std::pair<int, int>{0, 1}, {1, 0}}) {
+                const int r2 = r + dr, c2 = c + dc;
+                if (r2 >= db->rows || c2 >= db->cols || !swappable(r, c) || !swappable(r2, c2)) continue;
+                if (combinations) {
+                    const int a = skillOf(r, c), b = skillOf(r2, c2);
+                    if ((a != 1 && b != 1) || a == 7 || b == 7) out.push_back({r, c, r2, c2});
+                    continue;
+                }
+                std::swap(keys[r][c], keys[r2][c2]);
+                if (runThrough(keys, r, c) >= 3 || runThrough(keys, r2, c2) >= 3) out.push_back({r, c, r2, c2});
+                std::swap(keys[r][c], keys[r2][c2]);
+            }
+        }
+    }
+    return out;
+}
+
+// Steps until the board has been still for a few frames; the frames used, or -1 when it never was.
+int settle(GameHarness& game, int maxFrames = 1500) {
+    int still = 0;
+    for (int i = 1; i <= maxFrames; ++i) {
+        game.step();
+        still = boardIsStill() ? still + 1 : 0;
+        if (still >= 3) return i;
+    }
+    return -1;
+}
+
+std::string gridText() {
+    auto* db = DBSystem::getInstance();
+    std::ostringstream out;
+    for (int r = 0; r < db->rows; ++r) {
+        for (int c = 0; c < db->cols; ++c) {
+            const int64_t p = db->cell(db->objGrid, r, c);
+            out << (p == -1 ? std::string(".") : Board::keyOf(p)) << "/" << Board::keyOf(db->cell(db->subGrid, r, c))
+                << " ";
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+// Problems of a still board; empty when none.
+std::vector<std::string> problems(size_t entityBound) {
+    std::vector<std::string> out;
+    auto* db = DBSystem::getInstance();
+    auto* em = Lumo::EntityManager::getEntityManager();
+    auto* data = GameObjData::getInstance();
+    auto* moves = MoveLogic::getInstance();
+    auto at = [](int r, int c) { return "(" + std::to_string(r) + "," + std::to_string(c) + ")"; };
+    std::set<int64_t> inGrid;
+    for (int r = 0; r < db->rows; ++r) {
+        for (int c = 0; c < db->cols; ++c) {
+            const int64_t p = db->cell(db->objGrid, r, c);
+            if (p == -1) continue;
+            if (!inGrid.insert(p).second) out.push_back("entity " + std::to_string(p) + " in two cells");
+            auto* pos = Board::position(p);
+            if (Board::stateOf(p) != 0) out.push_back("piece at " + at(r, c) + " in state " + std::to_string(Board::stateOf(p)));
+            if (!pos || pos->row != r || pos->col != c) out.push_back("piece at " + at(r, c) + " thinks it is elsewhere");
+        }
+    }
+    for (int64_t e = 0; e < em->getEntitySize(); ++e) {
+        if ((em->getEntityFlag(e) & Lumo::kMaskBoard) != Lumo::kMaskBoard) continue;
+        auto* st = Board::state(e);
+        if (st->state >= 1 && st->state <= 7) out.push_back("entity " + std::to_string(e) + " busy");
+        if (st->layer == 0 && st->state == 0 && !inGrid.count(e))
+            out.push_back("idle piece " + std::to_string(e) + " (" + st->key + ") lost from the grid");
+        if (st->layer == 0 && st->state == 8 && inGrid.count(e)) out.push_back("parked piece in the grid");
+    }
+    // An empty cell that a piece can reach: a piece straight above with nothing in between that stops a
+    // fall, the open way up to the top (the refill, unless a receiving end is on it), a slide into the cell
+    // under the first blocker from its upper neighbours, or a sending end that holds a piece.
+    auto receiving = [&](int r, int c) {
+        const int64_t top = db->cell(db->topGrid, r, c);
+        return top != -1 && cellOf(data->GetTopDateByKey(Board::keyOf(top)), "function") == "2";
+    };
+    auto pieceThatFalls = [&](int r, int c) {
+        return db->inBoard(r, c) && db->cell(db->objGrid, r, c) != -1 && moves->isCanMove(r, c);
+    };
+    for (int r = 0; r < db->rows; ++r) {
+        for (int c = 0; c < db->cols; ++c) {
+            if (db->cell(db->objGrid, r, c) != -1 || moves->isNullGrid(r, c) || !moves->isCanMove(r, c)) continue;
+            bool reachable = false, refill = true;
+            int rr = r;
+            for (; rr >= 0; --rr) {
+                if (!moves->isCanMove(rr, c)) break;
+                refill = refill && !receiving(rr, c);
+                if (rr < r && db->cell(db->objGrid, rr, c) != -1) {
+                    reachable = true;
+                    break;
+                }
+            }
+            if (rr < 0) reachable = refill;
+            if (rr >= 0 && !moves->isCanMove(rr, c) && !receiving(rr, c))
+                reachable = reachable || pieceThatFalls(rr, c - 1) || pieceThatFalls(rr, c + 1);
+            if (receiving(r, c)) {
+                const int64_t sender = moves->GetTransferId(Board::state(db->cell(db->topGrid, r, c))->transferId);
+                if (auto* pos = Board::position(sender))
+                    reachable = reachable || db->cell(db->objGrid, pos->row, pos->col) != -1;
+            }
+            if (reachable) out.push_back("empty cell " + at(r, c) + " that a piece could reach");
+        }
+    }
+    if (static_cast<size_t>(em->getEntitySize()) > entityBound)
+        out.push_back("entity count " + std::to_string(em->getEntitySize()) + " over " + std::to_string(entityBound));
+    return out;
+}
+
+class SpecialSoakTest : public ::testing::TestWithParam<int> {
+protected:
+    static std::string root;
+    static void SetUpTestSuite() {
+        std::map<int, std::string> files;
+        for (int n : {25, 27, 30, 33, 41, 46, 55})
+            files[n] = std::string(VANTREL_ASSETS) + "/Level/" + std::to_string(n) + ".json";
+        root = GameHarness::makeAssetRoot(files);
+    }
+};
+std::string SpecialSoakTest::root;
+
+TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
+    const int n = GetParam();
+    GameHarness game(root, static_cast<uint64_t>(n));
+    game.startLevel(n);
+    ASSERT_GT(settle(game), 0) << "the opening cascade never ends";
+    auto* db = DBSystem::getInstance();
+    int playable = 0;
+    for (int r = 0; r < db->rows; ++r)
+        for (int c = 0; c < db->cols; ++c) playable += !MoveLogic::getInstance()->isNullGrid(r, c);
+    // A removed piece is parked and reused by a later drop-in of its kind: at most one more piece per cell
+    // than the board started with.
+    const size_t bound =
+        static_cast<size_t>(Lumo::EntityManager::getEntityManager()->getEntitySize()) + static_cast<size_t>(playable);
+    std::mt19937 random(static_cast<unsigned>(n) * 7919u);
+    int frames = 0, actions = 0, boosters = 0, combinations = 0;
+    while (frames < 3000) {
+        ++actions;
+        if (actions % 5 == 0) {
+            GameEvents::postInteger(GameEvents::kUsedSkill, 1 + static_cast<int>(random() % 3));
+            game.touchDown(static_cast<int>(random() % db->rows), static_cast<int>(random() % db->cols));
+            boosters += game.count(GameEvents::kSkillFinished);
+            GameEvents::postInteger(GameEvents::kUsedSkill, 0);  // a touch on an obstacle leaves it armed
+        } else {
+            std::vector<Swap> choice = goodSwaps(true);
+            const bool combination = !choice.empty() && random() % 2 == 0;
+            if (!combination) choice = goodSwaps(false);
+            Swap s;
+            if (!choice.empty() && random() % 5 != 0) {
+                s = choice[random() % choice.size()];
+                combinations += combination;
+            } else {
+                const int r = static_cast<int>(random() % db->rows), c = static_cast<int>(random() % db->cols);
+                const bool right = random() % 2;
+                s = {r, c, right ? r : std::min(r + 1, db->rows - 1), right ? std::min(c + 1, db->cols - 1) : c};
+            }
+            game.swap(s.r1, s.c1, s.r2, s.c2);
+        }
+        game.clearEvents();
+        const int used = settle(game);
+        ASSERT_GT(used, 0) << "the board never came to rest after action " << actions << "\n" << gridText();
+        // Still means still: more logic passes change nothing.
+        const std::string before = gridText();
+        game.step(20);
+        frames += used + 20;
+        ASSERT_TRUE(boardIsStill());
+        ASSERT_EQ(gridText(), before);
+        const std::vector<std::string> found = problems(bound);
+        ASSERT_TRUE(found.empty()) << "after action " << actions << ": " << found.front() << "\n" << gridText();
+    }
+    std::fprintf(stderr, "DEBUG level %d: %d actions %d boosters %d combos, entities %d bound %zu\n", n, actions, boosters, combinations, (int)Lumo::EntityManager::getEntityManager()->getEntitySize(), bound);
+    RecordProperty("actions", actions);
+    RecordProperty("boosters", boosters);
+    RecordProperty("combinations", combinations);
+}
+
+INSTANTIATE_TEST_SUITE_P(ObstacleLevels, SpecialSoakTest, ::testing::Values(25, 27, 30, 33, 41, 46, 55),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
