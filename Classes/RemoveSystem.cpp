@@ -19,6 +19,14 @@ bool idle(int64_t e) { return e >= 0 && Board::stateOf(e) == 0; }
 
 const ObjRow& objRow(int64_t e) { return GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e)); }
 
+// The overlay over the piece's cell is still reacting to a hit ("remove" playing or not yet settled).
+bool overlayReacting(int64_t piece) {
+    auto* pos = Board::position(piece);
+    auto* db = DBSystem::getInstance();
+    const int64_t o = pos ? db->cell(db->topGrid, pos->row, pos->col) : -1;
+    return o != -1 && Board::stateOf(o) != 0;
+}
+
 }  // namespace
 
 RemoveSystem* RemoveSystem::getInstance() {
@@ -33,6 +41,9 @@ bool RemoveSystem::isCanRemoveByEqual(int64_t a, int64_t b) {
     auto* sa = Board::state(a);
     auto* sb = Board::state(b);
     if (!sa || !sb || sa->key != sb->key || sa->state != 0 || sb->state != 0) return false;
+    // A piece whose overlay took the hit stays idle in its run; matched again in every pass, it would hit
+    // the overlay again before the overlay could ever finish. It sits out until the overlay has settled.
+    if (overlayReacting(a) || overlayReacting(b)) return false;
     return flagOf(GameObjData::getInstance()->GetObjDateByKey(sa->key), "remove");
 }
 

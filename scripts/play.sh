@@ -8,5 +8,6 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$BUILD_DIR/vantrel" --assets assets "$@"
 fi
 out=${SCREENSHOT:-vantrel-level1.png}
-"$BUILD_DIR/vantrel" --headless --assets assets --level 1 --seed 1 --frames 240 --screenshot "$out" "$@"
-echo "No display: played level 1 headless for 240 frames; screenshot in $out"
+"$BUILD_DIR/vantrel" --headless --assets assets --level 1 --seed 1 --script scripts/demo-level1.txt \
+    --screenshot "$out" "$@"
+echo "No display: played level 1 headless (scripts/demo-level1.txt); screenshot of the last frame in $out"

@@ -125,6 +125,8 @@ TEST_F(GravityTest, ColumnEmptiedAtTheBottomFallsAndLandsTogether) {
             } else if (ordered[c] && !landed[c] && idle > 0) {
                 landed[c] = true;
                 EXPECT_EQ(idle, 9) << "column " << c << " landed piece by piece";
+                for (int r = 0; r < 9; ++r)
+                    EXPECT_EQ(Board::skeleton(h.piece(r, c))->getCurrentAnimation(), "down") << r << "," << c;
             }
         }
     }

@@ -230,6 +230,7 @@ TEST_F(MatchTest, RunOfLockedPiecesGoesOnceItsLocksAreSpent) {
     db()->running = false;
     runningGUISystem()->getGameLayer()->exitGameLayer();
     h.startLevel(kLocked);
+    h.clearEvents();
     const int64_t red[] = {h.piece(2, 1), h.piece(2, 2), h.piece(2, 3)};
     ASSERT_TRUE(h.runUntilStill());
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(Board::keyOf(db()->cell(db()->topGrid, 2, c)), "") << "lock " << c;
@@ -238,6 +239,9 @@ TEST_F(MatchTest, RunOfLockedPiecesGoesOnceItsLocksAreSpent) {
     EXPECT_EQ(h.piece(2, 2), red[1]);
     EXPECT_EQ(h.stateOf(red[1]), 0);
     EXPECT_EQ(h.stateOf(red[2]), 8);
+    // Matched twice, once per round of locks, not once per pass while the locks reacted.
+    EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject, "A"), 6);
+    EXPECT_EQ(scores(h), (std::vector<std::string>{"60", "60"}));
 }
 
 TEST_F(MatchTest, AMarkedPieceIsNotMarkedAgain) {

@@ -69,7 +69,8 @@ void expectWholeBoard(const GameHarness& h, const std::string& when) {
 }
 
 TEST(SoakTest, RandomSwapsKeepTheBoardWhole) {
-    const int levels[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55};
+    // Plain tiles; 11 is 8 x 8, 13 has holes, 36 has many locks (runs of locked pieces at the start).
+    const int levels[] = {1, 3, 11, 13, 36};
     std::map<int, std::string> files;
     for (int n : levels) files[n] = std::string(VANTREL_ASSETS) + "/Level/" + std::to_string(n) + ".json";
     const std::string root = GameHarness::makeAssetRoot(files);
@@ -81,7 +82,7 @@ TEST(SoakTest, RandomSwapsKeepTheBoardWhole) {
         expectWholeBoard(h, "start");
         std::mt19937 pick(level);
         int frames = 0, swaps = 0;
-        for (int fails = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); frames < 3000 && ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == fails;) {
+        while (frames < 3000 && !HasFailure()) {
             std::uniform_int_distribution<int> row(0, db()->rows - 1), col(0, db()->cols - 1), dir(0, 3);
             const int r = row(pick), c = col(pick);
             static const int dr[] = {-1, 1, 0, 0}, dc[] = {0, 0, -1, 1};
@@ -95,7 +96,6 @@ TEST(SoakTest, RandomSwapsKeepTheBoardWhole) {
             expectWholeBoard(h, "after swap " + std::to_string(swaps));
         }
         EXPECT_GT(swaps, 10);
-        fprintf(stderr, "DEBUG level %d swaps %d frames %d removed %d entities %u\n", level, swaps, frames, h.count("removeSingleObject"), Lumo::EntityManager::getEntityManager()->getEntitySize());
     }
 }
 

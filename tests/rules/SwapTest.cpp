@@ -14,6 +14,7 @@
 #include "InputSystem.h"
 #include "RemoveSystem.h"
 #include "engine/runtime/TouchDispatcher.h"
+#include "engine/skeleton/SkeletonNode.h"
 
 namespace {
 
@@ -95,6 +96,9 @@ TEST_F(SwapTest, SwapHappensOnlyWhenBothPiecesMayMove) {
         EXPECT_EQ(Board::position(a)->col, k.c2);
         EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject), 0);
         EXPECT_EQ(h.count(GameEvents::kMoveObjectNotify), 1);
+        // The two swapped pieces land without the landing animation.
+        EXPECT_EQ(Board::skeleton(a)->getCurrentAnimation(), "static");
+        EXPECT_EQ(Board::skeleton(b)->getCurrentAnimation(), "static");
     }
 }
 
