@@ -91,6 +91,8 @@ void GameLayer::exitGameLayer() {
             db->topGrid[r][c] = -1;
         }
     }
+    // The swap records name entities of this board, whose ids the next board gives out again.
+    db->firstSwapped = db->secondSwapped = -1;
     if (engine::Node* container = getChildByTag(kBackgroundContainerTag)) container->removeFromParentAndCleanup(true);
     auto* em = Lumo::EntityManager::getEntityManager();
     while (em->getEntitySize() > 0) em->removeEntity(0);

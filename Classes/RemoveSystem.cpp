@@ -37,7 +37,9 @@ RemoveSystem* RemoveSystem::getInstance() {
 // ---------------------------------------------------------------- matches
 
 bool RemoveSystem::isCanRemoveByEqual(int64_t a, int64_t b) {
-    if (a == -1 || b == -1) return false;
+    // A piece never pairs with itself: for the few frames between the two landings of a swap whose
+    // combination waits, one piece stands in two cells of the grid.
+    if (a == -1 || b == -1 || a == b) return false;
     auto* sa = Board::state(a);
     auto* sb = Board::state(b);
     if (!sa || !sb || sa->key != sb->key || sa->state != 0 || sb->state != 0) return false;

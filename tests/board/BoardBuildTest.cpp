@@ -27,11 +27,19 @@ namespace {
 constexpr int kSmall = 1;  // board_small: 4 x 5 with two holes, a jelly tile and four overlays; spawns "B"
 constexpr int kDrop = 2;   // board_drop: 9 x 9, one ice piece at (0, 8); spawns only ice "Q"
 
-std::string fixture(const char* name) { return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json"; }
+std::string fixture(const char* name) {
+    return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json";
+}
 
-GameLayer* gameLayer() { return runningGUISystem()->getGameLayer(); }
-DBSystem* db() { return DBSystem::getInstance(); }
-Lumo::EntityManager* store() { return Lumo::EntityManager::getEntityManager(); }
+GameLayer* gameLayer() {
+    return runningGUISystem()->getGameLayer();
+}
+DBSystem* db() {
+    return DBSystem::getInstance();
+}
+Lumo::EntityManager* store() {
+    return Lumo::EntityManager::getEntityManager();
+}
 
 // Builds a level's board without starting play: rules and drawing stay idle, the settling pass runs.
 void buildStill(int level) {
@@ -81,7 +89,8 @@ TEST_F(BoardBuildTest, BuildsTileThenPieceThenOverlayCellByCell) {
     // The lock L2 lies on a hole: overlays are made there too.
     const Top tops[] = {{0, 4, "P2", half, 1}, {1, 2, "L", 0, 0}, {2, 2, "L2", 0, 0}, {3, 1, "P1", -half, 1}};
 
-    auto expectEntity = [](int64_t e, int layer, const std::string& key, int r, int c, engine::Vec2 at, float z) {
+    auto expectEntity = [](int64_t e, int layer, const std::string& key, int r, int c, engine::Vec2 at,
+                           float z) {
         ASSERT_NE(Board::state(e), nullptr);
         EXPECT_EQ(store()->getEntityFlag(e), 0x75eu);
         EXPECT_EQ(Board::stateOf(e), 0);
@@ -103,7 +112,8 @@ TEST_F(BoardBuildTest, BuildsTileThenPieceThenOverlayCellByCell) {
             const int64_t tile = db()->cell(db()->subGrid, r, c);
             EXPECT_EQ(tile, next++);
             expectEntity(tile, 1, std::string(1, tiles[r][c]), r, c, at, 1000);
-            EXPECT_EQ(Board::render(tile)->node != nullptr, tiles[r][c] == 'D');  // "S" and "X" have no skeleton
+            EXPECT_EQ(Board::render(tile)->node != nullptr,
+                      tiles[r][c] == 'D');  // "S" and "X" have no skeleton
 
             const int64_t piece = db()->cell(db()->objGrid, r, c);
             if (pieces[r][c] == '.') {
@@ -136,8 +146,8 @@ TEST_F(BoardBuildTest, PlayableCellsGetCheckerboardBackgrounds) {
     std::string oneGrid = GameHarness::makeAssetRoot({{kSmall, fixture("board_small")}});
     const std::string sub = oneGrid + "/SUB", shipped = std::string(VANTREL_ASSETS) + "/SUB";
     ASSERT_EQ(testsupport::runCommand("rm '" + sub + "' && mkdir '" + sub + "' && ln -s '" + shipped +
-                                      "/grid_1' '" + sub + "/grid_1' && ln -s '" + shipped + "/board' '" + sub +
-                                      "/board'"),
+                                      "/grid_1' '" + sub + "/grid_1' && ln -s '" + shipped + "/board' '" +
+                                      sub + "/board'"),
               0);
     engine::SkeletonData::purgeCache();  // skeletons are read once per process and name
     {
@@ -175,9 +185,13 @@ TEST_F(BoardBuildTest, ExitLeavesNothingAndTheNextBuildStartsAtEntityZero) {
     h.step(2);  // the entity nodes join the screen-flow layer
     ASSERT_GT(runningGUISystem()->getChildrenCount(), layerChildren);
 
+    h.swap(0, 0, 0, 1);  // leaves swap records that name entities of this board
+    ASSERT_NE(db()->firstSwapped, -1);
     db()->running = false;
     gameLayer()->exitGameLayer();
     EXPECT_EQ(store()->getEntitySize(), 0u);
+    EXPECT_EQ(db()->firstSwapped, -1);  // the next board gives the same ids to other pieces
+    EXPECT_EQ(db()->secondSwapped, -1);
     for (const GridMap* grid : {&db()->objGrid, &db()->subGrid, &db()->topGrid})
         for (const auto& [r, row] : *grid)
             for (const auto& [c, e] : row) EXPECT_EQ(e, -1) << r << "," << c;
@@ -200,7 +214,8 @@ TEST_F(BoardBuildTest, DropInsStartOneCellHigherForEachPieceOfTheColumn) {
     h.swap(8, 0, 8, 1);  // A A A down column 0, rows 6 to 8
 
     for (int i = 0; i < 300 && store()->getEntitySize() == before; ++i) h.step();
-    ASSERT_EQ(store()->getEntitySize(), before + 3) << "ice is of another resource type than the parked pieces";
+    ASSERT_EQ(store()->getEntitySize(), before + 3)
+        << "ice is of another resource type than the parked pieces";
     const engine::Vec2 top = db()->getPosByRowCol(0, 0);
     std::set<int> rows;
     for (int64_t e = before; e < before + 3; ++e) {
@@ -309,6 +324,7 @@ TEST_F(BoardBuildTest, ParkedPiecesAreLeftWhereTheyVanished) {
                                                     {h.piece(8, 1), db()->getPosByRowCol(8, 0)}};
     h.swap(8, 0, 8, 1);
     ASSERT_TRUE(h.runUntilStill());
+    for (const auto& [e, at] : red) Board::render(e)->zOrder = 2500;  // not applied to parked pieces either
     h.step(10);
     for (const auto& [e, at] : red) {
         SCOPED_TRACE("entity " + std::to_string(e));

@@ -26,7 +26,9 @@ std::string root() {
     return r;
 }
 
-DBSystem* db() { return DBSystem::getInstance(); }
+DBSystem* db() {
+    return DBSystem::getInstance();
+}
 
 Lumo::LogicSystem* logic() {
     for (Lumo::System* s : Lumo::SystemManager::getSystemManager()->getSystems())
@@ -107,7 +109,16 @@ TEST_F(FrameLogicTest, SettlingPassByState) {
         {"piece with a pending special keeps its cell", 8, 0, kPiece, kSkillRow, {3}, 5, true, "A", 1},
         {"piece with a next kind keeps its cell", 0, 0, kPiece, 1, {3}, 5, true, "T2", 1},
         {"plain piece is parked at the end", 8, 0, kPiece, 1, {3, 4}, 8, false, "A", 1},
-        {"pending special: the special piece, in its cell", 8, 0, kPiece, kSkillRow, {3, 4}, 0, true, "A", kSkillRow},
+        {"pending special: the special piece, in its cell",
+         8,
+         0,
+         kPiece,
+         kSkillRow,
+         {3, 4},
+         0,
+         true,
+         "A",
+         kSkillRow},
         {"next kind: the next kind, in its cell", 0, 0, kPiece, 1, {3, 4}, 0, true, "T", 1},
         {"two-layer jelly becomes one layer", 0, 1, kTile, 1, {4}, 0, true, "D", 1},
         {"double lock becomes a lock", 0, 3, kOverlay, 1, {4}, 0, true, "L", 1},
@@ -116,7 +127,9 @@ TEST_F(FrameLogicTest, SettlingPassByState) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         buildStill(h);  // play is off: the settling pass runs all the same
-        const GridMap& grid = k.grid == kPiece ? db()->objGrid : k.grid == kTile ? db()->subGrid : db()->topGrid;
+        const GridMap& grid = k.grid == kPiece  ? db()->objGrid
+                              : k.grid == kTile ? db()->subGrid
+                                                : db()->topGrid;
         const int64_t e = db()->cell(grid, k.r, k.c);
         ASSERT_NE(e, -1);
         Board::skill(e)->pendingSkill = k.pending;

@@ -20,11 +20,11 @@ namespace {
 
 // 9 x 9 boards on a filler without runs, spawning only ice "Q" (which never matches).
 enum Level {
-    kFall = 1,    // swapping (7, 2) and (8, 2) makes two rows of three at the bottom of columns 0 to 2
-    kCrate,       // crate "T" at (5, 4); swapping (7, 5) and (8, 5) makes A A A at (8, 3..5)
-    kRock,        // the same with rock "R" at (5, 4)
-    kHoles,       // hole at (2, 1) over a match-to-be at (3, 0..2); walled tile "W" at (6, 5) in one at (6, 4..6)
-    kSlide,       // rock at (5, 4)
+    kFall = 1,  // swapping (7, 2) and (8, 2) makes two rows of three at the bottom of columns 0 to 2
+    kCrate,     // crate "T" at (5, 4); swapping (7, 5) and (8, 5) makes A A A at (8, 3..5)
+    kRock,      // the same with rock "R" at (5, 4)
+    kHoles,  // hole at (2, 1) over a match-to-be at (3, 0..2); walled tile "W" at (6, 5) in one at (6, 4..6)
+    kSlide,  // rock at (5, 4)
     kSlideLeft,   // rocks at (5, 3) and (5, 4)
     kSlideRight,  // rocks at (5, 4) and (5, 5)
     kTransfer,    // receiving end (transfer 1) over (0, 4), its sending end under (8, 1)
@@ -33,7 +33,8 @@ enum Level {
 std::string root() {
     static const std::string r = [] {
         const std::string dir = std::string(VANTREL_FIXTURES);
-        const char* names[] = {"fall", "block_T", "block_R", "holes", "slide", "slide_left", "slide_right", "transfer"};
+        const char* names[] = {"fall",  "block_T",    "block_R",     "holes",
+                               "slide", "slide_left", "slide_right", "transfer"};
         std::map<int, std::string> levels;
         for (int i = 0; i < 8; ++i) levels[i + 1] = dir + "/levels/rules_" + names[i] + ".json";
         // The tile table with a walled tile "W": playable, but nothing moves into or through it.
@@ -42,8 +43,12 @@ std::string root() {
     return r;
 }
 
-DBSystem* db() { return DBSystem::getInstance(); }
-Lumo::EntityManager* store() { return Lumo::EntityManager::getEntityManager(); }
+DBSystem* db() {
+    return DBSystem::getInstance();
+}
+Lumo::EntityManager* store() {
+    return Lumo::EntityManager::getEntityManager();
+}
 
 void restart(GameHarness& h, int level, bool running) {
     db()->running = false;
@@ -189,7 +194,7 @@ TEST_F(GravityTest, SlideTakesEitherSideByTheRandomSourceOrTheOnlyFreeSide) {
         Level level;
         bool lowDraw;
         int fromCol;
-    } cases[] = {{kSlide, true, 3},      {kSlide, false, 5},      {kSlideLeft, true, 5},
+    } cases[] = {{kSlide, true, 3},      {kSlide, false, 5},     {kSlideLeft, true, 5},
                  {kSlideLeft, false, 5}, {kSlideRight, true, 3}, {kSlideRight, false, 3}};
     for (const Case& k : cases) {
         SCOPED_TRACE("level " + std::to_string(k.level) + (k.lowDraw ? ", low draw" : ", high draw"));
@@ -225,10 +230,16 @@ TEST_F(GravityTest, ReceivingEndIsFedFromItsSendingEndNotFromTheTop) {
     const int64_t sent = h.piece(8, 1);
     const uint32_t size = store()->getEntitySize();
 
+    // Column 4 falls one cell; its top cell, under the receiving end, gets no drop-in, and only an idle
+    // piece on the sending end is passed on.
+    Board::state(sent)->state = 1;
     MoveLogic::getInstance()->CheckMove();
-    // Column 4 falls one cell; its top cell, under the receiving end, gets no drop-in but the piece on
-    // the sending end.
     for (int r = 1; r < 9; ++r) EXPECT_EQ(h.piece(r, 4), column4[r - 1]);
+    EXPECT_EQ(h.piece(0, 4), -1);
+    EXPECT_EQ(h.piece(8, 1), sent);
+    EXPECT_EQ(store()->getEntitySize(), size);
+    Board::state(sent)->state = 0;
+    MoveLogic::getInstance()->CheckMove();
     EXPECT_EQ(store()->getEntitySize(), size);
     EXPECT_EQ(h.piece(0, 4), sent);
     EXPECT_EQ(h.piece(8, 1), -1);

@@ -40,7 +40,7 @@ enum Level {
 
 std::string root() {
     static const std::string r = [] {
-        const char* names[] = {"three", "four_h", "four_v", "five_v", "six_h", "l",
+        const char* names[] = {"three", "four_h", "four_v", "five_v", "six_h",  "l",
                                "t",     "cross",  "cross5", "swap4h", "swap4v", "locked"};
         std::map<int, std::string> levels;
         for (int i = 0; i < 12; ++i)
@@ -50,8 +50,12 @@ std::string root() {
     return r;
 }
 
-DBSystem* db() { return DBSystem::getInstance(); }
-RemoveSystem* rs() { return RemoveSystem::getInstance(); }
+DBSystem* db() {
+    return DBSystem::getInstance();
+}
+RemoveSystem* rs() {
+    return RemoveSystem::getInstance();
+}
 
 void buildStill(GameHarness& h, int level) {
     db()->running = false;
@@ -126,7 +130,11 @@ TEST_F(MatchTest, CrossingShapesListTheirPiecesInOrder) {
         {"L from the end of its row", kL, {3, 3}, {{3, 2}, {3, 1}, {2, 1}, {1, 1}, {3, 3}}, {3, 1}},
         {"T from the end of its bar", kT, {1, 1}, {{1, 1}, {1, 2}, {2, 2}, {3, 2}, {1, 3}}, {1, 2}},
         {"cross from its top", kCross, {1, 2}, {{1, 2}, {2, 2}, {2, 1}, {2, 3}, {3, 2}}, {2, 2}},
-        {"five in a line: the line alone", kFiveV, {0, 2}, {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}}, {-1, -1}},
+        {"five in a line: the line alone",
+         kFiveV,
+         {0, 2},
+         {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}},
+         {-1, -1}},
         {"three in a row: the row alone", kThree, {2, 1}, {{2, 1}, {2, 2}, {2, 3}}, {-1, -1}},
         {"a single piece: nothing", kThree, {0, 0}, {}, {-1, -1}},
     };
@@ -153,9 +161,30 @@ TEST_F(MatchTest, MatchMarksItsShapeEarnsOneSpecialAndScoresOnce) {
         const char* score;
     } cases[] = {
         {"three", kThree, {2, 1}, {-1, -1}, 3, {-1, -1}, 0, "60"},
-        {"row of four made by a swap: the swapped piece", kFourH, {2, 0}, {2, 2}, 4, {2, 2}, kSkillCol, "120"},
-        {"column of four made by a swap: the swapped piece", kFourV, {0, 2}, {1, 2}, 4, {1, 2}, kSkillRow, "120"},
-        {"row of four without a swap: the left neighbour", kFourH, {2, 2}, {-1, -1}, 4, {2, 1}, kSkillCol, "120"},
+        {"row of four made by a swap: the swapped piece",
+         kFourH,
+         {2, 0},
+         {2, 2},
+         4,
+         {2, 2},
+         kSkillCol,
+         "120"},
+        {"column of four made by a swap: the swapped piece",
+         kFourV,
+         {0, 2},
+         {1, 2},
+         4,
+         {1, 2},
+         kSkillRow,
+         "120"},
+        {"row of four without a swap: the left neighbour",
+         kFourH,
+         {2, 2},
+         {-1, -1},
+         4,
+         {2, 1},
+         kSkillCol,
+         "120"},
         {"row of four from its leftmost piece", kFourH, {2, 0}, {-1, -1}, 4, {2, 0}, kSkillCol, "120"},
         {"swap record elsewhere: the first piece", kFourH, {2, 1}, {5, 5}, 4, {2, 0}, kSkillCol, "120"},
         {"five in a column", kFiveV, {0, 2}, {-1, -1}, 5, {0, 2}, kSkillColour, "200"},
@@ -163,7 +192,14 @@ TEST_F(MatchTest, MatchMarksItsShapeEarnsOneSpecialAndScoresOnce) {
         {"L: the corner", kL, {1, 1}, {3, 1}, 5, {3, 1}, kSkillArea, "200"},
         {"T: the crossing", kT, {1, 1}, {-1, -1}, 5, {1, 2}, kSkillArea, "200"},
         {"cross: the crossing", kCross, {1, 2}, {-1, -1}, 5, {2, 2}, kSkillArea, "200"},
-        {"cross with a row of five: colour clearer", kCross5, {1, 2}, {-1, -1}, 7, {2, 2}, kSkillColour, "200"},
+        {"cross with a row of five: colour clearer",
+         kCross5,
+         {1, 2},
+         {-1, -1},
+         7,
+         {2, 2},
+         kSkillColour,
+         "200"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -242,6 +278,18 @@ TEST_F(MatchTest, RunOfLockedPiecesGoesOnceItsLocksAreSpent) {
     // Matched twice, once per round of locks, not once per pass while the locks reacted.
     EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject, "A"), 6);
     EXPECT_EQ(scores(h), (std::vector<std::string>{"60", "60"}));
+}
+
+TEST_F(MatchTest, APieceStandingInTwoCellsDoesNotMatchWithItself) {
+    // Between the two landings of a swap whose combination waits, the landed piece is in its old cell too.
+    buildStill(h, kThree);
+    const int64_t left = h.piece(2, 1), middle = h.piece(2, 2);
+    db()->objGrid[2][2] = left;  // (2, 1) and (2, 2) both name the same piece; (2, 3) is a third "A"
+    EntityList run;
+    rs()->getColChain(left, run);
+    EXPECT_EQ(run.size(), 1u);
+    EXPECT_FALSE(RemoveLogic::getInstance()->UpEntity(left));
+    db()->objGrid[2][2] = middle;
 }
 
 TEST_F(MatchTest, AMarkedPieceIsNotMarkedAgain) {

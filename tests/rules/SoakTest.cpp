@@ -17,10 +17,13 @@
 
 namespace {
 
-DBSystem* db() { return DBSystem::getInstance(); }
+DBSystem* db() {
+    return DBSystem::getInstance();
+}
 
 bool movable(int64_t e) {
-    return e != -1 && Board::stateOf(e) == 0 && flagOf(GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e)), "move");
+    return e != -1 && Board::stateOf(e) == 0 &&
+           flagOf(GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e)), "move");
 }
 
 // Steps until the board is still for a few frames; returns the frames used, or -1.

@@ -26,7 +26,9 @@ std::string root() {
     return r;
 }
 
-DBSystem* db() { return DBSystem::getInstance(); }
+DBSystem* db() {
+    return DBSystem::getInstance();
+}
 
 // A fresh board of the fixture, in play, touches on.
 void restart(GameHarness& h) {
@@ -36,8 +38,12 @@ void restart(GameHarness& h) {
     h.clearEvents();
 }
 
-engine::TouchDispatcher* touch() { return engine::TouchDispatcher::getInstance(); }
-engine::Vec2 at(int r, int c) { return db()->getPosByRowCol(r, c); }
+engine::TouchDispatcher* touch() {
+    return engine::TouchDispatcher::getInstance();
+}
+engine::Vec2 at(int r, int c) {
+    return db()->getPosByRowCol(r, c);
+}
 
 class SwapTest : public ::testing::Test {
 protected:
@@ -134,10 +140,10 @@ TEST_F(SwapTest, CombinationOfTwoSpecialKinds) {
         bool onA;
     };
     const Combo table[] = {
-        {7, 1, 7, true},    {2, 2, 6, true},    {4, 2, 6, true},    {7, 2, 8, true},    {12, 2, 3, true},
-        {2, 4, 6, true},    {4, 4, 6, true},    {7, 4, 9, true},    {12, 4, 5, true},   {1, 7, 7, false},
-        {2, 7, 8, false},   {4, 7, 9, false},   {7, 7, 11, false},  {12, 7, 10, false}, {2, 12, 3, true},
-        {4, 12, 5, true},   {7, 12, 10, true},  {12, 12, 13, true},
+        {7, 1, 7, true},  {2, 2, 6, true},   {4, 2, 6, true},    {7, 2, 8, true},    {12, 2, 3, true},
+        {2, 4, 6, true},  {4, 4, 6, true},   {7, 4, 9, true},    {12, 4, 5, true},   {1, 7, 7, false},
+        {2, 7, 8, false}, {4, 7, 9, false},  {7, 7, 11, false},  {12, 7, 10, false}, {2, 12, 3, true},
+        {4, 12, 5, true}, {7, 12, 10, true}, {12, 12, 13, true},
     };
     const int kinds[] = {kSkillNone, kSkillRow, kSkillCol, kSkillColour, kSkillArea};
     for (int a : kinds) {
