@@ -26,9 +26,10 @@ GameRun play(const std::string& assets, int level, const std::string& script) {
     GameRun run;
     const std::string dir = testsupport::makeTempDir("special-e2e");
     testsupport::writeFile(dir + "/script.txt", script);
-    const std::string cmd = std::string(VANTREL_BINARY) + " --headless --assets '" + assets + "' --data-dir '" + dir +
-                            "/data' --seed 3 --level " + std::to_string(level) + " --script '" + dir +
-                            "/script.txt' --trace '" + dir + "/trace.jsonl' --dump '" + dir + "/dump.json' 2>&1";
+    const std::string cmd = std::string(VANTREL_BINARY) + " --headless --assets '" + assets +
+                            "' --data-dir '" + dir + "/data' --seed 3 --level " + std::to_string(level) +
+                            " --script '" + dir + "/script.txt' --trace '" + dir + "/trace.jsonl' --dump '" +
+                            dir + "/dump.json' 2>&1";
     run.status = testsupport::runCommand(cmd, &run.output);
     std::istringstream in(testsupport::readFile(dir + "/trace.jsonl"));
     for (std::string line; std::getline(in, line);) {
@@ -38,7 +39,9 @@ GameRun play(const std::string& assets, int level, const std::string& script) {
         std::string e = d["event"].GetString();
         if (d.HasMember("payload")) {
             const auto& p = d["payload"];
-            e += " " + (p.IsString() ? std::string(p.GetString()) : p.IsInt() ? std::to_string(p.GetInt()) : "?");
+            e += " " + (p.IsString() ? std::string(p.GetString())
+                        : p.IsInt()  ? std::to_string(p.GetInt())
+                                     : "?");
         }
         run.events.push_back(e);
     }
@@ -69,7 +72,9 @@ int countPrefix(const std::vector<std::string>& events, const std::string& prefi
     return n;
 }
 
-const rapidjson::Value& cell(const GameRun& run, int row, int col) { return run.dump["cells"][row][col]; }
+const rapidjson::Value& cell(const GameRun& run, int row, int col) {
+    return run.dump["cells"][row][col];
+}
 
 std::string keyAt(const GameRun& run, int row, int col) {
     const auto& piece = cell(run, row, col)["piece"];
@@ -127,7 +132,8 @@ TEST_F(SpecialE2eTest, FourInARowLeavesAColumnClearerThatLaterClearsItsColumn) {
     EXPECT_EQ(count(after, "removeObjectAddScore 60"), 1);   // the match of three
     EXPECT_EQ(count(after, "removeObjectAddScore 300"), 1);  // one S(6) for the column
     EXPECT_EQ(countPrefix(after, "removeObjectAddScore"), 2);
-    for (int r = 0; r < 9; ++r) EXPECT_EQ(keyAt(fired, r, 2), "Q") << "row " << r << ": column 2 was refilled";
+    for (int r = 0; r < 9; ++r)
+        EXPECT_EQ(keyAt(fired, r, 2), "Q") << "row " << r << ": column 2 was refilled";
 }
 
 TEST_F(SpecialE2eTest, AnLLeavesAnAreaClearerAtItsCorner) {

@@ -19,7 +19,9 @@ namespace {
 using Cell = std::pair<int, int>;
 using Cells = std::set<Cell>;
 
-std::string level(const std::string& name) { return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json"; }
+std::string level(const std::string& name) {
+    return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json";
+}
 
 Cells markedCells() {
     auto* db = DBSystem::getInstance();
@@ -45,7 +47,9 @@ std::vector<std::string> payloads(const GameHarness& game, const char* name) {
     return out;
 }
 
-void arm(int booster) { GameEvents::postInteger(GameEvents::kUsedSkill, booster); }
+void arm(int booster) {
+    GameEvents::postInteger(GameEvents::kUsedSkill, booster);
+}
 
 class BoosterTest : public ::testing::Test {
 protected:
@@ -69,7 +73,12 @@ TEST_F(BoosterTest, BoosterOnAColourPieceGoesOffOnceAndDisarms) {
         Cells marked;
         std::vector<int> scores;
     } cases[] = {
-        {"impact wave", 1, {4, 4}, kSkillNone, cellsWhere([](int r, int c) { return r == 4 || c == 4; }), {300, 300}},
+        {"impact wave",
+         1,
+         {4, 4},
+         kSkillNone,
+         cellsWhere([](int r, int c) { return r == 4 || c == 4; }),
+         {300, 300}},
         {"bomb", 2, {4, 4}, kSkillNone, square(2, 6, 2, 6), {400}},
         {"bomb in the corner", 2, {0, 0}, kSkillNone, square(0, 2, 0, 2), {400}},
         {"bomb on a row clearer", 2, {4, 4}, kSkillRow, square(2, 6, 2, 6), {400}},
@@ -94,7 +103,8 @@ TEST_F(BoosterTest, BoosterOnAColourPieceGoesOffOnceAndDisarms) {
         EXPECT_EQ(game.count(GameEvents::kSkillFinished), 1);
         EXPECT_EQ(markedCells(), tc.marked);
         std::vector<int> scores;
-        for (const auto& s : payloads(game, GameEvents::kRemoveObjectAddScore)) scores.push_back(std::stoi(s));
+        for (const auto& s : payloads(game, GameEvents::kRemoveObjectAddScore))
+            scores.push_back(std::stoi(s));
         EXPECT_EQ(scores, tc.scores);
         if (tc.booster == 1) {
             EXPECT_EQ(payloads(game, GameEvents::kRemoveSingleObject), waveOrder);
@@ -125,7 +135,8 @@ TEST_F(BoosterTest, BoosterStaysArmedOverAColourClearerOrAnObstacle) {
         GameHarness game(root);
         game.startLevel(kRock);
         if (tc.makeColourClearer)
-            RemoveSystem::getInstance()->CheckObj(game.piece(tc.target.first, tc.target.second), kSkillColour);
+            RemoveSystem::getInstance()->CheckObj(game.piece(tc.target.first, tc.target.second),
+                                                  kSkillColour);
         arm(2);
         game.clearEvents();
         game.touchDown(tc.target.first, tc.target.second);
@@ -140,16 +151,27 @@ TEST_F(BoosterTest, BoosterStaysArmedOverAColourClearerOrAnObstacle) {
 }
 
 TEST_F(BoosterTest, ArmingKeepsTheLastValidChoice) {
+    constexpr int kNoPayload = -1000;
     struct Case {
         const char* name;
         std::vector<int> posts;
         bool applies;
-    } cases[] = {{"bomb", {2}, true}, {"bomb, then an unknown value", {2, 7}, true}, {"bomb, then none", {2, 0}, false}};
+    } cases[] = {{"bomb", {2}, true},
+                 {"bomb, then an unknown value", {2, 7}, true},
+                 {"bomb, then a negative value", {2, -1}, true},
+                 {"bomb, then none", {2, 0}, false},
+                 {"bomb, then the event without a payload", {2, kNoPayload}, false}};
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         GameHarness game(root);
         game.startLevel(kGrid);
-        for (int p : tc.posts) arm(p);
+        for (int p : tc.posts) {
+            if (p == kNoPayload) {
+                GameEvents::post(GameEvents::kUsedSkill);
+            } else {
+                arm(p);
+            }
+        }
         game.clearEvents();
         game.touchDown(4, 4);
         EXPECT_EQ(game.count(GameEvents::kSkillFinished), tc.applies ? 1 : 0);

@@ -28,16 +28,20 @@ struct Swap {
     int r1, c1, r2, c2;
 };
 
-bool colour(const std::string& key) { return key.size() == 1 && key[0] >= 'A' && key[0] <= 'F'; }
+bool colour(const std::string& key) {
+    return key.size() == 1 && key[0] >= 'A' && key[0] <= 'F';
+}
 
 // Whether the piece in the cell can be swapped: its kind moves and no overlay locks it.
 bool swappable(int r, int c) {
     auto* db = DBSystem::getInstance();
     auto* data = GameObjData::getInstance();
     const int64_t p = db->cell(db->objGrid, r, c);
-    if (p == -1 || Board::stateOf(p) != 0 || !flagOf(data->GetObjDateByKey(Board::keyOf(p)), "move")) return false;
+    if (p == -1 || Board::stateOf(p) != 0 || !flagOf(data->GetObjDateByKey(Board::keyOf(p)), "move"))
+        return false;
     const int64_t top = db->cell(db->topGrid, r, c);
-    return top == -1 || Board::keyOf(top).empty() || flagOf(data->GetTopDateByKey(Board::keyOf(top)), "downmove");
+    return top == -1 || Board::keyOf(top).empty() ||
+           flagOf(data->GetTopDateByKey(Board::keyOf(top)), "downmove");
 }
 
 int skillOf(int r, int c) {
@@ -77,7 +81,8 @@ std::vector<Swap> goodSwaps(bool combinations) {
                     continue;
                 }
                 std::swap(keys[r][c], keys[r2][c2]);
-                if (runThrough(keys, r, c) >= 3 || runThrough(keys, r2, c2) >= 3) out.push_back({r, c, r2, c2});
+                if (runThrough(keys, r, c) >= 3 || runThrough(keys, r2, c2) >= 3)
+                    out.push_back({r, c, r2, c2});
                 std::swap(keys[r][c], keys[r2][c2]);
             }
         }
@@ -102,8 +107,8 @@ std::string gridText() {
     for (int r = 0; r < db->rows; ++r) {
         for (int c = 0; c < db->cols; ++c) {
             const int64_t p = db->cell(db->objGrid, r, c);
-            out << (p == -1 ? std::string(".") : Board::keyOf(p)) << "/" << Board::keyOf(db->cell(db->subGrid, r, c))
-                << " ";
+            out << (p == -1 ? std::string(".") : Board::keyOf(p)) << "/"
+                << Board::keyOf(db->cell(db->subGrid, r, c)) << " ";
         }
         out << "\n";
     }
@@ -125,8 +130,10 @@ std::vector<std::string> problems(size_t entityBound) {
             if (p == -1) continue;
             if (!inGrid.insert(p).second) out.push_back("entity " + std::to_string(p) + " in two cells");
             auto* pos = Board::position(p);
-            if (Board::stateOf(p) != 0) out.push_back("piece at " + at(r, c) + " in state " + std::to_string(Board::stateOf(p)));
-            if (!pos || pos->row != r || pos->col != c) out.push_back("piece at " + at(r, c) + " thinks it is elsewhere");
+            if (Board::stateOf(p) != 0)
+                out.push_back("piece at " + at(r, c) + " in state " + std::to_string(Board::stateOf(p)));
+            if (!pos || pos->row != r || pos->col != c)
+                out.push_back("piece at " + at(r, c) + " thinks it is elsewhere");
         }
     }
     for (int64_t e = 0; e < em->getEntitySize(); ++e) {
@@ -149,7 +156,8 @@ std::vector<std::string> problems(size_t entityBound) {
     };
     for (int r = 0; r < db->rows; ++r) {
         for (int c = 0; c < db->cols; ++c) {
-            if (db->cell(db->objGrid, r, c) != -1 || moves->isNullGrid(r, c) || !moves->isCanMove(r, c)) continue;
+            if (db->cell(db->objGrid, r, c) != -1 || moves->isNullGrid(r, c) || !moves->isCanMove(r, c))
+                continue;
             bool reachable = false, refill = true;
             int rr = r;
             for (; rr >= 0; --rr) {
@@ -164,7 +172,8 @@ std::vector<std::string> problems(size_t entityBound) {
             if (rr >= 0 && !moves->isCanMove(rr, c) && !receiving(rr, c))
                 reachable = reachable || pieceThatFalls(rr, c - 1) || pieceThatFalls(rr, c + 1);
             if (receiving(r, c)) {
-                const int64_t sender = moves->GetTransferId(Board::state(db->cell(db->topGrid, r, c))->transferId);
+                const int64_t sender =
+                    moves->GetTransferId(Board::state(db->cell(db->topGrid, r, c))->transferId);
                 if (auto* pos = Board::position(sender))
                     reachable = reachable || db->cell(db->objGrid, pos->row, pos->col) != -1;
             }
@@ -172,7 +181,8 @@ std::vector<std::string> problems(size_t entityBound) {
         }
     }
     if (static_cast<size_t>(em->getEntitySize()) > entityBound)
-        out.push_back("entity count " + std::to_string(em->getEntitySize()) + " over " + std::to_string(entityBound));
+        out.push_back("entity count " + std::to_string(em->getEntitySize()) + " over " +
+                      std::to_string(entityBound));
     return out;
 }
 
@@ -199,8 +209,8 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
         for (int c = 0; c < db->cols; ++c) playable += !MoveLogic::getInstance()->isNullGrid(r, c);
     // A removed piece is parked and reused by a later drop-in of its kind: at most one more piece per cell
     // than the board started with.
-    const size_t bound =
-        static_cast<size_t>(Lumo::EntityManager::getEntityManager()->getEntitySize()) + static_cast<size_t>(playable);
+    const size_t bound = static_cast<size_t>(Lumo::EntityManager::getEntityManager()->getEntitySize()) +
+                         static_cast<size_t>(playable);
     std::mt19937 random(static_cast<unsigned>(n) * 7919u);
     int frames = 0, actions = 0, boosters = 0, combinations = 0;
     while (frames < 3000) {
@@ -219,9 +229,11 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
                 s = choice[random() % choice.size()];
                 combinations += combination;
             } else {
-                const int r = static_cast<int>(random() % db->rows), c = static_cast<int>(random() % db->cols);
+                const int r = static_cast<int>(random() % db->rows),
+                          c = static_cast<int>(random() % db->cols);
                 const bool right = random() % 2;
-                s = {r, c, right ? r : std::min(r + 1, db->rows - 1), right ? std::min(c + 1, db->cols - 1) : c};
+                s = {r, c, right ? r : std::min(r + 1, db->rows - 1),
+                     right ? std::min(c + 1, db->cols - 1) : c};
             }
             game.swap(s.r1, s.c1, s.r2, s.c2);
         }
@@ -235,15 +247,17 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
         ASSERT_TRUE(boardIsStill());
         ASSERT_EQ(gridText(), before);
         const std::vector<std::string> found = problems(bound);
-        ASSERT_TRUE(found.empty()) << "after action " << actions << ": " << found.front() << "\n" << gridText();
+        ASSERT_TRUE(found.empty()) << "after action " << actions << ": " << found.front() << "\n"
+                                   << gridText();
     }
-    std::fprintf(stderr, "DEBUG level %d: %d actions %d boosters %d combos, entities %d bound %zu\n", n, actions, boosters, combinations, (int)Lumo::EntityManager::getEntityManager()->getEntitySize(), bound);
     RecordProperty("actions", actions);
     RecordProperty("boosters", boosters);
     RecordProperty("combinations", combinations);
 }
 
 INSTANTIATE_TEST_SUITE_P(ObstacleLevels, SpecialSoakTest, ::testing::Values(25, 27, 30, 33, 41, 46, 55),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // clearer, and obstacles that explosions cannot take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -21,9 +22,13 @@ using Cell = std::pair<int, int>;
 using Cells = std::set<Cell>;
 using Keys = std::vector<std::vector<std::string>>;
 
-std::string level(const std::string& name) { return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json"; }
+std::string level(const std::string& name) {
+    return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json";
+}
 
-RemoveSystem* rules() { return RemoveSystem::getInstance(); }
+RemoveSystem* rules() {
+    return RemoveSystem::getInstance();
+}
 
 Cells markedCells() {
     auto* db = DBSystem::getInstance();
@@ -159,7 +164,18 @@ TEST_F(SpecialTest, EveryCombinationMarksItsCellsAndScoresOnce) {
             EXPECT_EQ(game.piece(tc.b.first, tc.b.second), pieceA) << "the swap itself was carried out";
             EXPECT_EQ(game.piece(tc.a.first, tc.a.second), pieceB);
         }
-        EXPECT_TRUE(game.runUntilStill());
+        // Afterwards only the pieces given a kind go off, once each: the two swapped pieces lost theirs.
+        std::vector<int> explosions = tc.scores;
+        for (const Cell& m : marked)
+            if (tc.givenKind && after[m.first][m.second] != "G")
+                explosions.push_back(tc.givenKind == 12 ? 400 : 300);
+        ASSERT_TRUE(game.runUntilStill());
+        std::vector<int> all;
+        for (int score : scores(game))
+            if (score >= 300) all.push_back(score);
+        std::sort(all.begin(), all.end());
+        std::sort(explosions.begin(), explosions.end());
+        EXPECT_EQ(all, explosions);
     }
 }
 

@@ -20,10 +20,16 @@ namespace {
 using Cell = std::pair<int, int>;
 using Cells = std::set<Cell>;
 
-std::string level(const std::string& name) { return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json"; }
-std::string table(const std::string& name) { return std::string(VANTREL_FIXTURES) + "/csv/" + name + ".csv"; }
+std::string level(const std::string& name) {
+    return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json";
+}
+std::string table(const std::string& name) {
+    return std::string(VANTREL_FIXTURES) + "/csv/" + name + ".csv";
+}
 
-RemoveSystem* rules() { return RemoveSystem::getInstance(); }
+RemoveSystem* rules() {
+    return RemoveSystem::getInstance();
+}
 
 Cells markedCells() {
     auto* db = DBSystem::getInstance();
@@ -55,8 +61,9 @@ protected:
     enum { kRound = 1, kTiles = 2, kReceiver = 3 };
     static std::string root;
     static void SetUpTestSuite() {
-        root = GameHarness::makeAssetRoot(
-            {{kRound, level("special_round")}, {kTiles, level("special_tiles")}, {kReceiver, level("special_receiver")}});
+        root = GameHarness::makeAssetRoot({{kRound, level("special_round")},
+                                           {kTiles, level("special_tiles")},
+                                           {kReceiver, level("special_receiver")}});
     }
 };
 std::string TileOverlayTest::root;
@@ -96,8 +103,8 @@ TEST_F(TileOverlayTest, RemovalHitsTheFourNeighboursButNotTheDiagonals) {
 
 // The tile reacts only when the piece table has a row of its key that may be removed by effects.
 TEST_F(TileOverlayTest, TileUnderARemovedPieceNeedsItsPieceTableRow) {
-    const std::string withoutRow =
-        GameHarness::makeAssetRoot({{kTiles, level("special_tiles")}}, {{"GameObj.csv", table("special_GameObj_noD2")}});
+    const std::string withoutRow = GameHarness::makeAssetRoot(
+        {{kTiles, level("special_tiles")}}, {{"GameObj.csv", table("special_GameObj_noD2")}});
     struct Case {
         const char* name;
         std::string assets;
@@ -262,8 +269,10 @@ TEST_F(TileOverlayTest, EmptiedReceivingEndNoLongerHoldsBackTheRefill) {
         game.startLevel(kReceiver);
         const int64_t end = overlayAt(0, 4);
         ASSERT_EQ(Board::keyOf(end), "P2");
+        const int64_t struck = game.piece(tc.hit.first, tc.hit.second);
         hit(game, tc.hit.first, tc.hit.second);
         game.step(60);
+        EXPECT_EQ(game.stateOf(struck), 8) << "the struck piece went";
         EXPECT_EQ(Board::keyOf(end), tc.filled ? "" : "P2");
         EXPECT_EQ(game.piece(0, 4) != -1, tc.filled);
         EXPECT_NE(game.piece(1, 4), -1);
