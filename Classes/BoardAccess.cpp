@@ -22,8 +22,8 @@ void playOneOff(const std::string& resource, const char* animation, const engine
     node->setPosition(at);
     db->gameScene->addChild(node, 4000);
     auto removeLater = [node] {
-        node->runAction(engine::Sequence::create(engine::DelayTime::create(0.1f),
-                                                 engine::CallFunc::create([node] { node->removeFromParent(); })));
+        node->runAction(engine::Sequence::create(
+            engine::DelayTime::create(0.1f), engine::CallFunc::create([node] { node->removeFromParent(); })));
     };
     if (!node->setAnimation(0, animation, false)) {
         removeLater();  // nothing to play: do not leave the node behind

@@ -20,7 +20,8 @@ class SkeletonNode;
 namespace Board {
 
 inline Lumo::StateComponent* state(int64_t e) {
-    return e < 0 ? nullptr : Lumo::EntityManager::getEntityManager()->get<Lumo::StateComponent>(Lumo::kState, e);
+    return e < 0 ? nullptr
+                 : Lumo::EntityManager::getEntityManager()->get<Lumo::StateComponent>(Lumo::kState, e);
 }
 inline Lumo::PositionComponent* position(int64_t e) {
     return e < 0 ? nullptr
@@ -31,7 +32,8 @@ inline Lumo::VelocityComponent* velocity(int64_t e) {
                  : Lumo::EntityManager::getEntityManager()->get<Lumo::VelocityComponent>(Lumo::kVelocity, e);
 }
 inline Lumo::SkillComponent* skill(int64_t e) {
-    return e < 0 ? nullptr : Lumo::EntityManager::getEntityManager()->get<Lumo::SkillComponent>(Lumo::kSkill, e);
+    return e < 0 ? nullptr
+                 : Lumo::EntityManager::getEntityManager()->get<Lumo::SkillComponent>(Lumo::kSkill, e);
 }
 inline Lumo::RenderComponent* render(int64_t e) {
     return e < 0 ? nullptr

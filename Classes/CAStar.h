@@ -22,7 +22,7 @@ struct _NODE {
 // barriers come from the virtual operations; with the defaults every cost is 0 and the search runs
 // breadth first.
 class CAStar {
-  public:
+public:
     static constexpr int kMaxWidth = 44;
     static constexpr int kMaxHeight = 18;
 
@@ -44,7 +44,7 @@ class CAStar {
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
 
-  protected:
+protected:
     void ClearAll();
     void CalcValue(_NODE& node);
     void DoNeighbors(const _NODE& node);
@@ -56,7 +56,7 @@ class CAStar {
     void PushOpenTable(const _NODE& node);
     void GetFinalShortestPath();
 
-  private:
+private:
     static bool inTable(int x, int y) { return x >= 0 && x < kMaxWidth && y >= 0 && y < kMaxHeight; }
 
     int width_ = 0;

@@ -49,4 +49,3 @@ int64_t DBSystem::ObjOfPoint(const engine::Vec2& point) {
     }
     return -1;
 }
-

@@ -22,7 +22,9 @@ EntityManager* EntityManager::getEntityManager() {
     return manager;
 }
 
-EntityManager::~EntityManager() { _destroy(); }
+EntityManager::~EntityManager() {
+    _destroy();
+}
 
 void EntityManager::registComponents(int n) {
     for (int i = 0; i < n; ++i) lists_.emplace_back(flags_.size(), nullptr);

@@ -4,7 +4,9 @@
 #include "GameObjData.h"
 #include "engine/runtime/SettingsStore.h"
 
-GUISystem* GUISystem::create() { return engine::createAndInit<GUISystem>(); }
+GUISystem* GUISystem::create() {
+    return engine::createAndInit<GUISystem>();
+}
 
 bool GUISystem::init() {
     if (!engine::Layer::init()) return false;

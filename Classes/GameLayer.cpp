@@ -10,7 +10,9 @@
 #include "engine/scene/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
 
-GameLayer* GameLayer::create() { return engine::createAndInit<GameLayer>(); }
+GameLayer* GameLayer::create() {
+    return engine::createAndInit<GameLayer>();
+}
 
 bool GameLayer::init() {
     if (!engine::Layer::init()) return false;
@@ -93,7 +95,8 @@ void GameLayer::exitGameLayer() {
     }
     // The swap records name entities of this board, whose ids the next board gives out again.
     db->firstSwapped = db->secondSwapped = -1;
-    if (engine::Node* container = getChildByTag(kBackgroundContainerTag)) container->removeFromParentAndCleanup(true);
+    if (engine::Node* container = getChildByTag(kBackgroundContainerTag))
+        container->removeFromParentAndCleanup(true);
     auto* em = Lumo::EntityManager::getEntityManager();
     while (em->getEntitySize() > 0) em->removeEntity(0);
 }

@@ -18,7 +18,9 @@ engine::Scene* GameScene::createScene() {
     return scene;
 }
 
-GameScene* GameScene::create() { return engine::createAndInit<GameScene>(); }
+GameScene* GameScene::create() {
+    return engine::createAndInit<GameScene>();
+}
 
 bool GameScene::init() {
     if (!engine::Layer::init()) return false;
@@ -46,4 +48,6 @@ bool GameScene::init() {
     return true;
 }
 
-void GameScene::update(float dt) { Lumo::SystemManager::getSystemManager()->update(dt); }
+void GameScene::update(float dt) {
+    Lumo::SystemManager::getSystemManager()->update(dt);
+}

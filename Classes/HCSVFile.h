@@ -6,7 +6,7 @@
 // One CSV file, held as records of text fields. Empty lines are dropped, a carriage return stays in the last
 // field of its line, and a field may be quoted with double quotes.
 class HCSVFile {
-  public:
+public:
     explicit HCSVFile(const std::string& separator = ",");
     // The shared reader, with the separator ",".
     static HCSVFile* getInstance();
@@ -21,7 +21,7 @@ class HCSVFile {
     // The first record whose field `col` equals `value`, or -1.
     int findColsData(int col, const std::string& value) const;
 
-  private:
+private:
     void StringSplit(const std::string& text, std::vector<std::string>& lines, char separatorChar) const;
     void split(std::vector<std::string>& fields, const std::string& line) const;
     // Each reads one field starting at `start` and returns where it stopped: at a separator or the end.

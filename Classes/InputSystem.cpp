@@ -6,7 +6,9 @@
 #include "GameObjData.h"
 #include "RemoveSystem.h"
 
-InputSystem* InputSystem::create() { return engine::createAndInit<InputSystem>(); }
+InputSystem* InputSystem::create() {
+    return engine::createAndInit<InputSystem>();
+}
 
 InputSystem::~InputSystem() {
     if (listener_) listener_->release();
@@ -52,9 +54,14 @@ void InputSystem::applyBooster(int64_t piece) {
             rs->ExplodeObjV(pos->row, pos->col);
             rs->ExplodeObjH(pos->row, pos->col);
             break;
-        case 2: rs->ExplodeObjO(pos->row, pos->col, 2); break;
-        case 3: rs->CheckObj(piece, kSkillColour); break;
-        default: return;
+        case 2:
+            rs->ExplodeObjO(pos->row, pos->col, 2);
+            break;
+        case 3:
+            rs->CheckObj(piece, kSkillColour);
+            break;
+        default:
+            return;
     }
     armedBooster = 0;
     GameEvents::post(GameEvents::kSkillFinished);
@@ -117,7 +124,8 @@ InputSystem::Combination InputSystem::combinationFor(int a, int b) {
             if (a == kSkillColour) return {10, true};
             if (a == kSkillArea) return {13, true};
             break;
-        default: break;
+        default:
+            break;
     }
     return {1, true};
 }

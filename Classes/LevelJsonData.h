@@ -8,7 +8,7 @@
 
 // A level's goal and limit, as the level file gives them, plus the score of the current play.
 class LevelJsonData : public engine::Ref {
-  public:
+public:
     // A new, empty record, autoreleased.
     static LevelJsonData* createData();
 
@@ -30,7 +30,7 @@ class LevelJsonData : public engine::Ref {
     void setPassScore(int v) { passScore_ = v; }
     void setTotalScore(int v) { totalScore_ = v; }
 
-  private:
+private:
     int levelId_ = 0;
     std::vector<int> starNums_;
     int levelType_ = 0;       // 1 moves, 2 seconds

@@ -9,7 +9,7 @@
 
 // Reads the goal, limit and star thresholds of a level file.
 class LevelJsonFileLoader {
-  public:
+public:
     static LevelJsonFileLoader* getInstance();
 
     // The record of the level (autoreleased), or nullptr when the file is missing, no JSON, or lacks a member
@@ -19,7 +19,7 @@ class LevelJsonFileLoader {
     // The collection names a goal may list, in the order they are read.
     static const char* const kTargetNames[10];
 
-  private:
+private:
     rapidjson::Document doc_;
     engine::RefPtr<LevelJsonData> last_;
 };

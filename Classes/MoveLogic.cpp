@@ -16,7 +16,9 @@ MoveLogic* MoveLogic::getInstance() {
     return instance;
 }
 
-void MoveLogic::CheckMove() { fallExisting(); }
+void MoveLogic::CheckMove() {
+    fallExisting();
+}
 
 bool MoveLogic::isNullGrid(int row, int col) {
     auto* db = DBSystem::getInstance();
@@ -38,8 +40,8 @@ bool MoveLogic::isCanMove(int row, int col) {
 bool MoveLogic::isReceivingEnd(int row, int col) {
     auto* db = DBSystem::getInstance();
     const int64_t overlay = db->cell(db->topGrid, row, col);
-    return overlay != -1 &&
-           cellOf(GameObjData::getInstance()->GetTopDateByKey(Board::keyOf(overlay)), "function") == kReceivingEnd;
+    return overlay != -1 && cellOf(GameObjData::getInstance()->GetTopDateByKey(Board::keyOf(overlay)),
+                                   "function") == kReceivingEnd;
 }
 
 void MoveLogic::orderMove(int64_t piece, int row, int col) {
@@ -84,7 +86,8 @@ void MoveLogic::refill() {
             bool open = true;
             for (int rr = r; rr >= 0 && open; --rr) {
                 const int64_t piece = db->cell(db->objGrid, rr, c);
-                open = isCanMove(rr, c) && !isReceivingEnd(rr, c) && (piece == -1 || Board::stateOf(piece) == 0);
+                open =
+                    isCanMove(rr, c) && !isReceivingEnd(rr, c) && (piece == -1 || Board::stateOf(piece) == 0);
             }
             if (open) EntityCreator::createAndDropObjByPoint(++n, r, c);
         }
@@ -137,9 +140,11 @@ void MoveLogic::transfer() {
     for (int64_t j = 0; j < size; ++j) {
         if ((em->getEntityFlag(j) & Lumo::kMaskBoard) != Lumo::kMaskBoard) continue;
         auto* st = Board::state(j);
-        if (st->layer != 2 || cellOf(objects->GetTopDateByKey(st->key), "function") != kReceivingEnd) continue;
+        if (st->layer != 2 || cellOf(objects->GetTopDateByKey(st->key), "function") != kReceivingEnd)
+            continue;
         auto* pos = Board::position(j);
-        if (db->cell(db->topGrid, pos->row, pos->col) == -1 || db->cell(db->objGrid, pos->row, pos->col) != -1)
+        if (db->cell(db->topGrid, pos->row, pos->col) == -1 ||
+            db->cell(db->objGrid, pos->row, pos->col) != -1)
             continue;
         const int64_t sender = GetTransferId(st->transferId);
         if (sender == -1) continue;

@@ -56,7 +56,9 @@ bool RemoveLogic::UpEntity(int64_t p) {
     return true;
 }
 
-void RemoveLogic::markRemove(int64_t p, int index) { RemoveSystem::getInstance()->RemoveEntity(p, index, false); }
+void RemoveLogic::markRemove(int64_t p, int index) {
+    RemoveSystem::getInstance()->RemoveEntity(p, index, false);
+}
 
 void RemoveLogic::freeCellAtFall(int64_t e) {
     auto* st = Board::state(e);
@@ -80,7 +82,8 @@ bool RemoveLogic::CheckEntity(int64_t p) {
     }
     auto* pos = Board::position(p);
     auto* sk = Board::skill(p);
-    if (pos) Board::playOneOff("FX/pop/pop", "add", DBSystem::getInstance()->getPosByRowCol(pos->row, pos->col));
+    if (pos)
+        Board::playOneOff("FX/pop/pop", "add", DBSystem::getInstance()->getPosByRowCol(pos->row, pos->col));
     if (!sk || sk->pendingSkill == 1) {
         st->state = 1;
         auto* node = Board::skeleton(p);

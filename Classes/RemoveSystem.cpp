@@ -15,9 +15,13 @@ namespace {
 
 const char* kScoreFile = "CSV/ScoreSettlement.csv";
 
-bool idle(int64_t e) { return e >= 0 && Board::stateOf(e) == 0; }
+bool idle(int64_t e) {
+    return e >= 0 && Board::stateOf(e) == 0;
+}
 
-const ObjRow& objRow(int64_t e) { return GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e)); }
+const ObjRow& objRow(int64_t e) {
+    return GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e));
+}
 
 // The overlay over the piece's cell is still reacting to a hit ("remove" playing or not yet settled).
 bool overlayReacting(int64_t piece) {
@@ -134,7 +138,8 @@ void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const 
     auto* db = DBSystem::getInstance();
     const bool scores = HCSVFile::getInstance()->openFile(kScoreFile);
     auto post = [&](int record, int multiplier) {
-        if (scores) GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier);
+        if (scores)
+            GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier);
     };
     int made = 0;
     int64_t cross = -1;
@@ -207,9 +212,15 @@ void RemoveSystem::CheckObj(int64_t piece, int kind) {
     const std::string name = cellOf(objects->GetObjDateByKey(st->key), "name");
     std::string skin;
     switch (kind) {
-        case kSkillRow: skin = "h_" + name; break;
-        case kSkillCol: skin = "v_" + name; break;
-        case kSkillArea: skin = "aoe_" + name; break;
+        case kSkillRow:
+            skin = "h_" + name;
+            break;
+        case kSkillCol:
+            skin = "v_" + name;
+            break;
+        case kSkillArea:
+            skin = "aoe_" + name;
+            break;
         case kSkillColour: {
             skin = "cai";
             const ObjRow& g = objects->GetObjDateByKey("G");
@@ -221,10 +232,12 @@ void RemoveSystem::CheckObj(int64_t piece, int kind) {
             st->key = "G";
             break;
         }
-        default: break;
+        default:
+            break;
     }
     if (!sk->effectNode) {
-        sk->setEffectNode(engine::SkeletonNode::createWithFiles("OBJ/cover/cover.json", "OBJ/cover/cover.atlas", 1.0f));
+        sk->setEffectNode(
+            engine::SkeletonNode::createWithFiles("OBJ/cover/cover.json", "OBJ/cover/cover.atlas", 1.0f));
     }
     auto* cover = static_cast<engine::SkeletonNode*>(sk->effectNode);
     cover->setSkin(skin);
@@ -251,10 +264,17 @@ void RemoveSystem::checkSkill(int64_t piece) {
     if (sk->skillType != kSkillNone && sk->effectNode)
         static_cast<engine::SkeletonNode*>(sk->effectNode)->setAnimation(0, "remove", false);
     switch (sk->skillType) {
-        case kSkillRow: ExplodeObjH(pos->row, pos->col); break;
-        case kSkillCol: ExplodeObjV(pos->row, pos->col); break;
-        case kSkillArea: ExplodeObjO(pos->row, pos->col, 1); break;
-        default: break;
+        case kSkillRow:
+            ExplodeObjH(pos->row, pos->col);
+            break;
+        case kSkillCol:
+            ExplodeObjV(pos->row, pos->col);
+            break;
+        case kSkillArea:
+            ExplodeObjO(pos->row, pos->col, 1);
+            break;
+        default:
+            break;
     }
 }
 
@@ -279,13 +299,26 @@ void RemoveSystem::CheckSwapSkill(int64_t piece) {
             ExplodeObjH(row, col);
             ExplodeObjV(row, col);
             break;
-        case 7: ExplodeObjC(piece, kSkillNone, key); break;
-        case 8: ExplodeObjC(piece, kSkillRow, key); break;
-        case 9: ExplodeObjC(piece, kSkillCol, key); break;
-        case 10: ExplodeObjC(piece, kSkillArea, key); break;
-        case 11: ExplodeObjALL(piece); break;
-        case 13: ExplodeObjO(row, col, 2); break;
-        default: break;
+        case 7:
+            ExplodeObjC(piece, kSkillNone, key);
+            break;
+        case 8:
+            ExplodeObjC(piece, kSkillRow, key);
+            break;
+        case 9:
+            ExplodeObjC(piece, kSkillCol, key);
+            break;
+        case 10:
+            ExplodeObjC(piece, kSkillArea, key);
+            break;
+        case 11:
+            ExplodeObjALL(piece);
+            break;
+        case 13:
+            ExplodeObjO(row, col, 2);
+            break;
+        default:
+            break;
     }
     // The explosions above may have changed the components; look the skill up again.
     if (auto* again = Board::skill(piece)) again->swapSkill = 1;
@@ -428,7 +461,8 @@ void RemoveSystem::checkSub(int64_t piece) {
     auto* db = DBSystem::getInstance();
     int64_t tile = db->cell(db->subGrid, pos->row, pos->col);
     if (tile == -1) return;  // no tile under the piece: nothing to hit
-    if (flagOf(GameObjData::getInstance()->GetSubDateByKey(Board::keyOf(tile)), "iseffect")) removeBySkill(tile);
+    if (flagOf(GameObjData::getInstance()->GetSubDateByKey(Board::keyOf(tile)), "iseffect"))
+        removeBySkill(tile);
 }
 
 namespace {

@@ -20,7 +20,9 @@ void releaseEntityNode(engine::Node*& node) {
     n->release();
 }
 
-RenderComponent::~RenderComponent() { releaseEntityNode(node); }
+RenderComponent::~RenderComponent() {
+    releaseEntityNode(node);
+}
 
 void RenderComponent::setNode(engine::Node* n) {
     if (n) n->retain();

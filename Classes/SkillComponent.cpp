@@ -5,7 +5,9 @@
 
 namespace Lumo {
 
-SkillComponent::~SkillComponent() { releaseEntityNode(effectNode); }
+SkillComponent::~SkillComponent() {
+    releaseEntityNode(effectNode);
+}
 
 void SkillComponent::setEffectNode(engine::Node* n) {
     if (n) n->retain();

@@ -5,7 +5,7 @@
 // One key from which new pieces are drawn, with the integer the level file gives it (kept, but it does not
 // weigh the draw).
 class SpawnChance {
-  public:
+public:
     SpawnChance() = default;
     SpawnChance(const std::string& k, int c);
 

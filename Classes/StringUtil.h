@@ -5,7 +5,7 @@
 
 // Text helpers; stateless.
 class StringUtil {
-  public:
+public:
     static StringUtil* getInstance();
 
     // Cuts `text` at each delimiter. A delimiter at the end gives no empty last piece; one found at position

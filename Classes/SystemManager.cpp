@@ -7,7 +7,9 @@ SystemManager* SystemManager::getSystemManager() {
     return manager;
 }
 
-SystemManager::~SystemManager() { _destroy(); }
+SystemManager::~SystemManager() {
+    _destroy();
+}
 
 void SystemManager::addSystem(System* system) {
     system->enter();

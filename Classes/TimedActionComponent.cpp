@@ -4,7 +4,9 @@
 
 namespace Lumo {
 
-TimedActionComponent::~TimedActionComponent() { releaseAction(); }
+TimedActionComponent::~TimedActionComponent() {
+    releaseAction();
+}
 
 void TimedActionComponent::setAction(engine::Action* a) {
     if (a) a->retain();

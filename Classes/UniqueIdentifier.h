@@ -5,7 +5,7 @@
 // Builds the kind identifiers of level cells ("key#field#...#") and takes them apart. A getter asked for a
 // field that the identifier lacks returns "".
 class UniqueIdentifier {
-  public:
+public:
     virtual ~UniqueIdentifier() = default;
 
     static std::string GenerateUID(const std::string& key, const std::string& action,

@@ -8,7 +8,7 @@
 // The board of the level being built: its three layers of kind identifiers (row after row) and the keys from
 // which new pieces are drawn.
 class VariableSystem {
-  public:
+public:
     static VariableSystem* getInstance();
 
     // Reads the board of "Level/<level>.json" and sets the board size in the board grid. A file that is
@@ -29,7 +29,7 @@ class VariableSystem {
     // Forgets the board read last (tests).
     void resetForTesting();
 
-  private:
+private:
     std::vector<std::string> gameObj_;
     std::vector<std::string> gameSub_;
     std::vector<std::string> gameTop_;

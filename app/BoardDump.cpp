@@ -19,9 +19,10 @@ std::string boardDumpJson(long frame) {
     auto* db = DBSystem::getInstance();
     auto* em = Lumo::EntityManager::getEntityManager();
     std::string out = "{\"frame\":" + std::to_string(frame) + ",\"rows\":" + std::to_string(db->rows) +
-                      ",\"cols\":" + std::to_string(db->cols) + ",\"entities\":" + std::to_string(em->getEntitySize()) +
-                      ",\"running\":" + (db->running ? "true" : "false") + ",\"still\":" +
-                      (boardIsStill() ? "true" : "false") + ",\"cells\":[";
+                      ",\"cols\":" + std::to_string(db->cols) +
+                      ",\"entities\":" + std::to_string(em->getEntitySize()) +
+                      ",\"running\":" + (db->running ? "true" : "false") +
+                      ",\"still\":" + (boardIsStill() ? "true" : "false") + ",\"cells\":[";
     for (int r = 0; r < db->rows; ++r) {
         out += r ? ",[" : "[";
         for (int c = 0; c < db->cols; ++c) {
@@ -34,8 +35,9 @@ std::string boardDumpJson(long frame) {
                 out += "null";
             } else {
                 auto* sk = Board::skill(piece);
-                out += "{\"key\":" + jsonQuote(Board::keyOf(piece)) + ",\"state\":" +
-                       std::to_string(Board::stateOf(piece)) + ",\"skill\":" + std::to_string(sk ? sk->skillType : 1) +
+                out += "{\"key\":" + jsonQuote(Board::keyOf(piece)) +
+                       ",\"state\":" + std::to_string(Board::stateOf(piece)) +
+                       ",\"skill\":" + std::to_string(sk ? sk->skillType : 1) +
                        ",\"entity\":" + std::to_string(piece) + "}";
             }
             out += ",\"tile\":" + (tile == -1 ? std::string("null") : jsonQuote(Board::keyOf(tile)));

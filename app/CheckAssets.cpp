@@ -58,7 +58,7 @@ struct KindTable {
 };
 
 class Checker {
-  public:
+public:
     Checker(const std::string& root, std::ostream& out) : root_(root), out_(out) {}
 
     int run() {
@@ -90,7 +90,7 @@ class Checker {
         return 1;
     }
 
-  private:
+private:
     void fault(const std::string& file, const std::string& what) {
         out_ << file << ": " << what << "\n";
         ++faults_;

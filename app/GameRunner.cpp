@@ -35,7 +35,7 @@ constexpr float kStep = 1.0f / 60.0f;
 // --screenshot FILE [--at FRAME]: one frame drawn offscreen, frame --at or else the last of the run.
 // Nothing is drawn on the other frames.
 class ScreenshotTaker {
-  public:
+public:
     explicit ScreenshotTaker(const Options& opts) : path_(opts.screenshot), at_(opts.screenshotAt) {}
     ~ScreenshotTaker() { detach(); }
 
@@ -79,7 +79,7 @@ class ScreenshotTaker {
         return ok_;
     }
 
-  private:
+private:
     void take(long frame) {
         taken_ = true;
         auto* director = engine::Director::getInstance();

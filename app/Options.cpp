@@ -1,8 +1,9 @@
 #include "Options.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace {
 
@@ -127,7 +128,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(a, o.assets)) return false;
         } else if (a == "--level") {
             if (!value(a, v)) return false;
-            if (!toLong(v, n) || n < 1 || n > 100000) return error = "--level needs a level number >= 1", false;
+            if (!toLong(v, n) || n < 1 || n > 100000)
+                return error = "--level needs a level number >= 1", false;
             o.level = static_cast<int>(n);
         } else if (a == "--script") {
             if (!value(a, o.script)) return false;

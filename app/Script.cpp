@@ -80,11 +80,10 @@ bool ScriptRunner::parse(const std::string& text, std::string& error) {
             size_t minArgs, maxArgs;
             bool numeric;
         };
-        static const Shape shapes[] = {{"tap", 1, 1, false},        {"swap", 4, 4, true},
-                                       {"down", 2, 2, true},        {"move", 2, 2, true},
-                                       {"up", 2, 2, true},          {"background", 0, 0, false},
-                                       {"foreground", 0, 0, false}, {"wait-idle", 0, 0, false},
-                                       {"expect-event", 1, 2, false}};
+        static const Shape shapes[] = {
+            {"tap", 1, 1, false},        {"swap", 4, 4, true},       {"down", 2, 2, true},
+            {"move", 2, 2, true},        {"up", 2, 2, true},         {"background", 0, 0, false},
+            {"foreground", 0, 0, false}, {"wait-idle", 0, 0, false}, {"expect-event", 1, 2, false}};
         const Shape* shape = nullptr;
         for (const Shape& s : shapes)
             if (c.verb == s.verb) shape = &s;
@@ -93,7 +92,8 @@ bool ScriptRunner::parse(const std::string& text, std::string& error) {
             return false;
         }
         if (c.args.size() < shape->minArgs || c.args.size() > shape->maxArgs) {
-            error = "script line " + std::to_string(lineNo) + ": wrong number of arguments for '" + c.verb + "'";
+            error =
+                "script line " + std::to_string(lineNo) + ": wrong number of arguments for '" + c.verb + "'";
             return false;
         }
         if (shape->numeric) {
@@ -123,7 +123,8 @@ ScriptRunner::Status ScriptRunner::tick(long frame, const Trace& trace) {
             still_ = boardIsStill() ? still_ + 1 : 0;
             if (still_ < kStillFrames) {
                 if (frame - waitStart_ > kWaitLimitFrames) {
-                    error_ = "script line " + std::to_string(c.line) + ": wait-idle: the board was not still after 20 s";
+                    error_ = "script line " + std::to_string(c.line) +
+                             ": wait-idle: the board was not still after 20 s";
                     return Status::Failed;
                 }
                 return Status::Running;
@@ -145,7 +146,8 @@ bool ScriptRunner::run(const Command& c, const Trace& trace) {
     if (c.verb == "tap") {
         engine::Node* node = findVisible(engine::Director::getInstance()->getRunningScene(), c.args[0]);
         if (!node) {
-            error_ = "script line " + std::to_string(c.line) + ": no visible widget named '" + c.args[0] + "'";
+            error_ =
+                "script line " + std::to_string(c.line) + ": no visible widget named '" + c.args[0] + "'";
             return false;
         }
         const engine::Size& s = node->getContentSize();

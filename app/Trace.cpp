@@ -33,7 +33,8 @@ void Trace::onEvent(const std::string& name, const engine::Payload& p) {
     Event e{frame_, name, ""};
     std::string json;
     switch (p.kind()) {
-        case engine::Payload::Kind::None: break;
+        case engine::Payload::Kind::None:
+            break;
         case engine::Payload::Kind::Integer:
             e.payload = std::to_string(static_cast<long long>(p.asInteger()));
             json = e.payload;

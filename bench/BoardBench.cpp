@@ -1,6 +1,5 @@
 // Costs of the board's per-frame work, without drawing.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdlib>

@@ -54,12 +54,14 @@ GameHarness::GameHarness(const std::string& assetRoot, uint64_t seed) {
     prepareEngine(opts, true);
     app = new VantrelApp();
     app->onLaunch();
-    engine::NotificationCenter::getInstance()->setMonitor([this](const std::string& name, const engine::Payload& p) {
-        Event e{name, ""};
-        if (p.kind() == engine::Payload::Kind::Integer) e.payload = std::to_string(static_cast<long long>(p.asInteger()));
-        if (p.kind() == engine::Payload::Kind::Text && p.asText()) e.payload = p.asText();
-        events_.push_back(e);
-    });
+    engine::NotificationCenter::getInstance()->setMonitor(
+        [this](const std::string& name, const engine::Payload& p) {
+            Event e{name, ""};
+            if (p.kind() == engine::Payload::Kind::Integer)
+                e.payload = std::to_string(static_cast<long long>(p.asInteger()));
+            if (p.kind() == engine::Payload::Kind::Text && p.asText()) e.payload = p.asText();
+            events_.push_back(e);
+        });
 }
 
 GameHarness::~GameHarness() {
@@ -71,7 +73,9 @@ GameHarness::~GameHarness() {
     app = nullptr;
 }
 
-void GameHarness::startLevel(int level) { startLevelDirectly(level); }
+void GameHarness::startLevel(int level) {
+    startLevelDirectly(level);
+}
 
 void GameHarness::step(int frames) {
     for (int i = 0; i < frames; ++i) engine::Director::getInstance()->step(1.0f / 60.0f);
@@ -107,9 +111,13 @@ int64_t GameHarness::piece(int row, int col) const {
     return db->cell(db->objGrid, row, col);
 }
 
-std::string GameHarness::keyAt(int row, int col) const { return Board::keyOf(piece(row, col)); }
+std::string GameHarness::keyAt(int row, int col) const {
+    return Board::keyOf(piece(row, col));
+}
 
-int GameHarness::stateOf(int64_t e) const { return Board::stateOf(e); }
+int GameHarness::stateOf(int64_t e) const {
+    return Board::stateOf(e);
+}
 
 int GameHarness::count(const std::string& name, const std::string& payload) const {
     int n = 0;

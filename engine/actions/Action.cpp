@@ -52,7 +52,9 @@ void MoveBy::update(float t) {
     if (target_) target_->setPosition(from_ + delta_ * t);
 }
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
     auto* a = new ScaleTo(duration, sx, sy);
@@ -161,9 +163,13 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     return a;
 }
 
-RepeatForever::RepeatForever(ActionInterval* inner) : inner_(inner) { inner_->retain(); }
+RepeatForever::RepeatForever(ActionInterval* inner) : inner_(inner) {
+    inner_->retain();
+}
 
-RepeatForever::~RepeatForever() { inner_->release(); }
+RepeatForever::~RepeatForever() {
+    inner_->release();
+}
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -190,16 +196,22 @@ ActionEase::ActionEase(ActionInterval* inner) : ActionInterval(inner->getDuratio
     inner_->retain();
 }
 
-ActionEase::~ActionEase() { inner_->release(); }
+ActionEase::~ActionEase() {
+    inner_->release();
+}
 
 void ActionEase::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     inner_->startWithTarget(target);
 }
 
-void ActionEase::update(float t) { inner_->update(t >= 1.0f ? 1.0f : (t <= 0.0f ? 0.0f : ease(t))); }
+void ActionEase::update(float t) {
+    inner_->update(t >= 1.0f ? 1.0f : (t <= 0.0f ? 0.0f : ease(t)));
+}
 
-void ActionEase::step(float dt) { ActionInterval::step(dt); }
+void ActionEase::step(float dt) {
+    ActionInterval::step(dt);
+}
 
 void ActionEase::stop() {
     inner_->stop();
@@ -243,6 +255,8 @@ EaseIn* EaseIn::create(ActionInterval* action, float rate) {
     return a;
 }
 
-float EaseIn::ease(float t) const { return std::pow(t, rate_); }
+float EaseIn::ease(float t) const {
+    return std::pow(t, rate_);
+}
 
 }  // namespace engine

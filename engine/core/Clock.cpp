@@ -14,9 +14,13 @@ void Clock::useVirtualTime(int64_t startSeconds) {
     virtualNow = static_cast<double>(startSeconds);
 }
 
-void Clock::useWallTime() { virtualMode = false; }
+void Clock::useWallTime() {
+    virtualMode = false;
+}
 
-bool Clock::isVirtual() { return virtualMode; }
+bool Clock::isVirtual() {
+    return virtualMode;
+}
 
 void Clock::advance(double seconds) {
     if (virtualMode) virtualNow += seconds;
@@ -28,6 +32,8 @@ double Clock::now() {
     return duration_cast<duration<double>>(system_clock::now().time_since_epoch()).count();
 }
 
-time_t Clock::time() { return static_cast<time_t>(now()); }
+time_t Clock::time() {
+    return static_cast<time_t>(now());
+}
 
 }  // namespace engine

@@ -14,8 +14,12 @@ LogSink& sink() {
 bool toStderr = true;
 }  // namespace
 
-void setLogSink(LogSink s) { sink() = std::move(s); }
-void setLogToStderr(bool on) { toStderr = on; }
+void setLogSink(LogSink s) {
+    sink() = std::move(s);
+}
+void setLogToStderr(bool on) {
+    toStderr = on;
+}
 
 void log(const char* format, ...) {
     char small[512];

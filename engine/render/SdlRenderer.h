@@ -11,7 +11,7 @@ namespace engine {
 // Draws through SDL2: into an offscreen RGBA surface (no display needed) or into a window. The design
 // area (y up) is stretched over the whole output. Only builds with SDL2 have it (VANTREL_HAVE_SDL).
 class SdlRenderer : public Renderer {
-  public:
+public:
     // A frame of width x height pixels. nullptr, with one log line, when SDL cannot make it.
     static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height, const Size& design);
     // Draws into the window and shows each frame when it ends. The window must outlive the renderer.
@@ -30,7 +30,7 @@ class SdlRenderer : public Renderer {
 
     struct Impl;
 
-  private:
+private:
     explicit SdlRenderer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

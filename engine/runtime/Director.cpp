@@ -20,7 +20,9 @@ View* View::createWithRect(const std::string& title, const Rect& rect, float fra
     return v;
 }
 
-void View::setDesignResolutionSize(float w, float h, ResolutionPolicy) { design_ = Size(w, h); }
+void View::setDesignResolutionSize(float w, float h, ResolutionPolicy) {
+    design_ = Size(w, h);
+}
 
 Vec2 View::windowToDesign(float px, float py) const {
     float fw = frameSize_.width * zoom_, fh = frameSize_.height * zoom_;
@@ -39,7 +41,9 @@ void Director::setView(View* view) {
     view_ = view;
 }
 
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(720, 1280); }
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : Size(720, 1280);
+}
 
 void Director::runWithScene(Scene* scene) {
     if (scene) scene->retain();
@@ -62,8 +66,9 @@ void Director::step(float dt) {
         Animator fn = animators_[i].fn;
         if (fn) fn(dt);
     }
-    animators_.erase(std::remove_if(animators_.begin(), animators_.end(), [](const AnimatorEntry& e) { return !e.fn; }),
-                     animators_.end());
+    animators_.erase(
+        std::remove_if(animators_.begin(), animators_.end(), [](const AnimatorEntry& e) { return !e.fn; }),
+        animators_.end());
     AutoreleasePool::getInstance()->clear();
     if (drawEachStep_) drawScene();
 }

@@ -46,7 +46,8 @@ size_t findHostileNumber(const std::string& text, const char** why) {
             }
         }
         if (i - start > kMaxNumberLength) return *why = "number too long", start;
-        if (exponentDigits > static_cast<size_t>(kMaxExponentDigits)) return *why = "number exponent out of range", start;
+        if (exponentDigits > static_cast<size_t>(kMaxExponentDigits))
+            return *why = "number exponent out of range", start;
         --i;  // the loop's ++i moves on to the character after the number
     }
     return std::string::npos;

@@ -22,7 +22,8 @@ void NotificationCenter::removeObserver(const void* observer, const std::string&
     auto& list = it->second;
     for (auto& o : list)
         if (o->object == observer) o->removed = true;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& o) { return o->removed; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& o) { return o->removed; }),
+               list.end());
 }
 
 void NotificationCenter::removeAllObservers(const void* observer) {

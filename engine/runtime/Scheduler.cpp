@@ -67,9 +67,15 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
     return false;
 }
 
-void Scheduler::pauseTarget(const void* target) { pausedTargets_.insert(target); }
-void Scheduler::resumeTarget(const void* target) { pausedTargets_.erase(target); }
-bool Scheduler::isTargetPaused(const void* target) const { return paused(target); }
+void Scheduler::pauseTarget(const void* target) {
+    pausedTargets_.insert(target);
+}
+void Scheduler::resumeTarget(const void* target) {
+    pausedTargets_.erase(target);
+}
+bool Scheduler::isTargetPaused(const void* target) const {
+    return paused(target);
+}
 
 void Scheduler::update(float dt) {
     dt *= timeScale_;

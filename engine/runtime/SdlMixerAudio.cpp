@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 class SdlMixerBackend : public AudioBackend {
-  public:
+public:
     ~SdlMixerBackend() override {
         stop();
         Mix_CloseAudio();
@@ -53,7 +53,7 @@ class SdlMixerBackend : public AudioBackend {
         if (music_) Mix_ResumeMusic();
     }
 
-  private:
+private:
     Mix_Music* music_ = nullptr;
     std::unordered_set<std::string> failed_;  // one log line per track that cannot play
 };

@@ -13,7 +13,7 @@ class View;
 // The desktop window: SDL2 video and events, the mouse as the single touch, and the frame loop with
 // measured time. Only builds with SDL2 have it (VANTREL_HAVE_SDL).
 class SdlPlatform {
-  public:
+public:
     SdlPlatform();
     ~SdlPlatform();
     SdlPlatform(const SdlPlatform&) = delete;
@@ -42,7 +42,7 @@ class SdlPlatform {
     bool isClosed() const { return closed_; }
     bool isInBackground() const { return background_; }
 
-  private:
+private:
     bool pressed_ = false, background_ = false, closed_ = false;
     bool sdlStarted_ = false;
     SDL_Window* window_ = nullptr;

@@ -68,7 +68,9 @@ void SettingsStore::setDirectory(const std::string& directory) {
     shared() = std::make_unique<SettingsStore>(directory);
 }
 
-std::string SettingsStore::filePath() const { return dir_ + "/settings.json"; }
+std::string SettingsStore::filePath() const {
+    return dir_ + "/settings.json";
+}
 
 void SettingsStore::load() {
     if (loaded_) return;
@@ -84,7 +86,8 @@ void SettingsStore::load() {
     }
     if (!ok) {
         // Keep the player's file for inspection rather than overwrite it.
-        std::string aside = filePath() + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+        std::string aside =
+            filePath() + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
         std::rename(filePath().c_str(), aside.c_str());
         log("settings: %s cannot be read (%s); moved aside to %s, starting from defaults", filePath().c_str(),
             error.c_str(), aside.c_str());
@@ -114,7 +117,9 @@ const SettingsStore::Value* SettingsStore::find(const std::string& key) {
     return it == values_.end() ? nullptr : &it->second;
 }
 
-bool SettingsStore::hasKey(const std::string& key) { return find(key) != nullptr; }
+bool SettingsStore::hasKey(const std::string& key) {
+    return find(key) != nullptr;
+}
 
 bool SettingsStore::getBoolForKey(const std::string& key, bool def) {
     const Value* v = find(key);
@@ -179,10 +184,18 @@ std::string SettingsStore::serialize() const {
         if (v.kind == Value::Float && !std::isfinite(v.f)) continue;
         w.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
         switch (v.kind) {
-            case Value::Bool: w.Bool(v.b); break;
-            case Value::Int: w.Int(v.i); break;
-            case Value::Float: w.Double(static_cast<double>(v.f)); break;
-            case Value::String: w.String(v.s.c_str(), static_cast<rapidjson::SizeType>(v.s.size())); break;
+            case Value::Bool:
+                w.Bool(v.b);
+                break;
+            case Value::Int:
+                w.Int(v.i);
+                break;
+            case Value::Float:
+                w.Double(static_cast<double>(v.f));
+                break;
+            case Value::String:
+                w.String(v.s.c_str(), static_cast<rapidjson::SizeType>(v.s.size()));
+                break;
         }
     }
     w.EndObject();

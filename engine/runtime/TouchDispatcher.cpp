@@ -60,7 +60,8 @@ void numberTree(const Node* node, std::unordered_map<const Node*, int>& order, i
     if (!node->isVisible()) return;
     const auto& children = node->getChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) numberTree(children[i], order, counter);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        numberTree(children[i], order, counter);
     order[node] = counter++;
     for (; i < children.size(); ++i) numberTree(children[i], order, counter);
 }
@@ -77,7 +78,8 @@ std::vector<TouchListener*> TouchDispatcher::orderedListeners() const {
         ranked.emplace_back(it->second, l);
     }
     // Front-most first; among listeners of one node, the earlier registered first.
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<TouchListener*> out;
     for (auto& r : ranked) out.push_back(r.second);
     return out;

@@ -14,7 +14,9 @@ namespace {
 unsigned nextArrival = 1;
 }
 
-Node* Node::create() { return createAndInit<Node>(); }
+Node* Node::create() {
+    return createAndInit<Node>();
+}
 
 Node::~Node() {
     for (Node* child : children_) {
@@ -29,7 +31,9 @@ Node::~Node() {
     NotificationCenter::getInstance()->removeAllObservers(this);
 }
 
-void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->localZOrder_ : 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     assert(child && "addChild of null");
@@ -141,7 +145,9 @@ Affine Node::nodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToWorldSpace(const Vec2& local) const { return nodeToWorldTransform().apply(local); }
+Vec2 Node::convertToWorldSpace(const Vec2& local) const {
+    return nodeToWorldTransform().apply(local);
+}
 
 Vec2 Node::convertToNodeSpace(const Vec2& world) const {
     return nodeToWorldTransform().inverse().apply(world);
@@ -164,9 +170,13 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { ActionManager::getInstance()->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    ActionManager::getInstance()->removeAllActionsFromTarget(this);
+}
 
-void Node::stopAction(Action* action) { ActionManager::getInstance()->removeAction(action); }
+void Node::stopAction(Action* action) {
+    ActionManager::getInstance()->removeAction(action);
+}
 
 size_t Node::getNumberOfRunningActions() const {
     return ActionManager::getInstance()->getNumberOfRunningActionsInTarget(this);
@@ -176,7 +186,9 @@ void Node::scheduleUpdate() {
     Scheduler::getInstance()->scheduleUpdate(this, 0, [this](float dt) { update(dt); });
 }
 
-void Node::unscheduleUpdate() { Scheduler::getInstance()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    Scheduler::getInstance()->unscheduleUpdate(this);
+}
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
     Scheduler::getInstance()->schedule(std::move(callback), this, interval, Scheduler::kRepeatForever, 0,
@@ -192,11 +204,17 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
     Scheduler::getInstance()->schedule(std::move(callback), this, 0, 0, delay, false, key);
 }
 
-void Node::unschedule(const std::string& key) { Scheduler::getInstance()->unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+    Scheduler::getInstance()->unschedule(key, this);
+}
 
-void Node::unscheduleAllCallbacks() { Scheduler::getInstance()->unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    Scheduler::getInstance()->unscheduleAllForTarget(this);
+}
 
-bool Node::isScheduled(const std::string& key) const { return Scheduler::getInstance()->isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const {
+    return Scheduler::getInstance()->isScheduled(key, this);
+}
 
 void Node::pause() {
     Scheduler::getInstance()->pauseTarget(this);

@@ -28,7 +28,10 @@ public:
 // A layer filled with one colour.
 class LayerColor : public Layer {
 public:
-    static LayerColor* create(const Color& color) { return create(color, Director::getInstance()->getVisibleSize().width, Director::getInstance()->getVisibleSize().height); }
+    static LayerColor* create(const Color& color) {
+        return create(color, Director::getInstance()->getVisibleSize().width,
+                      Director::getInstance()->getVisibleSize().height);
+    }
     static LayerColor* create(const Color& color, float width, float height) {
         LayerColor* layer = createAndInit<LayerColor>();
         if (layer) {

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Sprite* Sprite::create() { return createAndInit<Sprite>(); }
+Sprite* Sprite::create() {
+    return createAndInit<Sprite>();
+}
 
 Sprite* Sprite::create(const std::string& file) {
     Sprite* s = create();
@@ -33,7 +35,9 @@ void Sprite::setTexture(Texture* texture) {
     if (texture) texture->retain();
     if (texture_) texture_->release();
     texture_ = texture;
-    if (texture_) setTextureRect(Rect(0, 0, static_cast<float>(texture_->getWidth()), static_cast<float>(texture_->getHeight())));
+    if (texture_)
+        setTextureRect(
+            Rect(0, 0, static_cast<float>(texture_->getWidth()), static_cast<float>(texture_->getHeight())));
 }
 
 void Sprite::setTextureRect(const Rect& rect) {

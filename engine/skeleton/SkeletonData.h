@@ -67,7 +67,7 @@ struct SkeletonSkin {
 // A skeleton JSON and its atlas, read once per process for each pair of files. A missing or malformed
 // file is reported with one log line and gives data that is not valid: no skins, no animations.
 class SkeletonData {
-  public:
+public:
     // Never null.
     static std::shared_ptr<SkeletonData> load(const std::string& jsonFile, const std::string& atlasFile);
     // Forgets every pair read so far (tests; a reload of the assets).
@@ -84,7 +84,7 @@ class SkeletonData {
     // Logs a request for a skin or animation this skeleton does not have, once per kind and name.
     void reportUnknown(const char* kind, const std::string& name);
 
-  private:
+private:
     // On a fault fills `fault` (what is wrong) and `faultFile` (where).
     bool read(const std::string& jsonPath, const std::string& atlasPath, std::string& fault,
               std::string& faultFile);

@@ -14,7 +14,7 @@ class SkeletonData;
 // the animation on track 0. Made from a skeleton JSON and its atlas; a file that is missing or broken
 // gives one log line and a node that draws nothing.
 class SkeletonNode : public Node {
-  public:
+public:
     static SkeletonNode* createWithFiles(const std::string& jsonFile, const std::string& atlasFile,
                                          float scale = 1.0f);
     ~SkeletonNode() override;
@@ -48,7 +48,7 @@ class SkeletonNode : public Node {
 
     SkeletonNode();
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int animatorId_ = 0;

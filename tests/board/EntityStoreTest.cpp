@@ -15,17 +15,17 @@ using Lumo::EntityManager;
 
 // Counts deletions, so that ownership by the store shows.
 class Counted : public Lumo::MyComponent {
-  public:
+public:
     explicit Counted(int* deaths, int id = 0) : id(id), deaths_(deaths) {}
     ~Counted() override { ++*deaths_; }
     int id;
 
-  private:
+private:
     int* deaths_;
 };
 
 class EntityStoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { store_.registComponents(10); }
     EntityManager store_;  // a fresh store per test, not the process-wide one
     int deaths_ = 0;

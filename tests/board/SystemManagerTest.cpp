@@ -10,7 +10,7 @@ namespace {
 
 // Writes what happens to it as "<event><id>" into a shared log.
 class Probe : public Lumo::System {
-  public:
+public:
     Probe(int priority, int id, std::vector<std::string>* log) : System(priority), id(id), log_(log) {}
     ~Probe() override { log_->push_back("delete" + std::to_string(id)); }
     void enter() override { log_->push_back("enter" + std::to_string(id)); }
@@ -18,7 +18,7 @@ class Probe : public Lumo::System {
     void exit() override { log_->push_back("exit" + std::to_string(id)); }
     int id;
 
-  private:
+private:
     std::vector<std::string>* log_;
 };
 

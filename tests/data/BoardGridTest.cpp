@@ -13,7 +13,7 @@ namespace {
 
 // Sets the visible size and the board size for one test, and puts both back afterwards.
 class BoardGrid : public ::testing::Test {
-  protected:
+protected:
     void useScreen(float w, float h) {
         engine::Director::getInstance()->setView(
             engine::View::createWithRect("test", engine::Rect(0, 0, w, h), 1));

@@ -105,7 +105,7 @@ TEST(StringUtil, Split) {
 }
 
 class KindTables : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         GameObjData::getInstance()->resetForTesting();
         GameObjData::getInstance()->InitObjData();

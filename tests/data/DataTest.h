@@ -14,7 +14,7 @@ inline std::string fixture(const std::string& rel) {
 
 // Collects the log lines written while it lives, instead of printing them.
 class LogCapture {
-  public:
+public:
     LogCapture() {
         engine::setLogToStderr(false);
         engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
@@ -28,13 +28,13 @@ class LogCapture {
 
 // Points the file utilities at another asset root while it lives.
 class AssetRoot {
-  public:
+public:
     explicit AssetRoot(const std::string& dir) : old_(engine::FileUtils::getInstance()->getAssetRoot()) {
         engine::FileUtils::getInstance()->setAssetRoot(dir);
     }
     ~AssetRoot() { engine::FileUtils::getInstance()->setAssetRoot(old_); }
 
-  private:
+private:
     std::string old_;
 };
 

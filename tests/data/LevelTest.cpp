@@ -19,7 +19,7 @@ namespace {
 
 // A copy of the fixture root in a temporary directory, so that tests can add broken levels to it.
 class LevelFiles : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         dir_ = testsupport::makeTempDir("levels");
         fs::copy(fixture("data/root"), dir_, fs::copy_options::recursive);

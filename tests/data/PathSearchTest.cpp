@@ -25,7 +25,7 @@ using Cells = std::vector<std::pair<int, int>>;
 
 // Counts the cells whose costs are asked for, and blocks some.
 class Probe : public CAStar {
-  public:
+public:
     int GetGValueByXY(int x, int y) override {
         asked.insert({x, y});
         return 0;

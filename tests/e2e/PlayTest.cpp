@@ -22,8 +22,8 @@ GameRun runGame(const std::string& assets, const std::string& script, const std:
     GameRun run;
     std::string dir = testsupport::makeTempDir("e2e");
     testsupport::writeFile(dir + "/script.txt", script);
-    std::string cmd = std::string(VANTREL_BINARY) + " --headless --assets '" + assets + "' --data-dir '" + dir +
-                      "/data' --seed 7 --level 1 --script '" + dir + "/script.txt' --trace '" + dir +
+    std::string cmd = std::string(VANTREL_BINARY) + " --headless --assets '" + assets + "' --data-dir '" +
+                      dir + "/data' --seed 7 --level 1 --script '" + dir + "/script.txt' --trace '" + dir +
                       "/trace.jsonl' --dump '" + dir + "/dump.json' " + extra + " 2>&1";
     run.status = testsupport::runCommand(cmd, &run.output);
     std::istringstream in(testsupport::readFile(dir + "/trace.jsonl"));
@@ -42,7 +42,9 @@ std::vector<std::string> events(const GameRun& run) {
         std::string e = d["event"].GetString();
         if (d.HasMember("payload")) {
             const auto& p = d["payload"];
-            e += " " + (p.IsString() ? std::string(p.GetString()) : p.IsInt() ? std::to_string(p.GetInt()) : "?");
+            e += " " + (p.IsString() ? std::string(p.GetString())
+                        : p.IsInt()  ? std::to_string(p.GetInt())
+                                     : "?");
         }
         out.push_back(e);
     }
@@ -124,7 +126,8 @@ TEST_F(PlayTest, BadCommandLineIsAUsageError) {
     std::string out;
     for (const char* args : {"--headless --frames x", "--wat", "--headless --frames 1 --seconds 1",
                              "--headless --at 3", "--headless --level 0"}) {
-        EXPECT_EQ(testsupport::runCommand(std::string(VANTREL_BINARY) + " " + args + " 2>&1", &out), 2) << args;
+        EXPECT_EQ(testsupport::runCommand(std::string(VANTREL_BINARY) + " " + args + " 2>&1", &out), 2)
+            << args;
         EXPECT_NE(out.find("usage"), std::string::npos) << args;
     }
 }

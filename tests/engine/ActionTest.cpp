@@ -15,7 +15,7 @@ using engine::Vec2;
 
 // An interval action that records the progress it is given.
 class Recorder : public engine::ActionInterval {
-  public:
+public:
     static Recorder* create(float duration, std::vector<float>* out) {
         auto* r = new Recorder(duration, out);
         r->autorelease();
@@ -23,13 +23,13 @@ class Recorder : public engine::ActionInterval {
     }
     void update(float t) override { out_->push_back(t); }
 
-  private:
+private:
     Recorder(float duration, std::vector<float>* out) : ActionInterval(duration), out_(out) {}
     std::vector<float>* out_;
 };
 
 class ActionTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { node_.reset(Node::create()); }
     void TearDown() override {
         ActionManager::getInstance()->removeAllActions();

@@ -15,11 +15,11 @@ namespace {
 using engine::Node;
 
 class CountedNode : public Node {
-  public:
+public:
     explicit CountedNode(int* deaths) : deaths_(deaths) {}
     ~CountedNode() override { ++*deaths_; }
 
-  private:
+private:
     int* deaths_;
 };
 
@@ -36,7 +36,7 @@ std::string childNames(const Node* parent) {
 }
 
 class NodeTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override {
         engine::ActionManager::getInstance()->removeAllActions();
         engine::AutoreleasePool::getInstance()->clear();

@@ -12,7 +12,7 @@ using engine::NotificationCenter;
 using engine::Payload;
 
 class NotificationTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override {
         for (const void* o : {&a_, &b_, &c_}) center_->removeAllObservers(o);
         center_->setMonitor(nullptr);

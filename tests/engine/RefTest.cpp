@@ -11,7 +11,7 @@ using engine::Ref;
 
 // Counts its own destruction; an optional hook runs inside the destructor.
 class Probe : public Ref {
-  public:
+public:
     explicit Probe(int* deaths, std::function<void()> onDeath = nullptr)
         : deaths_(deaths), onDeath_(std::move(onDeath)) {}
     ~Probe() override {
@@ -19,13 +19,13 @@ class Probe : public Ref {
         if (onDeath_) onDeath_();
     }
 
-  private:
+private:
     int* deaths_;
     std::function<void()> onDeath_;
 };
 
 class RefTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { AutoreleasePool::getInstance()->clear(); }
     void TearDown() override { AutoreleasePool::getInstance()->clear(); }
 };

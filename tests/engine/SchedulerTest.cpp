@@ -10,7 +10,7 @@ namespace {
 using engine::Scheduler;
 
 class SchedulerTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override {
         for (const void* t : {&a_, &b_, &c_, &d_}) {
             sched_->unscheduleAllForTarget(t);

@@ -32,7 +32,7 @@ bool exists(const std::string& path) {
 }
 
 class SettingsStoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         dir_ = testsupport::makeTempDir("settings");
         engine::setLogToStderr(false);

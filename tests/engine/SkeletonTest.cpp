@@ -23,7 +23,7 @@ namespace {
 
 // Remembers every drawTexture call.
 class RecordingRenderer : public engine::Renderer {
-  public:
+public:
     struct Quad {
         engine::Rect src;
         Affine world;
@@ -41,7 +41,7 @@ class RecordingRenderer : public engine::Renderer {
 };
 
 class SkeletonTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         engine::FileUtils::getInstance()->setAssetRoot(VANTREL_FIXTURES);
         engine::SkeletonData::purgeCache();

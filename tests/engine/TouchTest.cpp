@@ -15,7 +15,7 @@ using engine::TouchDispatcher;
 using engine::TouchListener;
 
 class TouchTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         scene_ = engine::Scene::create();
         engine::Director::getInstance()->runWithScene(scene_);
