@@ -115,33 +115,38 @@ void MoveLogic::slide() {
 }
 
 bool MoveLogic::moveDownL(int b, int c) {
+    return slideFrom(b, c, -1);
+}
+
+bool MoveLogic::moveDownR(int b, int c) {
+    return slideFrom(b, c, +1);
+}
+
+bool MoveLogic::slideFrom(int b, int c, int side) {
     auto* db = DBSystem::getInstance();
-    if (db->cell(db->objGrid, b, c) != -1 || c - 1 < 0 || !isCanMove(b - 1, c - 1)) return false;
-    const int64_t piece = db->cell(db->objGrid, b - 1, c - 1);
+    const int from = c + side;
+    if (db->cell(db->objGrid, b, c) != -1 || from < 0 || from >= db->cols || !isCanMove(b - 1, from))
+        return false;
+    const int64_t piece = db->cell(db->objGrid, b - 1, from);
     if (piece == -1 || Board::stateOf(piece) != 0) return false;
     orderMove(piece, b, c);
     return true;
 }
 
-bool MoveLogic::moveDownR(int b, int c) {
-    auto* db = DBSystem::getInstance();
-    if (db->cell(db->objGrid, b, c) != -1 || c + 1 >= db->cols || !isCanMove(b - 1, c + 1)) return false;
-    const int64_t piece = db->cell(db->objGrid, b - 1, c + 1);
-    if (piece == -1 || Board::stateOf(piece) != 0) return false;
-    orderMove(piece, b, c);
-    return true;
+bool MoveLogic::isTransferEnd(int64_t e, const std::string& function) {
+    auto* em = Lumo::EntityManager::getEntityManager();
+    if ((em->getEntityFlag(e) & Lumo::kMaskBoard) != Lumo::kMaskBoard) return false;
+    auto* st = Board::state(e);
+    return st->layer == 2 &&
+           cellOf(GameObjData::getInstance()->GetTopDateByKey(st->key), "function") == function;
 }
 
 void MoveLogic::transfer() {
     auto* db = DBSystem::getInstance();
-    auto* em = Lumo::EntityManager::getEntityManager();
-    auto* objects = GameObjData::getInstance();
-    const int64_t size = em->getEntitySize();
+    const int64_t size = Lumo::EntityManager::getEntityManager()->getEntitySize();
     for (int64_t j = 0; j < size; ++j) {
-        if ((em->getEntityFlag(j) & Lumo::kMaskBoard) != Lumo::kMaskBoard) continue;
+        if (!isTransferEnd(j, kReceivingEnd)) continue;
         auto* st = Board::state(j);
-        if (st->layer != 2 || cellOf(objects->GetTopDateByKey(st->key), "function") != kReceivingEnd)
-            continue;
         auto* pos = Board::position(j);
         if (db->cell(db->topGrid, pos->row, pos->col) == -1 ||
             db->cell(db->objGrid, pos->row, pos->col) != -1)
@@ -162,13 +167,10 @@ void MoveLogic::transfer() {
 
 int64_t MoveLogic::GetTransferId(int transferId) {
     auto* db = DBSystem::getInstance();
-    auto* em = Lumo::EntityManager::getEntityManager();
-    auto* objects = GameObjData::getInstance();
-    const int64_t size = em->getEntitySize();
+    const int64_t size = Lumo::EntityManager::getEntityManager()->getEntitySize();
     for (int64_t e = 0; e < size; ++e) {
-        if ((em->getEntityFlag(e) & Lumo::kMaskBoard) != Lumo::kMaskBoard) continue;
+        if (!isTransferEnd(e, kSendingEnd)) continue;
         auto* st = Board::state(e);
-        if (st->layer != 2 || cellOf(objects->GetTopDateByKey(st->key), "function") != kSendingEnd) continue;
         auto* pos = Board::position(e);
         if (db->cell(db->topGrid, pos->row, pos->col) == -1) continue;
         if (st->transferId == transferId) return e;

@@ -329,46 +329,40 @@ void RemoveSystem::playEffect(const char* animation, int row, int col) {
 }
 
 void RemoveSystem::ExplodeObjH(int row, int col) {
-    auto* db = DBSystem::getInstance();
-    if (col < 0 || col >= db->cols || row < 0 || row >= db->rows) return;
-    playEffect("h", row, col);
-    const int64_t centre = db->cell(db->objGrid, row, col);
-    if (idle(centre)) removeBySkill(centre);
-    auto hit = [&](int c) {
-        int64_t p = db->cell(db->objGrid, row, c);
-        if (!idle(p)) return;
-        auto* sk = Board::skill(p);
-        if (sk && sk->skillType == kSkillColour) {
-            ExplodeObjC(p, centre);
-        } else if (sk && sk->skillType == kSkillRow) {
-            sk->skillType = kSkillCol;  // a row clearer caught in a row clear goes off along its column
-        }
-        removeBySkill(p);
-    };
-    for (int c = col + 1; c < db->cols; ++c) hit(c);
-    for (int c = col - 1; c >= 0; --c) hit(c);
-    postScore(6, 1);
+    explodeLine(row, col, true);
 }
 
 void RemoveSystem::ExplodeObjV(int row, int col) {
+    explodeLine(row, col, false);
+}
+
+void RemoveSystem::explodeLine(int row, int col, bool horizontal) {
     auto* db = DBSystem::getInstance();
     if (col < 0 || col >= db->cols || row < 0 || row >= db->rows) return;
-    playEffect("v", row, col);
+    playEffect(horizontal ? "h" : "v", row, col);
     const int64_t centre = db->cell(db->objGrid, row, col);
     if (idle(centre)) removeBySkill(centre);
-    auto hit = [&](int r) {
-        int64_t p = db->cell(db->objGrid, r, col);
-        if (!idle(p)) return;
+    // A line clearer of the clear's own direction caught in it goes off across it.
+    const int along = horizontal ? kSkillRow : kSkillCol;
+    const int across = horizontal ? kSkillCol : kSkillRow;
+    auto hit = [&](int r, int c) {
+        int64_t p = db->cell(db->objGrid, r, c);
+        if (!idle(p)) return;  // busy pieces are passed over; the walk goes on
         auto* sk = Board::skill(p);
         if (sk && sk->skillType == kSkillColour) {
             ExplodeObjC(p, centre);
-        } else if (sk && sk->skillType == kSkillCol) {
-            sk->skillType = kSkillRow;
+        } else if (sk && sk->skillType == along) {
+            sk->skillType = across;
         }
         removeBySkill(p);
     };
-    for (int r = row + 1; r < db->rows; ++r) hit(r);
-    for (int r = row - 1; r >= 0; --r) hit(r);
+    if (horizontal) {
+        for (int c = col + 1; c < db->cols; ++c) hit(row, c);
+        for (int c = col - 1; c >= 0; --c) hit(row, c);
+    } else {
+        for (int r = row + 1; r < db->rows; ++r) hit(r, col);
+        for (int r = row - 1; r >= 0; --r) hit(r, col);
+    }
     postScore(6, 1);
 }
 

@@ -47,6 +47,8 @@ public:
     void postScore(int record, int multiplier, int extra = 0);
 
 private:
+    // The row (horizontal) or column clear through a cell.
+    void explodeLine(int row, int col, bool horizontal);
     void playEffect(const char* animation, int row, int col);
     int scoreValue(int record);
     void removeBySkill(int64_t p) { RemoveEntity(p, 0, true); }

@@ -24,6 +24,24 @@ namespace {
 VantrelApp* app = nullptr;
 }  // namespace
 
+std::string fixture(const std::string& folder, const std::string& name) {
+    return std::string(VANTREL_FIXTURES) + "/" + folder + "/" + name + (folder == "csv" ? ".csv" : ".json");
+}
+
+Cells cellsWhere(const std::function<bool(int, int)>& pred) {
+    auto* db = DBSystem::getInstance();
+    Cells out;
+    for (int r = 0; r < db->rows; ++r)
+        for (int c = 0; c < db->cols; ++c)
+            if (pred(r, c)) out.insert({r, c});
+    return out;
+}
+
+Cells markedCells() {
+    auto* db = DBSystem::getInstance();
+    return cellsWhere([db](int r, int c) { return Board::stateOf(db->cell(db->objGrid, r, c)) == 2; });
+}
+
 std::string GameHarness::makeAssetRoot(const std::map<int, std::string>& levels,
                                        const std::map<std::string, std::string>& csv) {
     std::string root = testsupport::makeTempDir("assets");

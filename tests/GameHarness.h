@@ -1,11 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/NotificationCenter.h"
+
+// A fixture file: fixture("levels", "special_l") is tests/fixtures/levels/special_l.json.
+std::string fixture(const std::string& folder, const std::string& name);
+
+using Cell = std::pair<int, int>;
+using Cells = std::set<Cell>;
+// The board's cells for which pred(row, col) holds.
+Cells cellsWhere(const std::function<bool(int, int)>& pred);
+// The cells whose piece is marked for removal (state 2).
+Cells markedCells();
 
 // Runs the whole game in-process, headless, on an asset root: starts a level, feeds touches, steps
 // frames, and records every game event.

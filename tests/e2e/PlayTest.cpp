@@ -6,49 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "BinaryRun.h"
 #include "GameHarness.h"
 #include "TestSupport.h"
 
 namespace {
 
-struct GameRun {
-    int status = -1;
-    std::string output;
-    std::vector<std::string> traceLines;
-    rapidjson::Document dump;
-};
-
 GameRun runGame(const std::string& assets, const std::string& script, const std::string& extra = "") {
-    GameRun run;
-    std::string dir = testsupport::makeTempDir("e2e");
-    testsupport::writeFile(dir + "/script.txt", script);
-    std::string cmd = std::string(VANTREL_BINARY) + " --headless --assets '" + assets + "' --data-dir '" +
-                      dir + "/data' --seed 7 --level 1 --script '" + dir + "/script.txt' --trace '" + dir +
-                      "/trace.jsonl' --dump '" + dir + "/dump.json' " + extra + " 2>&1";
-    run.status = testsupport::runCommand(cmd, &run.output);
-    std::istringstream in(testsupport::readFile(dir + "/trace.jsonl"));
-    for (std::string line; std::getline(in, line);) run.traceLines.push_back(line);
-    run.dump.Parse(testsupport::readFile(dir + "/dump.json").c_str());
-    return run;
-}
-
-// Events of the trace as "name payload" texts (payload as written in JSON).
-std::vector<std::string> events(const GameRun& run) {
-    std::vector<std::string> out;
-    for (const std::string& line : run.traceLines) {
-        rapidjson::Document d;
-        d.Parse(line.c_str());
-        if (!d.IsObject() || !d.HasMember("event")) continue;
-        std::string e = d["event"].GetString();
-        if (d.HasMember("payload")) {
-            const auto& p = d["payload"];
-            e += " " + (p.IsString() ? std::string(p.GetString())
-                        : p.IsInt()  ? std::to_string(p.GetInt())
-                                     : "?");
-        }
-        out.push_back(e);
-    }
-    return out;
+    return runBinary(assets, 1, 7, script, extra);
 }
 
 int count(const std::vector<std::string>& list, const std::string& what) {
@@ -69,7 +34,7 @@ std::string PlayTest::assets;
 TEST_F(PlayTest, SwapIntoRowOfThreeRemovesAndScoresIt) {
     GameRun run = runGame(assets, "swap 8 2 8 3\nwait-idle\nexpect-event moveObjectNotify\n");
     ASSERT_EQ(run.status, 0) << run.output;
-    auto ev = events(run);
+    const auto& ev = run.events;
     EXPECT_EQ(count(ev, "moveObjectNotify"), 1);
     EXPECT_EQ(count(ev, "removeSingleObject A"), 3);
     int singles = 0, scores = 0;

@@ -7,46 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "BinaryRun.h"
 #include "GameHarness.h"
 #include "TestSupport.h"
 
 namespace {
 
-struct GameRun {
-    int status = -1;
-    std::string output;
-    std::vector<std::string> events;  // "name" or "name payload"
-    rapidjson::Document dump;
-};
-
 // Levels of the asset root.
 enum Level { kFour = 1, kL, kFive, kTwoColour, kLockJelly };
 
 GameRun play(const std::string& assets, int level, const std::string& script) {
-    GameRun run;
-    const std::string dir = testsupport::makeTempDir("special-e2e");
-    testsupport::writeFile(dir + "/script.txt", script);
-    const std::string cmd = std::string(VANTREL_BINARY) + " --headless --assets '" + assets +
-                            "' --data-dir '" + dir + "/data' --seed 3 --level " + std::to_string(level) +
-                            " --script '" + dir + "/script.txt' --trace '" + dir + "/trace.jsonl' --dump '" +
-                            dir + "/dump.json' 2>&1";
-    run.status = testsupport::runCommand(cmd, &run.output);
-    std::istringstream in(testsupport::readFile(dir + "/trace.jsonl"));
-    for (std::string line; std::getline(in, line);) {
-        rapidjson::Document d;
-        d.Parse(line.c_str());
-        if (!d.IsObject() || !d.HasMember("event")) continue;
-        std::string e = d["event"].GetString();
-        if (d.HasMember("payload")) {
-            const auto& p = d["payload"];
-            e += " " + (p.IsString() ? std::string(p.GetString())
-                        : p.IsInt()  ? std::to_string(p.GetInt())
-                                     : "?");
-        }
-        run.events.push_back(e);
-    }
-    run.dump.Parse(testsupport::readFile(dir + "/dump.json").c_str());
-    return run;
+    return runBinary(assets, level, 3, script);
 }
 
 // The events after the n-th swap (n counted from 1).

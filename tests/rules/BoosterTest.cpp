@@ -16,28 +16,8 @@
 
 namespace {
 
-using Cell = std::pair<int, int>;
-using Cells = std::set<Cell>;
-
 std::string level(const std::string& name) {
-    return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json";
-}
-
-Cells markedCells() {
-    auto* db = DBSystem::getInstance();
-    Cells out;
-    for (int r = 0; r < db->rows; ++r)
-        for (int c = 0; c < db->cols; ++c)
-            if (Board::stateOf(db->cell(db->objGrid, r, c)) == 2) out.insert({r, c});
-    return out;
-}
-
-Cells cellsWhere(const std::function<bool(int, int)>& pred) {
-    Cells out;
-    for (int r = 0; r < 9; ++r)
-        for (int c = 0; c < 9; ++c)
-            if (pred(r, c)) out.insert({r, c});
-    return out;
+    return fixture("levels", name);
 }
 
 std::vector<std::string> payloads(const GameHarness& game, const char* name) {

@@ -18,34 +18,14 @@
 
 namespace {
 
-using Cell = std::pair<int, int>;
-using Cells = std::set<Cell>;
-using Keys = std::vector<std::vector<std::string>>;
-
 std::string level(const std::string& name) {
-    return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json";
+    return fixture("levels", name);
 }
+
+using Keys = std::vector<std::vector<std::string>>;
 
 RemoveSystem* rules() {
     return RemoveSystem::getInstance();
-}
-
-Cells markedCells() {
-    auto* db = DBSystem::getInstance();
-    Cells out;
-    for (int r = 0; r < db->rows; ++r)
-        for (int c = 0; c < db->cols; ++c)
-            if (Board::stateOf(db->cell(db->objGrid, r, c)) == 2) out.insert({r, c});
-    return out;
-}
-
-Cells cellsWhere(const std::function<bool(int, int)>& pred) {
-    auto* db = DBSystem::getInstance();
-    Cells out;
-    for (int r = 0; r < db->rows; ++r)
-        for (int c = 0; c < db->cols; ++c)
-            if (pred(r, c)) out.insert({r, c});
-    return out;
 }
 
 Keys boardKeys(const GameHarness& game) {

@@ -17,27 +17,15 @@
 
 namespace {
 
-using Cell = std::pair<int, int>;
-using Cells = std::set<Cell>;
-
 std::string level(const std::string& name) {
-    return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json";
+    return fixture("levels", name);
 }
 std::string table(const std::string& name) {
-    return std::string(VANTREL_FIXTURES) + "/csv/" + name + ".csv";
+    return fixture("csv", name);
 }
 
 RemoveSystem* rules() {
     return RemoveSystem::getInstance();
-}
-
-Cells markedCells() {
-    auto* db = DBSystem::getInstance();
-    Cells out;
-    for (int r = 0; r < db->rows; ++r)
-        for (int c = 0; c < db->cols; ++c)
-            if (Board::stateOf(db->cell(db->objGrid, r, c)) == 2) out.insert({r, c});
-    return out;
 }
 
 int64_t tileAt(int row, int col) {
