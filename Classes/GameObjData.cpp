@@ -65,5 +65,6 @@ const std::string& cellOf(const ObjRow& row, std::string_view column) {
 }
 
 bool flagOf(const ObjRow& row, std::string_view column) {
-    return cellOf(row, column) == "Y";
+    const std::string& v = cellOf(row, column);
+    return v.size() == 1 && v[0] == 'Y';
 }

@@ -36,8 +36,7 @@ bool RemoveLogic::UpEntity(int64_t p) {
     // Reused: this runs for every idle piece in every logic pass.
     static EntityList h, v;
     h.clear(), v.clear();
-    rs->getColChain(p, h);
-    rs->getRowChain(p, v);
+    rs->getBothChains(p, h, v);
     const EntityList& line = v.size() < h.size() ? h : v;
     if (line.size() < 3) return false;
     EntityList group = line;

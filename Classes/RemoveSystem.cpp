@@ -41,50 +41,68 @@ RemoveSystem* RemoveSystem::getInstance() {
 // ---------------------------------------------------------------- matches
 
 bool RemoveSystem::isCanRemoveByEqual(int64_t a, int64_t b) {
-    // A piece never pairs with itself: for the few frames between the two landings of a swap whose
-    // combination waits, one piece stands in two cells of the grid.
-    if (a == -1 || b == -1 || a == b) return false;
-    auto* sa = Board::state(a);
-    auto* sb = Board::state(b);
-    if (!sa || !sb || sa->key != sb->key || sa->state != 0 || sb->state != 0) return false;
+    return runStart(a) && joinsRun(a, Board::keyOf(a), b);
+}
+
+bool RemoveSystem::runStart(int64_t p) {
+    auto* sp = Board::state(p);
+    if (p == -1 || !sp || sp->state != 0) return false;
     // A piece whose overlay took the hit stays idle in its run; matched again in every pass, it would hit
     // the overlay again before the overlay could ever finish. It sits out until the overlay has settled.
-    if (overlayReacting(a) || overlayReacting(b)) return false;
-    return flagOf(GameObjData::getInstance()->GetObjDateByKey(sa->key), "remove");
+    if (overlayReacting(p)) return false;
+    return flagOf(GameObjData::getInstance()->GetObjDateByKey(sp->key), "remove");
+}
+
+bool RemoveSystem::joinsRun(int64_t p, const std::string& key, int64_t q) {
+    // A piece never pairs with itself: for the few frames between the two landings of a swap whose
+    // combination waits, one piece stands in two cells of the grid.
+    if (q == -1 || q == p) return false;
+    auto* sq = Board::state(q);
+    // Same key as an idle, matchable p: q's table row is p's, so only q's own state and overlay remain.
+    return sq && sq->state == 0 && sq->key == key && !overlayReacting(q);
+}
+
+void RemoveSystem::walkRun(int64_t p, bool alongRow, EntityList& list) {
+    walkRun(p, alongRow, runStart(p), list);
+}
+
+void RemoveSystem::getBothChains(int64_t p, EntityList& horizontal, EntityList& vertical) {
+    const bool start = runStart(p);
+    walkRun(p, true, start, horizontal);
+    walkRun(p, false, start, vertical);
+}
+
+void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& list) {
+    auto* db = DBSystem::getInstance();
+    auto* pos = Board::position(p);
+    if (!pos) return;
+    // Whether p can be in a run at all (start) is the same for every neighbour: asked once.
+    const std::string& key = Board::keyOf(p);
+    const int row = pos->row, col = pos->col;
+    const int limit = alongRow ? db->cols : db->rows;
+    const int at = alongRow ? col : row;
+    auto cellAt = [&](int i) {
+        return alongRow ? db->cell(db->objGrid, row, i) : db->cell(db->objGrid, i, col);
+    };
+    for (int i = at - 1; start && i >= 0; --i) {
+        int64_t q = cellAt(i);
+        if (!joinsRun(p, key, q)) break;
+        list.push_back(q);
+    }
+    list.push_back(p);
+    for (int i = at + 1; start && i < limit; ++i) {
+        int64_t q = cellAt(i);
+        if (!joinsRun(p, key, q)) break;
+        list.push_back(q);
+    }
 }
 
 void RemoveSystem::getColChain(int64_t p, EntityList& list) {
-    auto* db = DBSystem::getInstance();
-    auto* pos = Board::position(p);
-    if (!pos) return;
-    for (int c = pos->col - 1; c >= 0; --c) {
-        int64_t q = db->cell(db->objGrid, pos->row, c);
-        if (!isCanRemoveByEqual(p, q)) break;
-        list.push_back(q);
-    }
-    list.push_back(p);
-    for (int c = pos->col + 1; c < db->cols; ++c) {
-        int64_t q = db->cell(db->objGrid, pos->row, c);
-        if (!isCanRemoveByEqual(p, q)) break;
-        list.push_back(q);
-    }
+    walkRun(p, true, list);
 }
 
 void RemoveSystem::getRowChain(int64_t p, EntityList& list) {
-    auto* db = DBSystem::getInstance();
-    auto* pos = Board::position(p);
-    if (!pos) return;
-    for (int r = pos->row - 1; r >= 0; --r) {
-        int64_t q = db->cell(db->objGrid, r, pos->col);
-        if (!isCanRemoveByEqual(p, q)) break;
-        list.push_back(q);
-    }
-    list.push_back(p);
-    for (int r = pos->row + 1; r < db->rows; ++r) {
-        int64_t q = db->cell(db->objGrid, r, pos->col);
-        if (!isCanRemoveByEqual(p, q)) break;
-        list.push_back(q);
-    }
+    walkRun(p, false, list);
 }
 
 void RemoveSystem::getColAndRowChain(int64_t p, EntityList& list, int64_t& cross) {

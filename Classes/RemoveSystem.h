@@ -20,6 +20,8 @@ public:
     void getColChain(int64_t p, EntityList& list);  // the run along p's row
     void getRowChain(int64_t p, EntityList& list);  // the run along p's column
     void getColAndRowChain(int64_t p, EntityList& list, int64_t& cross);
+    // getColChain and getRowChain at once.
+    void getBothChains(int64_t p, EntityList& horizontal, EntityList& vertical);
     void CreateSkill(const EntityList& line, const EntityList& horizontal, const EntityList& vertical);
     void MarkSkill(int64_t p, int kind);
     void RemoveEntity(int64_t p, int index, bool bySkill);
@@ -46,7 +48,16 @@ public:
     // Posts S(record) * multiplier + extra as a score, when the score table can be read.
     void postScore(int record, int multiplier, int extra = 0);
 
+public:
+    // isCanRemoveByEqual in two halves: what p alone must be, and what q must be next to such a p.
+    bool runStart(int64_t p);
+
 private:
+    bool joinsRun(int64_t p, const std::string& key, int64_t q);
+    // The run through p along its row (or its column): the pieces before p nearest first, p, the pieces
+    // after p nearest first.
+    void walkRun(int64_t p, bool alongRow, EntityList& list);
+    void walkRun(int64_t p, bool alongRow, bool start, EntityList& list);
     // The row (horizontal) or column clear through a cell.
     void explodeLine(int row, int col, bool horizontal);
     void playEffect(const char* animation, int row, int col);
