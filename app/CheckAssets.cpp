@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -14,8 +15,10 @@
 #include "HCSVFile.h"
 #include "LevelJsonFileLoader.h"
 #include "UniqueIdentifier.h"
+#include "engine/core/Log.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/JsonUtil.h"
+#include "engine/skeleton/SkeletonData.h"
 
 namespace {
 
@@ -79,6 +82,7 @@ public:
         if (pieces_.loaded && !pieces_.has("G"))
             fault(pieces_.file, "the key \"G\" (the colour clearer) is missing");
         checkScores();
+        checkSkeletons();
         for (int level = 1; level <= kLevels; ++level) checkLevel(level);
 
         if (faults_ == 0) {
@@ -403,6 +407,96 @@ private:
         if (readLayer(file, *board, "subjoin", height, width, overlays)) {
             checkIds(file, "overlay", overlays, width, 3, overlays_, true);
             checkTransfers(file, overlays, width);
+        }
+    }
+
+    // What the game asks of each skeleton: skins and animations by name.
+    struct SkeletonNeeds {
+        std::set<std::string> skins;
+        std::set<std::string> animations;
+        bool named = false;  // by a table row, which reports missing files already
+    };
+
+    void checkSkeletons() {
+        std::map<std::string, SkeletonNeeds> needs;
+        auto fromTable = [&](const KindTable& t, std::initializer_list<const char*> animations) {
+            for (const auto& [key, row] : t.rows) {
+                const std::string& resource = cellOf(row, "resource");
+                if (resource.empty() || resource == "N") continue;
+                SkeletonNeeds& n = needs[resource];
+                n.named = true;
+                n.skins.insert(cellOf(row, "name"));
+                n.animations.insert(animations.begin(), animations.end());
+            }
+        };
+        fromTable(pieces_, {"static", "remove", "down"});
+        fromTable(tiles_, {"static", "remove"});
+        fromTable(overlays_, {"static", "remove"});
+        for (const char* grid : {"SUB/grid_1/grid_1", "SUB/grid_2/grid_2"})
+            needs[grid] = {{"default"}, {"static"}};
+        SkeletonNeeds& cover = needs["OBJ/cover/cover"];
+        cover.animations = {"static", "remove"};
+        cover.skins.insert("cai");
+        for (const auto& [key, row] : pieces_.rows)
+            if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'F')
+                for (const char* prefix : {"h_", "v_", "aoe_"})
+                    cover.skins.insert(prefix + cellOf(row, "name"));
+        needs["FX/pop/pop"].animations = {"add"};
+        needs["FX/impulse/impulse"].animations = {"h", "v", "aoe"};
+
+        engine::FileUtils::getInstance()->setAssetRoot(root_);
+        engine::SkeletonData::purgeCache();
+        for (const auto& [resource, need] : needs) checkSkeleton(resource, need);
+        engine::SkeletonData::purgeCache();
+    }
+
+    void checkSkeleton(const std::string& resource, const SkeletonNeeds& need) {
+        const std::string file = resource + ".json";
+        if (need.named && (!engine::FileUtils::isRegularFile(full(file)) ||
+                           !engine::FileUtils::isRegularFile(full(resource + ".atlas"))))
+            return;
+        ++files_;
+        // The reader reports its own fault in one log line: that line is the fault.
+        std::string readerFault;
+        engine::setLogSink([&](const std::string& line) {
+            if (readerFault.empty()) readerFault = line;
+        });
+        const bool quiet = engine::logToStderr();
+        engine::setLogToStderr(false);
+        auto data = engine::SkeletonData::load(file, resource + ".atlas");
+        engine::setLogSink(nullptr);
+        engine::setLogToStderr(quiet);
+        if (!data->isValid()) {
+            // The reader's line names the file itself; keep what it says is wrong.
+            for (size_t at; (at = readerFault.find(root_ + "/")) != std::string::npos;)
+                readerFault.erase(at, root_.size() + 1);
+            for (const std::string& prefix :
+                 {"skeleton: " + file + ": ", "skeleton: " + resource + ".atlas: "})
+                if (readerFault.rfind(prefix, 0) == 0 && prefix.find(".atlas") == std::string::npos)
+                    readerFault.erase(0, prefix.size());
+            fault(file, readerFault.empty() ? "cannot be read" : readerFault);
+            return;
+        }
+        for (const std::string& skin : need.skins)
+            if (!data->findSkin(skin)) fault(file, "has no skin " + quoted(skin));
+        constexpr float kTwoFrames = 2.0f / 60.0f;
+        for (const std::string& name : need.animations) {
+            const engine::SkeletonAnimation* a = data->findAnimation(name);
+            if (!a) {
+                fault(file, "has no animation " + quoted(name));
+                continue;
+            }
+            if (name == "static" || name == "down") continue;
+            // One-off animations leave their last pose on screen (a parked piece keeps showing it).
+            const engine::SkeletonPose end = a->sample(a->duration);
+            if (end.opacity > 0.004f && std::abs(end.scaleX * end.scaleY) > 1e-4f)
+                fault(file, "animation " + quoted(name) + " does not end with nothing drawn");
+            if (name != "remove") continue;
+            bool fall = false;
+            for (const auto& e : a->events)
+                fall = fall || (e.value == "fall" && e.time <= a->duration - kTwoFrames);
+            if (!fall)
+                fault(file, "animation \"remove\" has no event \"fall\" at least two frames before its end");
         }
     }
 

@@ -17,6 +17,10 @@ bool toStderr = true;
 void setLogSink(LogSink s) {
     sink() = std::move(s);
 }
+bool logToStderr() {
+    return toStderr;
+}
+
 void setLogToStderr(bool on) {
     toStderr = on;
 }

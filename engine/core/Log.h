@@ -11,5 +11,6 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using LogSink = std::function<void(const std::string& line)>;
 void setLogSink(LogSink sink);
 void setLogToStderr(bool on);
+bool logToStderr();
 
 }  // namespace engine

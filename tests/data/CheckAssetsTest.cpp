@@ -17,6 +17,20 @@ namespace {
 std::string copyMiniRoot() {
     const std::string dir = testsupport::makeTempDir("check-assets");
     fs::copy(datatest::fixture("assets-mini"), dir, fs::copy_options::recursive);
+    // The skeletons the check reads: the shipped ones, with the piece skeleton under the fixture's name.
+    const std::string shipped = VANTREL_ASSETS;
+    for (const char* art : {"FX", "SUB", "OBJ/cover"})
+        fs::copy(shipped + "/" + art, dir + "/" + art,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // The fixture's pieces and crates share one skeleton: the shipped piece skeleton, with crate skins.
+    std::string json = testsupport::readFile(shipped + "/OBJ/basic/basic.json");
+    json.replace(json.find("\"skins\": {") + 10, 0,
+                 R"("crate": {"region": "red"}, "crate2": {"region": "red"}, )");
+    testsupport::writeFile(dir + "/OBJ/mini/mini.json", json);
+    fs::copy_file(shipped + "/OBJ/basic/basic.atlas", dir + "/OBJ/mini/mini.atlas",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(shipped + "/OBJ/basic/basic.png", dir + "/OBJ/mini/basic.png",
+                  fs::copy_options::overwrite_existing);
     for (int level = 2; level <= 55; ++level)
         fs::copy_file(dir + "/Level/1.json", dir + "/Level/" + std::to_string(level) + ".json");
     return dir;
@@ -42,14 +56,14 @@ TEST(CheckAssets, ShippedAssetsPass) {
     if (!fs::exists(assets + "/Level/1.json")) GTEST_SKIP() << "no shipped levels yet";
     std::ostringstream out;
     EXPECT_EQ(runCheckAssets(assets, out), 0) << out.str();
-    EXPECT_EQ(out.str(), "check-assets: 59 files OK\n");
+    EXPECT_EQ(out.str(), "check-assets: 69 files OK\n");
 }
 
 TEST(CheckAssets, FixtureRootPasses) {
     const std::string dir = copyMiniRoot();
     std::ostringstream out;
     EXPECT_EQ(runCheckAssets(dir, out), 0) << out.str();
-    EXPECT_EQ(out.str(), "check-assets: 59 files OK\n");
+    EXPECT_EQ(out.str(), "check-assets: 65 files OK\n");
     fs::remove_all(dir);
 }
 
@@ -130,6 +144,11 @@ TEST(CheckAssets, EachFaultHasItsLine) {
         {"CSV/GameSub.csv",
          {{"D,D,N,S", "D,D,N,S2"}},
          "CSV/GameSub.csv: key \"D\": \"nextlevel\" names \"S2\", which is no key of this table"},
+        {"FX/pop/pop.json", {{"\"add\": {", "\"burst\": {"}}, "FX/pop/pop.json: has no animation \"add\""},
+        {"OBJ/mini/mini.json",
+         {{"\"string\": \"fall\"", "\"string\": \"drop\""}},
+         "OBJ/mini/mini.json: animation \"remove\" has no event \"fall\" at least two frames before its end"},
+        {"FX/impulse/impulse.json", {{"{", "["}}, "FX/impulse/impulse.json: not valid JSON"},
         {"CSV/ScoreSettlement.csv",
          {{"five,40", "five,forty"}},
          "CSV/ScoreSettlement.csv: record 5: field 1 is \"forty\", not a whole number"},
@@ -150,7 +169,7 @@ TEST(CheckAssets, EachFaultHasItsLine) {
         EXPECT_EQ(printed.back(),
                   std::string("check-assets: ") +
                       (printed.size() == 2 ? "1 fault" : std::to_string(printed.size() - 1) + " faults") +
-                      " in 1 of 59 files");
+                      " in 1 of 65 files");
         fs::remove_all(dir);
     }
 }
@@ -161,7 +180,7 @@ TEST(CheckAssets, TheBinaryReportsABrokenLevelAndExitsWithOne) {
     ASSERT_EQ(
         testsupport::runCommand(std::string(VANTREL_BINARY) + " check-assets " + dir + " 2>&1", &output), 0)
         << output;
-    EXPECT_EQ(output, "check-assets: 59 files OK\n");
+    EXPECT_EQ(output, "check-assets: 65 files OK\n");
 
     testsupport::writeFile(dir + "/Level/9.json", "{\"Objective\": 3}");
     fs::remove(dir + "/Level/55.json");
