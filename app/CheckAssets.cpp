@@ -470,10 +470,8 @@ private:
             // The reader's line names the file itself; keep what it says is wrong.
             for (size_t at; (at = readerFault.find(root_ + "/")) != std::string::npos;)
                 readerFault.erase(at, root_.size() + 1);
-            for (const std::string& prefix :
-                 {"skeleton: " + file + ": ", "skeleton: " + resource + ".atlas: "})
-                if (readerFault.rfind(prefix, 0) == 0 && prefix.find(".atlas") == std::string::npos)
-                    readerFault.erase(0, prefix.size());
+            const std::string same = "skeleton: " + file + ": ";
+            if (readerFault.rfind(same, 0) == 0) readerFault.erase(0, same.size());
             fault(file, readerFault.empty() ? "cannot be read" : readerFault);
             return;
         }
