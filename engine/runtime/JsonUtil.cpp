@@ -5,13 +5,14 @@
 namespace engine {
 
 namespace {
-// The parser's number arithmetic overflows signed ints, and then indexes out of its tables, on numbers
-// with very many digits or exponents near the int range. No number of ours needs more than a few dozen
-// characters, so such numbers are refused before parsing. Returns the offset of the first offending
-// number (and what is wrong with it), or npos.
+// The parser's number arithmetic overflows signed ints, and then indexes out of its table of powers of
+// ten, on numbers with very many digits or with large exponents (its decimal exponent, the written one
+// less the digits, must stay above -348). No number of ours needs more than a few dozen characters or an
+// exponent beyond a few hundred, so such numbers are refused before parsing. Returns the offset of the
+// first offending number (and what is wrong with it), or npos.
 size_t findHostileNumber(const std::string& text, const char** why) {
     constexpr size_t kMaxNumberLength = 64;
-    constexpr int kMaxExponentDigits = 6;
+    constexpr long kMaxExponent = 250;  // with at most 64 digits the parser stays inside its table
     auto numberChar = [](char c) {
         return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
     };
@@ -32,22 +33,19 @@ size_t findHostileNumber(const std::string& text, const char** why) {
         }
         if (!numberChar(c)) continue;
         const size_t start = i;
-        size_t exponentDigits = 0;
-        bool inExponent = false, leadingZero = true;
+        long exponent = 0;
+        bool inExponent = false;
         for (; i < text.size() && numberChar(text[i]); ++i) {
             const char d = text[i];
             if (d == 'e' || d == 'E') {
                 inExponent = true;
-                leadingZero = true;
-                exponentDigits = 0;
-            } else if (inExponent && d >= '0' && d <= '9') {
-                if (d != '0' || !leadingZero) ++exponentDigits;
-                if (d != '0') leadingZero = false;
+                exponent = 0;
+            } else if (inExponent && d >= '0' && d <= '9' && exponent <= kMaxExponent) {
+                exponent = exponent * 10 + (d - '0');
             }
         }
         if (i - start > kMaxNumberLength) return *why = "number too long", start;
-        if (exponentDigits > static_cast<size_t>(kMaxExponentDigits))
-            return *why = "number exponent out of range", start;
+        if (exponent > kMaxExponent) return *why = "number exponent out of range", start;
         --i;  // the loop's ++i moves on to the character after the number
     }
     return std::string::npos;

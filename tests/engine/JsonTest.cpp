@@ -22,10 +22,15 @@ TEST(JsonTest, HostileNumbersFailOrReadAsFiniteValues) {
         {"[1e-0000000000000000005]", true, 1e-5},
         // Very long numbers send the parser's digit arithmetic out of its tables.
         {"[1." + std::string(800, '8') + "]", false, 0},
+        // Many digits and an exponent that is moderate on its own push the parser out of its table too.
+        {"[0.033333332333333388088877008e-0000000000000332]", false, 0},
+        {"[1.5e-250]", true, 1.5e-250},
+        {"[2e250]", true, 2e250},
         {"{\"e\": \"1e99999999999\"}", true, -1},
-        {"[-1e-400]", true, -0.0},
+        {"[-1e-400]", false, 0},
         {"[0.0000000001e2147483647]", false, 0},
         {"[1e400]", false, 0},
+        {"[1e251]", false, 0},
         {"[123456789012345678901234567890e-10]", true, 12345678901234567890.0},
     };
     for (const Case& c : cases) {
