@@ -27,6 +27,14 @@ struct SkeletonNode::Impl {
 
     std::shared_ptr<SkeletonData> data;
     const SkeletonSkin* skin = nullptr;
+
+    // The named animation of a valid skeleton; null (reported once per name) otherwise.
+    const SkeletonAnimation* lookup(const std::string& name) {
+        if (!valid()) return nullptr;
+        const SkeletonAnimation* animation = data->findAnimation(name);
+        if (!animation) data->reportUnknown("animation", name);
+        return animation;
+    }
     std::string skinName;
     float drawScale = 1;
 
@@ -118,12 +126,8 @@ const std::string& SkeletonNode::getSkin() const {
 }
 
 bool SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
-    if (!impl_->valid()) return false;
-    const SkeletonAnimation* animation = impl_->data->findAnimation(name);
-    if (!animation) {
-        impl_->data->reportUnknown("animation", name);
-        return false;
-    }
+    const SkeletonAnimation* animation = impl_->lookup(name);
+    if (!animation) return false;
     if (track != 0) return true;
     impl_->queue.clear();
     impl_->start(animation, loop);
@@ -131,12 +135,8 @@ bool SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
 }
 
 bool SkeletonNode::addAnimation(int track, const std::string& name, bool loop, float delay) {
-    if (!impl_->valid()) return false;
-    const SkeletonAnimation* animation = impl_->data->findAnimation(name);
-    if (!animation) {
-        impl_->data->reportUnknown("animation", name);
-        return false;
-    }
+    const SkeletonAnimation* animation = impl_->lookup(name);
+    if (!animation) return false;
     if (track != 0) return true;
     // On an empty track the delay counts from now.
     if (!impl_->current && impl_->queue.empty()) impl_->idle = 0;
