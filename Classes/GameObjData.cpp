@@ -27,7 +27,29 @@ ObjRow& GameObjData::GetTopDateByKey(const std::string& key) {
     return top_.rows[key];
 }
 
+const GameObjData::KindFlags& GameObjData::objFlags(const std::string& key) {
+    auto it = objFlags_.find(key);
+    if (it != objFlags_.end()) return it->second;
+    const ObjRow& row = GetObjDateByKey(key);
+    KindFlags f;
+    f.remove = flagOf(row, "remove");
+    f.iscanmovedown = flagOf(row, "iscanmovedown");
+    return objFlags_.emplace(key, f).first->second;
+}
+
+const GameObjData::KindFlags& GameObjData::subFlags(const std::string& key) {
+    auto it = subFlags_.find(key);
+    if (it != subFlags_.end()) return it->second;
+    const ObjRow& row = GetSubDateByKey(key);
+    KindFlags f;
+    f.isnull = flagOf(row, "isnull");
+    f.ismovedown = flagOf(row, "ismovedown");
+    return subFlags_.emplace(key, f).first->second;
+}
+
 void GameObjData::resetForTesting() {
+    objFlags_.clear();
+    subFlags_.clear();
     for (Table* t : {&obj_, &sub_, &top_}) {
         t->reader.reset();
         t->columns.clear();
@@ -37,6 +59,8 @@ void GameObjData::resetForTesting() {
 
 void GameObjData::load(Table& table, const char* file) {
     if (table.reader) return;
+    objFlags_.clear();
+    subFlags_.clear();
     table.reader = std::make_unique<HCSVFile>(",");
     HCSVFile& csv = *table.reader;
     // A table whose file cannot be read stays empty, and is not tried again.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class HCSVFile;
@@ -28,6 +29,15 @@ public:
     ObjRow& GetTopDateByKey(const std::string& key);
     ObjTable& GetObjDate() { return obj_.rows; }
 
+    // Flags the per-frame rules read for every cell, looked up once per key: the tables never change once
+    // loaded. A key the table lacks gets its empty row, as with the row lookups.
+    struct KindFlags {
+        bool remove = false, iscanmovedown = false;  // of the piece table
+        bool isnull = false, ismovedown = false;     // of the tile table
+    };
+    const KindFlags& objFlags(const std::string& key);
+    const KindFlags& subFlags(const std::string& key);
+
     // Empties the tables so that they load again (tests, tools).
     void resetForTesting();
 
@@ -40,6 +50,7 @@ public:
 private:
     void load(Table& table, const char* file);
     Table obj_, sub_, top_;
+    std::unordered_map<std::string, KindFlags> objFlags_, subFlags_;
 };
 
 // Reads a column of a row; "" when the row lacks it.

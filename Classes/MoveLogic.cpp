@@ -24,7 +24,7 @@ bool MoveLogic::isNullGrid(int row, int col) {
     auto* db = DBSystem::getInstance();
     const int64_t tile = db->cell(db->subGrid, row, col);
     if (tile == -1) return false;
-    return flagOf(GameObjData::getInstance()->GetSubDateByKey(Board::keyOf(tile)), "isnull");
+    return GameObjData::getInstance()->subFlags(Board::keyOf(tile)).isnull;
 }
 
 bool MoveLogic::isCanMove(int row, int col) {
@@ -32,9 +32,9 @@ bool MoveLogic::isCanMove(int row, int col) {
     const int64_t tile = db->cell(db->subGrid, row, col);
     if (tile == -1) return false;
     auto* objects = GameObjData::getInstance();
-    if (!flagOf(objects->GetSubDateByKey(Board::keyOf(tile)), "ismovedown")) return false;
+    if (!objects->subFlags(Board::keyOf(tile)).ismovedown) return false;
     const int64_t piece = db->cell(db->objGrid, row, col);
-    return piece == -1 || flagOf(objects->GetObjDateByKey(Board::keyOf(piece)), "iscanmovedown");
+    return piece == -1 || objects->objFlags(Board::keyOf(piece)).iscanmovedown;
 }
 
 bool MoveLogic::isReceivingEnd(int row, int col) {

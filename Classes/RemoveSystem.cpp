@@ -1,6 +1,7 @@
 #include "RemoveSystem.h"
 
 #include <cstdlib>
+#include <map>
 
 #include "BoardAccess.h"
 #include "DBSystem.h"
@@ -50,7 +51,7 @@ bool RemoveSystem::runStart(int64_t p) {
     // A piece whose overlay took the hit stays idle in its run; matched again in every pass, it would hit
     // the overlay again before the overlay could ever finish. It sits out until the overlay has settled.
     if (overlayReacting(p)) return false;
-    return flagOf(GameObjData::getInstance()->GetObjDateByKey(sp->key), "remove");
+    return GameObjData::getInstance()->objFlags(sp->key).remove;
 }
 
 bool RemoveSystem::joinsRun(int64_t p, const std::string& key, int64_t q) {
@@ -81,8 +82,14 @@ void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& lis
     const int row = pos->row, col = pos->col;
     const int limit = alongRow ? db->cols : db->rows;
     const int at = alongRow ? col : row;
-    auto cellAt = [&](int i) {
-        return alongRow ? db->cell(db->objGrid, row, i) : db->cell(db->objGrid, i, col);
+    // Along a row the row's map is found once; every step is then one lookup.
+    static const std::map<int, int64_t> kNoRow;
+    const auto found = db->objGrid.find(row);
+    const std::map<int, int64_t>& rowCells = found == db->objGrid.end() ? kNoRow : found->second;
+    auto cellAt = [&](int i) -> int64_t {
+        if (!alongRow) return db->cell(db->objGrid, i, col);
+        const auto c = rowCells.find(i);
+        return c == rowCells.end() ? -1 : c->second;
     };
     for (int i = at - 1; start && i >= 0; --i) {
         int64_t q = cellAt(i);
