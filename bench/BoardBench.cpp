@@ -2,8 +2,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "BoardAccess.h"
 #include "BoardDump.h"
@@ -86,6 +89,29 @@ void BM_FrameWhilePlaying(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameWhilePlaying);
+
+// The spread of frame times while cascades run: median and 99th percentile of single frames.
+void BM_FrameTimesDuringPlay(benchmark::State& state) {
+    Game game(3);
+    game.settle();
+    auto* director = engine::Director::getInstance();
+    std::vector<double> micros;
+    micros.reserve(8192);
+    for (auto _ : state) {
+        micros.clear();
+        for (int f = 0; f < 4000; ++f) {
+            if (boardIsStill()) game.randomSwap();
+            const auto t0 = std::chrono::steady_clock::now();
+            director->step(kStep);
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+}
+BENCHMARK(BM_FrameTimesDuringPlay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SimulatedLevel(benchmark::State& state) {
     for (auto _ : state) {
