@@ -113,41 +113,31 @@ void RemoveSystem::getRowChain(int64_t p, EntityList& list) {
 }
 
 void RemoveSystem::getColAndRowChain(int64_t p, EntityList& list, int64_t& cross) {
-    bool found = false;
     EntityList vertical;
     getRowChain(p, vertical);
-    if (vertical.size() >= 3) {
-        for (int64_t v : vertical) {
-            list.push_back(v);
-            if (found) continue;
-            EntityList h;
-            getColChain(v, h);
-            if (h.size() >= 3) {
-                for (int64_t x : h)
-                    if (x != v) list.push_back(x);
-                cross = v;
-                found = true;
-            }
-        }
-    }
-    if (found) return;
+    if (vertical.size() >= 3 && appendShape(vertical, false, list, cross)) return;
     EntityList horizontal;
     getColChain(p, horizontal);
     if (horizontal.size() < 3) return;
     // Only the horizontal shape is kept when the vertical run had no crossing.
     list.clear();
-    for (int64_t h : horizontal) {
-        list.push_back(h);
+    appendShape(horizontal, true, list, cross);
+}
+
+bool RemoveSystem::appendShape(const EntityList& run, bool runAlongRow, EntityList& list, int64_t& cross) {
+    bool found = false;
+    for (int64_t m : run) {
+        list.push_back(m);
         if (found) continue;
-        EntityList v;
-        getRowChain(h, v);
-        if (v.size() >= 3) {
-            for (int64_t x : v)
-                if (x != h) list.push_back(x);
-            cross = h;
-            found = true;
-        }
+        EntityList other;
+        walkRun(m, !runAlongRow, other);
+        if (other.size() < 3) continue;
+        for (int64_t x : other)
+            if (x != m) list.push_back(x);
+        cross = m;
+        found = true;
     }
+    return found;
 }
 
 int RemoveSystem::scoreValue(int record) {

@@ -58,6 +58,9 @@ private:
     // after p nearest first.
     void walkRun(int64_t p, bool alongRow, EntityList& list);
     void walkRun(int64_t p, bool alongRow, bool start, EntityList& list);
+    // Appends a run and, at its first piece that another run crosses, that run without the shared piece;
+    // true when a crossing was found (its piece written to `cross`).
+    bool appendShape(const EntityList& run, bool runAlongRow, EntityList& list, int64_t& cross);
     // The row (horizontal) or column clear through a cell.
     void explodeLine(int row, int col, bool horizontal);
     void playEffect(const char* animation, int row, int col);
