@@ -273,6 +273,17 @@ TEST_F(GoalPictures, EntriesFollowTheTargetInNameOrderWithTheirSheetAndRegion) {
     EXPECT_TRUE(utils_->getSpriteVector(nullptr).empty());
 }
 
+TEST_F(GoalPictures, AMissingSheetKeepsTheGoalCountsAndIsReported) {
+    datatest::AssetRoot empty{datatest::fixture("progress")};
+    datatest::LogCapture logs;
+    auto goods = utils_->getSpriteVector(goal(2, {{"A", 4}, {"T", 6}}));
+    ASSERT_EQ(goods.size(), 2u);
+    EXPECT_EQ(goods[1].count, 6);
+    EXPECT_EQ(goods[1].sprite->getTexture(), nullptr);
+    ASSERT_EQ(logs.lines.size(), 2u);
+    EXPECT_NE(logs.lines[0].find("OBJ/basic/basic.png"), std::string::npos);
+}
+
 // The regions are fixed; the generated sheets must keep drawing each kind there.
 TEST_F(GoalPictures, EveryRegionShowsAPictureOnTheShippedSheets) {
     auto goods = utils_->getSpriteVector(
