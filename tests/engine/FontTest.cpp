@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Texture.h"
 
+#ifdef VANTREL_HAVE_SDL
+#include "engine/render/Screenshot.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Sprite.h"
+#endif
 
 using engine::Affine;
 using engine::BitmapFont;
@@ -242,5 +248,87 @@ TEST_F(FontTest, LabelDrawsGlyphQuadsCentredLineByLine) {
     broken->visit(&r, Affine::identity(), 1.0f);
     EXPECT_TRUE(r.quads.empty());
 }
+
+TEST_F(FontTest, TheGameFontsCoverPrintableAscii) {
+    engine::FileUtils::getInstance()->setAssetRoot(VANTREL_ASSETS);
+    const char* fonts[] = {"fonts/levels_num_font.fnt", "fonts/score_and_element.fnt", "fonts/hud_digits.fnt",
+                           "fonts/default_text.fnt", "fonts/title_font.fnt"};
+    EXPECT_EQ(Label::getDefaultFontFile(), "fonts/default_text.fnt");
+    for (const char* file : fonts) {
+        SCOPED_TRACE(file);
+        std::string fault;
+        EXPECT_TRUE(BitmapFont::validate(file, fault)) << fault;
+        BitmapFont* font = BitmapFont::load(file);
+        ASSERT_NE(font, nullptr);
+        for (int cp = 32; cp <= 126; ++cp) {
+            const engine::BitmapGlyph* g = font->glyph(cp);
+            ASSERT_NE(g, nullptr) << "code point " << cp;
+            EXPECT_GT(g->xadvance, 0) << "code point " << cp;
+            if (cp != ' ') {
+                EXPECT_GT(g->rect.size.width, 0) << "code point " << cp;
+            }
+        }
+    }
+    EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+#ifdef VANTREL_HAVE_SDL
+// Draws a sample of each game font over the board's background. Set VANTREL_FONT_PREVIEW=FILE.png to
+// keep the picture and look at it.
+TEST_F(FontTest, GameFontsDrawOffscreen) {
+    engine::FileUtils::getInstance()->setAssetRoot(VANTREL_ASSETS);
+    const int w = 720, h = 640;
+    auto renderer = engine::SdlRenderer::createOffscreen(w, h, engine::Size(w, h));
+    ASSERT_TRUE(renderer);
+    RefPtr<engine::Node> root = engine::Node::create();
+    auto* bg = engine::Sprite::create("start_page_interface_images/mainBMGByAll.png");
+    bg->setAnchorPoint(engine::Vec2(0, 0));
+    root->addChild(bg, -1);
+    const struct {
+        const char* file;
+        const char* text;
+    } samples[] = {
+        {"fonts/title_font.fnt", "Level Complete!"},
+        {"fonts/hud_digits.fnt", "25  123456"},
+        {"fonts/levels_num_font.fnt", "1 2 3 17 42 55"},
+        {"fonts/score_and_element.fnt", "Best: 98,765  x12"},
+        {"fonts/default_text.fnt", "Swap two pieces to make a row\nof three or more. {Go}!"},
+    };
+    float y = h - 60;
+    std::vector<Label*> labels;
+    for (const auto& s : samples) {
+        Label* label = Label::createWithBMFont(s.file, s.text);
+        label->setPosition(w / 2.0f, y);
+        root->addChild(label);
+        labels.push_back(label);
+        y -= label->getContentSize().height + 40;
+    }
+    renderer->beginFrame(engine::Color(0, 0, 0));
+    root->visit(renderer.get(), Affine::identity(), 1.0f);
+    renderer->endFrame();
+    std::vector<uint8_t> px;
+    int pw = 0, ph = 0;
+    ASSERT_TRUE(renderer->readPixels(px, pw, ph));
+    if (const char* out = std::getenv("VANTREL_FONT_PREVIEW")) {
+        EXPECT_TRUE(engine::writePng(out, px, pw, ph));
+    }
+
+    // Each label leaves light fill and dark outline pixels inside its box, which the violet background
+    // alone has neither of.
+    for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(samples[i].file);
+        engine::Rect box = labels[i]->getBoundingBox();
+        int light = 0, dark = 0;
+        for (int yy = static_cast<int>(box.getMinY()); yy < static_cast<int>(box.getMaxY()); ++yy)
+            for (int xx = static_cast<int>(box.getMinX()); xx < static_cast<int>(box.getMaxX()); ++xx) {
+                const uint8_t* p = &px[static_cast<size_t>((h - 1 - yy) * w + xx) * 4];
+                light += p[0] > 200 && p[1] > 170;
+                dark += p[0] + p[1] + p[2] < 150;
+            }
+        EXPECT_GT(light, 200);
+        EXPECT_GT(dark, 200);
+    }
+}
+#endif
 
 }  // namespace
