@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/Node.h"
 
@@ -28,12 +29,24 @@ public:
 
     Label() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
+    BitmapFont* getFont() const { return font_; }
+
 private:
+    // One glyph placed in the label's space (y up): the quad's lower-left corner and its page rectangle.
+    struct Quad {
+        Rect src;
+        Vec2 pos;
+        int page = 0;
+        int line = 0;
+    };
     void relayout();
 
     std::string fontFile_;
     std::string text_;
     BitmapFont* font_ = nullptr;
+    // Reused from one text to the next, so that a label counting up every frame does not allocate.
+    std::vector<Quad> quads_;
+    std::vector<float> lineWidths_;
 };
 
 }  // namespace engine

@@ -28,9 +28,17 @@ Texture* Texture::createFromFile(const std::string& fullPath) {
     std::string bytes;
     if (!FileUtils::readWholeFile(fullPath, bytes) || bytes.empty()) return nullptr;
     if (bytes.size() > 0x7fffffff) return nullptr;
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    const int len = static_cast<int>(bytes.size());
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    // The header is read first: a few bytes can claim a picture of gigabytes, which the decoder would
+    // try to allocate before it finds the data missing.
+    if (stbi_info_from_memory(raw, len, &w, &h, &n) && (w > kMaxImageSide || h > kMaxImageSide)) {
+        log("image: %s claims %d x %d pixels (at most %d x %d)", fullPath.c_str(), w, h, kMaxImageSide,
+            kMaxImageSide);
+        return nullptr;
+    }
+    unsigned char* data = stbi_load_from_memory(raw, len, &w, &h, &n, 4);
     if (!data) {
         log("image: %s cannot be decoded (%s)", fullPath.c_str(), stbi_failure_reason());
         return nullptr;

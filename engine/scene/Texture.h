@@ -11,6 +11,8 @@ namespace engine {
 // An RGBA image in memory (straight alpha), top row first.
 class Texture : public Ref {
 public:
+    // Larger images are refused before decoding: no asset needs more, and a phone could not hold it.
+    static constexpr int kMaxImageSide = 8192;
     static Texture* createFromFile(const std::string& fullPath);
     static Texture* createFromPixels(int width, int height, std::vector<uint8_t> rgba);
     int getWidth() const { return width_; }
