@@ -7,6 +7,7 @@
 #include "UniqueIdentifier.h"
 #include "VariableSystem.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/skeleton/SkeletonNode.h"
 

@@ -21,16 +21,11 @@
 #include "engine/render/Screenshot.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
+#include "engine/runtime/Platform.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/scene/Scene.h"
 
-#ifdef VANTREL_HAVE_SDL
-#include "engine/render/SdlRenderer.h"
-#include "engine/runtime/SdlPlatform.h"
-#endif
-
 namespace {
-constexpr float kStep = 1.0f / 60.0f;
 
 // --screenshot FILE [--at FRAME]: one frame drawn offscreen, frame --at or else the last of the run.
 // Nothing is drawn on the other frames.
@@ -46,18 +41,14 @@ public:
     // After the launch, once the view is known. False, with a message, when nothing can be drawn.
     bool start() {
         if (!wanted()) return true;
-#ifdef VANTREL_HAVE_SDL
         auto* director = engine::Director::getInstance();
         engine::Size design = director->getVisibleSize();
-        renderer_ = engine::SdlRenderer::createOffscreen(static_cast<int>(design.width + 0.5f),
-                                                         static_cast<int>(design.height + 0.5f), design);
+        renderer_ = engine::createOffscreenRenderer(static_cast<int>(design.width + 0.5f),
+                                                    static_cast<int>(design.height + 0.5f), design);
         if (!renderer_) return false;
         director->setRenderer(renderer_.get());
         director->setDrawEachStep(false);
         return true;
-#else
-        return false;
-#endif
     }
 
     // `frame` steps have run.
@@ -94,21 +85,17 @@ private:
     }
 
     void detach() {
-#ifdef VANTREL_HAVE_SDL
         if (!renderer_) return;
         auto* director = engine::Director::getInstance();
         if (director->getRenderer() == renderer_.get()) director->setRenderer(nullptr);
         director->setDrawEachStep(true);
         renderer_.reset();
-#endif
     }
 
     std::string path_;
     long at_;
     bool taken_ = false, ok_ = true;
-#ifdef VANTREL_HAVE_SDL
-    std::unique_ptr<engine::SdlRenderer> renderer_;
-#endif
+    std::unique_ptr<engine::Renderer> renderer_;
 };
 
 }  // namespace
@@ -149,13 +136,11 @@ void startLevelDirectly(int level) {
     GameEvents::post(GameEvents::kObjTouchTrue);
 }
 
-int runHeadless(const Options& opts) {
-#ifndef VANTREL_HAVE_SDL
-    if (!opts.screenshot.empty()) {
-        std::fprintf(stderr, "vantrel: --screenshot needs a build with SDL2, and this one has none\n");
-        return 2;
-    }
-#endif
+namespace {
+
+// One run of the game on a platform: launch, the frame loop with the script, the trace, the
+// screenshot and the dump, then the orderly shutdown.
+int run(const Options& opts, engine::Platform& platform) {
     long limit = opts.frames;
     if (limit < 0 && opts.seconds >= 0) limit = static_cast<long>(opts.seconds * 60.0 + 0.5);
     if (limit >= 0 && opts.screenshotAt > limit) {
@@ -163,7 +148,8 @@ int runHeadless(const Options& opts) {
                      opts.screenshotAt, limit);
         return 2;
     }
-    prepareEngine(opts, true);
+    const bool untilClosed = platform.runsUntilClosed();
+    prepareEngine(opts, !untilClosed);
     Trace trace;
     if (!trace.open(opts.trace)) {
         std::fprintf(stderr, "vantrel: cannot write the trace %s\n", opts.trace.c_str());
@@ -176,21 +162,27 @@ int runHeadless(const Options& opts) {
         trace.close();
         return 1;
     }
+    if (!platform.init()) {
+        trace.close();
+        return 1;
+    }
     VantrelApp app;
     if (!app.onLaunch()) {
         engine::log("vantrel: the game could not start");
+        platform.close();
         trace.close();
         return 1;
     }
     if (opts.level > 0) startLevelDirectly(opts.level);
+    auto* director = engine::Director::getInstance();
     ScreenshotTaker screenshot(opts);
-    if (!screenshot.start()) {
+    if (!platform.openWindow(director->getView()) || !screenshot.start()) {
         shutdownGame();
+        platform.close();
         trace.close();
         return 1;
     }
 
-    auto* director = engine::Director::getInstance();
     int code = 0;
     long frame = 0;
     ScriptRunner::Status status = ScriptRunner::Status::Done;
@@ -203,13 +195,16 @@ int runHeadless(const Options& opts) {
             code = 1;
             break;
         }
-        if ((limit < 0 ? status == ScriptRunner::Status::Done : frame >= limit) &&
-            !screenshot.waitsFor(frame))
-            break;
+        // Without --frames a window stays until it is closed, a headless run until its script ends.
+        const bool over = limit >= 0 ? frame >= limit : status == ScriptRunner::Status::Done && !untilClosed;
+        if (over && !screenshot.waitsFor(frame)) break;
         if (director->isEnded()) break;
-        director->step(kStep);
+        float dt = 0;
+        if (!platform.beginFrame(app, dt)) break;
+        director->step(dt);
+        platform.endFrame();
     }
-    if (code == 0 && status == ScriptRunner::Status::Running) {
+    if (code == 0 && status == ScriptRunner::Status::Running && !untilClosed) {
         std::fprintf(stderr, "vantrel: the script had not run to its end after %ld frames\n", frame);
         code = 1;
     }
@@ -225,33 +220,27 @@ int runHeadless(const Options& opts) {
     }
     if (!screenshot.finish(frame)) code = 1;
     shutdownGame();
+    platform.close();
     trace.close();
     return code;
 }
 
+}  // namespace
+
+int runHeadless(const Options& opts) {
+    if (!opts.screenshot.empty() && !engine::canDrawOffscreen()) {
+        std::fprintf(stderr, "vantrel: --screenshot needs a build with SDL2, and this one has none\n");
+        return 2;
+    }
+    auto platform = engine::createHeadlessPlatform();
+    return run(opts, *platform);
+}
+
 int runWindow(const Options& opts) {
-#ifdef VANTREL_HAVE_SDL
-    prepareEngine(opts, false);
-    engine::SdlPlatform platform;
-    if (!platform.init()) return 1;
-    VantrelApp app;
-    if (!app.onLaunch()) {
-        engine::log("vantrel: the game could not start");
-        return 1;
+    auto platform = engine::createWindowPlatform();
+    if (!platform) {
+        std::fprintf(stderr, "vantrel: this build has no window support; use --headless\n");
+        return 2;
     }
-    auto* director = engine::Director::getInstance();
-    int code = 0;
-    if (director->getView() && platform.openWindow(*director->getView())) {
-        platform.run(app);
-    } else {
-        code = 1;
-    }
-    shutdownGame();
-    platform.close();
-    return code;
-#else
-    (void)opts;
-    std::fprintf(stderr, "vantrel: this build has no window support; use --headless\n");
-    return 2;
-#endif
+    return run(opts, *platform);
 }

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -65,6 +66,19 @@ const char* usageText() {
 std::string defaultAssetDir() {
     if (const char* env = std::getenv("VANTREL_ASSETS"); env && *env) return env;
     if (isDir("assets/Level")) return "assets";
+#ifdef VANTREL_ASSET_DIR
+    if (isDir(VANTREL_ASSET_DIR "/Level")) return VANTREL_ASSET_DIR;
+#endif
+#ifdef VANTREL_INSTALLED_ASSET_DIR
+    // An installed binary: the assets are at this path from the binary's own folder.
+    char exe[4096];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        std::string dir(exe, static_cast<size_t>(n));
+        std::string installed = dir.substr(0, dir.rfind('/') + 1) + VANTREL_INSTALLED_ASSET_DIR;
+        if (isDir(installed + "/Level")) return installed;
+    }
+#endif
 #ifdef VANTREL_ASSET_DIR
     return VANTREL_ASSET_DIR;
 #else

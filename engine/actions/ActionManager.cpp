@@ -8,9 +8,18 @@
 namespace engine {
 
 ActionManager* ActionManager::getInstance() {
-    static ActionManager* manager = new ActionManager();  // never destroyed: safe to use during exit
+    static ActionManager* manager = [] {
+        auto* m = new ActionManager();  // never destroyed: safe to use during exit
+        nodehooks::setActionHost(m);
+        return m;
+    }();
     return manager;
 }
+
+namespace {
+// Before main: a node may run an action before anything has asked for the manager.
+[[maybe_unused]] const bool installedAsHost = ActionManager::getInstance() != nullptr;
+}  // namespace
 
 ActionManager::Entry* ActionManager::find(const Node* target) const {
     auto it = byTarget_.find(target);

@@ -4,27 +4,30 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scene/NodeHooks.h"
+
 namespace engine {
 
 class Action;
 class Node;
 
 // Steps every running action once per frame, per target in the order the targets first got an action.
-// A target with actions is retained until its last action ends.
-class ActionManager {
+// A target with actions is retained until its last action ends. It is the nodes' action host from the
+// start of the program.
+class ActionManager final : public NodeActionHost {
 public:
     static ActionManager* getInstance();
 
-    void addAction(Action* action, Node* target, bool paused);
-    void removeAction(Action* action);
-    void removeAllActionsFromTarget(const Node* target);
+    void addAction(Action* action, Node* target, bool paused) override;
+    void removeAction(Action* action) override;
+    void removeAllActionsFromTarget(const Node* target) override;
     void removeAllActions();
-    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
-    void pauseTarget(const Node* target);
-    void resumeTarget(const Node* target);
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const override;
+    void pauseTarget(const Node* target) override;
+    void resumeTarget(const Node* target) override;
     bool isTargetPaused(const Node* target) const;
     // Drops what is remembered about a target that is being destroyed.
-    void forgetTarget(const Node* target) { pausedTargets_.erase(target); }
+    void forgetTarget(const Node* target) override { pausedTargets_.erase(target); }
     void update(float dt);
 
 private:

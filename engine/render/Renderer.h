@@ -9,7 +9,21 @@
 
 namespace engine {
 
-class Texture;
+// The pixels a renderer draws from: RGBA (straight alpha), top row first. A renderer may keep its own
+// copy (a device texture) in the backend slot; whoever owns the pixels calls backendRelease when they
+// go. The scene's textures are these, so drawing needs nothing of the scene graph.
+class TexturePixels {
+public:
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    void* backendHandle = nullptr;
+    void (*backendRelease)(void*) = nullptr;
+
+protected:
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;
+};
 
 // Draws into a frame of the design size (y up). The transform maps a quad's local space (0..w, 0..h)
 // into design coordinates.
@@ -20,8 +34,8 @@ public:
     // The sub-rectangle `src` of the texture (pixels, y down from the top of the image), drawn as a quad
     // of src.size in local space. The tint multiplies red, green and blue. Nodes carry their alpha as
     // `opacity`, so the alpha of `tint` and `color` is not applied again.
-    virtual void drawTexture(const Texture* texture, const Rect& src, const Affine& world, float opacity,
-                             const Color& tint) = 0;
+    virtual void drawTexture(const TexturePixels* texture, const Rect& src, const Affine& world,
+                             float opacity, const Color& tint) = 0;
     virtual void fillRect(const Affine& world, const Size& size, const Color& color, float opacity) = 0;
     virtual void endFrame() = 0;
     // The last frame as RGBA rows, top row first; false when this renderer keeps no pixels.
@@ -32,7 +46,7 @@ public:
 class NullRenderer : public Renderer {
 public:
     void beginFrame(const Color&) override {}
-    void drawTexture(const Texture*, const Rect&, const Affine&, float, const Color&) override {}
+    void drawTexture(const TexturePixels*, const Rect&, const Affine&, float, const Color&) override {}
     void fillRect(const Affine&, const Size&, const Color&, float) override {}
     void endFrame() override {}
     bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }

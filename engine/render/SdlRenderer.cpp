@@ -8,7 +8,6 @@
 #include <unordered_set>
 
 #include "engine/core/Log.h"
-#include "engine/scene/Texture.h"
 
 namespace engine {
 
@@ -19,7 +18,7 @@ namespace {
 struct TextureHandle {
     SdlRenderer::Impl* owner;
     SDL_Texture* texture;
-    Texture* source;
+    TexturePixels* source;
 };
 
 void releaseTextureHandle(void* p);
@@ -84,8 +83,8 @@ struct SdlRenderer::Impl {
     }
 
     // The device copy of an engine texture, made on first use.
-    SDL_Texture* deviceTexture(const Texture* source) {
-        auto* tex = const_cast<Texture*>(source);  // the backend slot is the renderer's to fill
+    SDL_Texture* deviceTexture(const TexturePixels* source) {
+        auto* tex = const_cast<TexturePixels*>(source);  // the backend slot is the renderer's to fill
         if (tex->backendRelease == &releaseTextureHandle) {
             auto* h = static_cast<TextureHandle*>(tex->backendHandle);
             if (h->owner == this) return h->texture;
@@ -170,8 +169,8 @@ void SdlRenderer::beginFrame(const Color& clear) {
     SDL_RenderClear(s.renderer);
 }
 
-void SdlRenderer::drawTexture(const Texture* texture, const Rect& src, const Affine& world, float opacity,
-                              const Color& tint) {
+void SdlRenderer::drawTexture(const TexturePixels* texture, const Rect& src, const Affine& world,
+                              float opacity, const Color& tint) {
     Impl& s = *impl_;
     if (!texture || src.size.width <= 0 || src.size.height <= 0) return;
     Uint8 alpha = alphaOf(opacity);

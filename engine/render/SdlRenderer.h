@@ -19,7 +19,7 @@ public:
     ~SdlRenderer() override;
 
     void beginFrame(const Color& clear) override;
-    void drawTexture(const Texture* texture, const Rect& src, const Affine& world, float opacity,
+    void drawTexture(const TexturePixels* texture, const Rect& src, const Affine& world, float opacity,
                      const Color& tint) override;
     void fillRect(const Affine& world, const Size& size, const Color& color, float opacity) override;
     void endFrame() override;

@@ -6,6 +6,7 @@
 #include "engine/core/Clock.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Scheduler.h"
+#include "engine/scene/NodeHooks.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -31,7 +32,13 @@ Vec2 View::windowToDesign(float px, float py) const {
 }
 
 Director* Director::getInstance() {
-    static Director* director = new Director();  // never destroyed: safe to use during exit
+    static Director* director = [] {
+        auto* d = new Director();  // never destroyed: safe to use during exit
+        // Full-screen layers take the view's size; until now there was no view, and the scene's default
+        // is the same design size.
+        nodehooks::setVisibleSizeSource([] { return Director::getInstance()->getVisibleSize(); });
+        return d;
+    }();
     return director;
 }
 

@@ -42,7 +42,12 @@ bool SdlPlatform::init() {
     return true;
 }
 
-bool SdlPlatform::openWindow(const View& view) {
+bool SdlPlatform::openWindow(const View* shown) {
+    if (!shown) {
+        log("window: the game set up no view to show");
+        return false;
+    }
+    const View& view = *shown;
     const Size& frame = view.getFrameSize();
     const float zoom = view.getFrameZoomFactor();
     int w = std::max(1, static_cast<int>(std::lround(frame.width * zoom)));
@@ -99,13 +104,13 @@ void SdlPlatform::handle(const Input& input, Application& app) {
     }
 }
 
-void SdlPlatform::run(Application& app) {
-    Director* director = Director::getInstance();
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
+bool SdlPlatform::beginFrame(Application& app, float& dt) {
+    if (frequency_ == 0) {
+        frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+        last_ = SDL_GetPerformanceCounter();
+    }
     using Kind = Input::Kind;
-
-    while (!closed_ && !director->isEnded()) {
+    for (;;) {
         SDL_Event e;
         // While minimised nothing is drawn: wait for events instead of spinning.
         bool got = background_ ? SDL_WaitEventTimeout(&e, 100) != 0 : SDL_PollEvent(&e) != 0;
@@ -124,18 +129,22 @@ void SdlPlatform::run(Application& app) {
                 handle({Kind::Motion, e.motion.x, e.motion.y}, app);
             }
         }
-        if (closed_) break;
+        if (closed_) return false;
 
         Uint64 now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / frequency;
-        last = now;
+        double step = static_cast<double>(now - last_) / frequency_;
+        last_ = now;
         if (background_) continue;
-        director->step(static_cast<float>(std::min(dt, kMaxStep)));
-        // Without vertical sync, keep to about 60 frames a second.
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-        if (spent < kFrame - 0.002) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000.0));
+        frameStart_ = now;
+        dt = static_cast<float>(std::min(step, kMaxStep));
+        return true;
     }
-    director->end();
+}
+
+void SdlPlatform::endFrame() {
+    // Without vertical sync, keep to about 60 frames a second.
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / frequency_;
+    if (spent < kFrame - 0.002) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000.0));
 }
 
 void SdlPlatform::close() {

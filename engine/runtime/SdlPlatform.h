@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+
+#include "engine/runtime/Platform.h"
 
 struct SDL_Window;
 
@@ -10,26 +13,24 @@ class Application;
 class SdlRenderer;
 class View;
 
-// The desktop window: SDL2 video and events, the mouse as the single touch, and the frame loop with
-// measured time. Only builds with SDL2 have it (VANTREL_HAVE_SDL).
-class SdlPlatform {
+// The desktop window: SDL2 video and events, the mouse as the single touch, measured time and about
+// 60 frames a second. Minimising and restoring the window send the application to the background and
+// back. Only builds with SDL2 have it (VANTREL_HAVE_SDL).
+class SdlPlatform final : public Platform {
 public:
     SdlPlatform();
-    ~SdlPlatform();
+    ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-    // Starts SDL and installs the audio backend (silent when there is no sound device). False, with one
-    // log line, when there is no display.
-    bool init();
-    // Opens the window: the view's title, its frame size times its zoom factor; the window's renderer
-    // becomes the director's.
-    bool openWindow(const View& view);
-    // Runs frames until the window is closed or the director ends. Minimising and restoring the window
-    // send the application to the background and back.
-    void run(Application& app);
-    // Takes the window down; the director draws nothing afterwards.
-    void close();
+    // Starts SDL and installs the SDL_mixer backend when this build has it.
+    bool init() override;
+    // The window has the view's title.
+    bool openWindow(const View* view) override;
+    bool beginFrame(Application& app, float& dt) override;
+    void endFrame() override;
+    void close() override;
+    bool runsUntilClosed() const override { return true; }
 
     // One input of the window, in window coordinates (y down).
     struct Input {
@@ -45,6 +46,8 @@ public:
 private:
     bool pressed_ = false, background_ = false, closed_ = false;
     bool sdlStarted_ = false;
+    uint64_t last_ = 0, frameStart_ = 0;  // performance counter: the last beginFrame, the frame's start
+    double frequency_ = 0;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
 };

@@ -16,7 +16,12 @@ TouchListener* TouchListener::create() {
 }
 
 TouchDispatcher* TouchDispatcher::getInstance() {
-    static TouchDispatcher* dispatcher = new TouchDispatcher();  // never destroyed: safe to use during exit
+    static TouchDispatcher* dispatcher = [] {
+        auto* d = new TouchDispatcher();  // never destroyed: safe to use during exit
+        // Listeners exist only once the dispatcher does, so it hears of every node that had one.
+        nodehooks::addWatcher(d);
+        return d;
+    }();
     return dispatcher;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
+#include "engine/scene/NodeHooks.h"
 
 namespace engine {
 
@@ -47,13 +48,14 @@ private:
 // Delivers touches to listeners in scene-graph priority: the node drawn last (front-most) first. Only
 // listeners whose node is in the running scene and visible take part; a claimed listener whose node
 // leaves the scene or is hidden during the touch gets nothing more of it.
-class TouchDispatcher {
+class TouchDispatcher final : public NodeWatcher {
 public:
     static TouchDispatcher* getInstance();
 
     void addListener(TouchListener* listener, Node* node);
     void removeListener(TouchListener* listener);
     void removeListenersForTarget(const Node* node);
+    void nodeDestroyed(const Node* node) override { removeListenersForTarget(node); }
     size_t listenerCount() const { return listeners_.size(); }
 
     void touchBegan(const Vec2& location);

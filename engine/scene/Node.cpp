@@ -3,16 +3,43 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/actions/ActionManager.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/Scheduler.h"
-#include "engine/runtime/TouchDispatcher.h"
+#include "engine/scene/NodeHooks.h"
 
 namespace engine {
 
 namespace {
 unsigned nextArrival = 1;
+
+NodeActionHost* actionHostSlot = nullptr;
+std::vector<NodeWatcher*>& watchers() {
+    static std::vector<NodeWatcher*>* list = new std::vector<NodeWatcher*>();  // lives through exit
+    return *list;
 }
+Size (*visibleSizeSlot)() = nullptr;
+
+}  // namespace
+
+namespace nodehooks {
+void setActionHost(NodeActionHost* host) {
+    actionHostSlot = host;
+}
+NodeActionHost* actionHost() {
+    return actionHostSlot;
+}
+void addWatcher(NodeWatcher* watcher) {
+    if (watcher && std::find(watchers().begin(), watchers().end(), watcher) == watchers().end())
+        watchers().push_back(watcher);
+}
+void setVisibleSizeSource(Size (*source)()) {
+    visibleSizeSlot = source;
+}
+Size visibleSize() {
+    // The design size before any view is set up, as the director has it.
+    return visibleSizeSlot ? visibleSizeSlot() : Size(720, 1280);
+}
+}  // namespace nodehooks
 
 Node* Node::create() {
     return createAndInit<Node>();
@@ -26,8 +53,8 @@ Node::~Node() {
     children_.clear();
     Scheduler::getInstance()->unscheduleAllForTarget(this);
     Scheduler::getInstance()->resumeTarget(this);
-    ActionManager::getInstance()->forgetTarget(this);
-    TouchDispatcher::getInstance()->removeListenersForTarget(this);
+    if (actionHostSlot) actionHostSlot->forgetTarget(this);
+    for (NodeWatcher* w : watchers()) w->nodeDestroyed(this);
     NotificationCenter::getInstance()->removeAllObservers(this);
 }
 
@@ -165,21 +192,24 @@ Rect Node::getBoundingBox() const {
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
+// The action manager installs itself as the host when the program starts, in every program that links
+// it; one that does not never steps actions, so without a host there are none to find or stop.
 Action* Node::runAction(Action* action) {
-    ActionManager::getInstance()->addAction(action, this, false);
+    assert(actionHostSlot && "runAction without an action manager");
+    if (actionHostSlot) actionHostSlot->addAction(action, this, false);
     return action;
 }
 
 void Node::stopAllActions() {
-    ActionManager::getInstance()->removeAllActionsFromTarget(this);
+    if (actionHostSlot) actionHostSlot->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
-    ActionManager::getInstance()->removeAction(action);
+    if (actionHostSlot) actionHostSlot->removeAction(action);
 }
 
 size_t Node::getNumberOfRunningActions() const {
-    return ActionManager::getInstance()->getNumberOfRunningActionsInTarget(this);
+    return actionHostSlot ? actionHostSlot->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 void Node::scheduleUpdate() {
@@ -218,12 +248,12 @@ bool Node::isScheduled(const std::string& key) const {
 
 void Node::pause() {
     Scheduler::getInstance()->pauseTarget(this);
-    ActionManager::getInstance()->pauseTarget(this);
+    if (actionHostSlot) actionHostSlot->pauseTarget(this);
 }
 
 void Node::resume() {
     Scheduler::getInstance()->resumeTarget(this);
-    ActionManager::getInstance()->resumeTarget(this);
+    if (actionHostSlot) actionHostSlot->resumeTarget(this);
 }
 
 void Node::cleanup() {

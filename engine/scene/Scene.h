@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/runtime/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/NodeHooks.h"
 
 namespace engine {
 
@@ -10,7 +10,7 @@ class Scene : public Node {
 public:
     static Scene* create() { return createAndInit<Scene>(); }
     bool init() override {
-        setContentSize(Director::getInstance()->getVisibleSize());
+        setContentSize(nodehooks::visibleSize());
         return true;
     }
 };
@@ -20,7 +20,7 @@ class Layer : public Node {
 public:
     static Layer* create() { return createAndInit<Layer>(); }
     bool init() override {
-        setContentSize(Director::getInstance()->getVisibleSize());
+        setContentSize(nodehooks::visibleSize());
         return true;
     }
 };
@@ -29,8 +29,7 @@ public:
 class LayerColor : public Layer {
 public:
     static LayerColor* create(const Color& color) {
-        return create(color, Director::getInstance()->getVisibleSize().width,
-                      Director::getInstance()->getVisibleSize().height);
+        return create(color, nodehooks::visibleSize().width, nodehooks::visibleSize().height);
     }
     static LayerColor* create(const Color& color, float width, float height) {
         LayerColor* layer = createAndInit<LayerColor>();

@@ -7,8 +7,10 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Ref.h"
+#include "engine/runtime/Director.h"
 #include "engine/runtime/Scheduler.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 
@@ -162,6 +164,20 @@ TEST_F(NodeTest, RecursiveFindSearchesDepthFirstInChildOrder) {
     EXPECT_EQ(root->findDescendantByName("target"), underBack);
     EXPECT_EQ(root->findDescendantByName("leaf"), deepest);
     EXPECT_EQ(root->findDescendantByName("none"), nullptr);
+}
+
+// The scene graph learns the view's size from the director, which it does not include.
+TEST_F(NodeTest, FullScreenNodesTakeTheSizeOfTheCurrentView) {
+    auto* director = engine::Director::getInstance();
+    engine::RefPtr<engine::View> previous = director->getView();
+    engine::View* view = engine::View::createWithRect("test", engine::Rect(0, 0, 720, 1280), 1.0f);
+    director->setView(view);
+    view->setDesignResolutionSize(360, 640, engine::ResolutionPolicy::ExactFit);  // after setView
+    const engine::Size expected(360, 640);
+    EXPECT_EQ(engine::Scene::create()->getContentSize(), expected);
+    EXPECT_EQ(engine::Layer::create()->getContentSize(), expected);
+    EXPECT_EQ(engine::LayerColor::create(engine::Color(1, 2, 3, 255))->getContentSize(), expected);
+    director->setView(previous.get());
 }
 
 }  // namespace

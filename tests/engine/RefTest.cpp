@@ -91,7 +91,8 @@ TEST_F(RefTest, RefPtrHoldsOneReferenceWhileItLives) {
         engine::RefPtr<Probe> b = a;
         EXPECT_EQ(p->getReferenceCount(), 3u);
         b.reset(nullptr);
-        a = a;  // self-assignment keeps the reference
+        engine::RefPtr<Probe>& same = a;  // through a reference: clang warns on a plain `a = a`
+        a = same;                         // self-assignment keeps the reference
         EXPECT_EQ(p->getReferenceCount(), 2u);
     }
     EXPECT_EQ(p->getReferenceCount(), 1u);

@@ -31,8 +31,8 @@ public:
     };
     std::vector<Quad> quads;
     void beginFrame(const engine::Color&) override {}
-    void drawTexture(const engine::Texture*, const engine::Rect& src, const Affine& world, float opacity,
-                     const engine::Color&) override {
+    void drawTexture(const engine::TexturePixels*, const engine::Rect& src, const Affine& world,
+                     float opacity, const engine::Color&) override {
         quads.push_back({src, world, opacity});
     }
     void fillRect(const Affine&, const engine::Size&, const engine::Color&, float) override {}

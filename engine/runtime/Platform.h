@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Application;
+class Renderer;
+class View;
+
+// What the frame loop needs from the machine it runs on: devices, input, time and pacing. A runner
+// drives every kind of run with one loop:
+//
+//   init; app.onLaunch; openWindow(view);
+//   while (beginFrame(app, dt)) { Director::step(dt); endFrame(); }
+//   close;
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Starts the devices and chooses the audio backend (silent when there is no sound device). False,
+    // with one log line, when the platform cannot run at all (no display).
+    virtual bool init() = 0;
+    // Shows the view that the game set up (nullptr: none): a window of its frame size times its zoom,
+    // whose renderer becomes the director's. True without doing anything where nothing is shown.
+    virtual bool openWindow(const View* view) = 0;
+    // Handles the input that came in since the last frame (touches, life-cycle calls), waits while the
+    // application is in the background, and gives the time step of the next frame. False once the
+    // window is closed: no more frames.
+    virtual bool beginFrame(Application& app, float& dt) = 0;
+    // After the frame's step: keeps the pace of the frames.
+    virtual void endFrame() = 0;
+    // Takes the devices down; the director draws nothing afterwards.
+    virtual void close() = 0;
+    // True when the run lasts until the player closes the window, not until its script ends.
+    virtual bool runsUntilClosed() const = 0;
+};
+
+// The platform of a run: a window (measured time; nullptr, when this build has no window support), or
+// headless (fixed steps of 1/60 s, no devices, silent audio).
+std::unique_ptr<Platform> createWindowPlatform();
+std::unique_ptr<Platform> createHeadlessPlatform();
+
+// Draws frames into memory for pictures of a headless run. nullptr when this build cannot draw
+// (then with no log line; see canDrawOffscreen) or when the frame cannot be made (with one log line).
+std::unique_ptr<Renderer> createOffscreenRenderer(int width, int height, const Size& design);
+bool canDrawOffscreen();
+
+}  // namespace engine
