@@ -5,6 +5,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/BitmapFont.h"
+#include "engine/scene/Texture.h"
 
 namespace engine {
 

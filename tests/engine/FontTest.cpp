@@ -29,7 +29,7 @@ namespace {
 class RecordingRenderer : public engine::Renderer {
 public:
     struct Quad {
-        const engine::Texture* texture;
+        const engine::TexturePixels* texture;
         engine::Rect src;
         float x, y;  // the quad's lower-left corner
         float opacity;
@@ -37,7 +37,7 @@ public:
     };
     std::vector<Quad> quads;
     void beginFrame(const engine::Color&) override {}
-    void drawTexture(const engine::Texture* texture, const engine::Rect& src, const Affine& world,
+    void drawTexture(const engine::TexturePixels* texture, const engine::Rect& src, const Affine& world,
                      float opacity, const engine::Color& tint) override {
         quads.push_back({texture, src, world.tx, world.ty, opacity, tint});
     }
