@@ -577,7 +577,7 @@ def build_dialogs():
         ("ui_images/dialog_large.png", panel(600, 760)),
         ("ui_images/dialog_pause.png", panel(520, 700)),
         ("ui_images/dialog_small.png", panel(620, 440)),
-        ("ui_images/dialog_goal.png", panel(620, 300, radius=40)),
+        ("ui_images/dialog_goal.png", panel(620, 240, radius=40)),
         ("ui_images/ribbon_purple.png", ribbon(460, 104, BUTTON["purple"])),
         ("ui_images/ribbon_red.png", ribbon(460, 104, ga.COLOURS["red"])),
         ("ui_images/ribbon_green.png", ribbon(460, 104, ga.COLOURS["green"])),

@@ -32,6 +32,14 @@ F_TITLE = "fonts/title_font.fnt"
 # The file format in one place: the keys every node may carry, and the few
 # extra keys of each kind (logical name -> key written to the file).
 
+# pos: [x, y] in the parent's content box; size: [w, h] content size (an image's own size when left out);
+# anchor: [0..1, 0..1] point of the node at pos (default centre); visible: default true; z: local z-order
+# (default 0); scale: uniform (default 1); rotation: degrees clockwise (default 0); opacity: 0..255
+# (default 255); touch: true where a panel or list itself must take touches (rows, lists, boxes).
+# image: the picture (a button's normal, a check box's background, a panel's stretched background);
+# pressed / disabled: a button's other looks; cross: drawn over a selected check box; selected: default
+# false; percent: a bar's fill 0..100; clip: children drawn only inside; itemsMargin: points between list
+# items; color: a panel's solid background [r, g, b, a]; fontSize: kept for the editor, the font has one size.
 COMMON = {"type": "type", "name": "name", "pos": "pos", "size": "size", "anchor": "anchor",
           "visible": "visible", "z": "z", "scale": "scale", "rotation": "rotation", "opacity": "opacity",
           "touch": "touch", "children": "children"}
@@ -146,16 +154,16 @@ def start_interface_layer():
     f = "start_page_interface_images/"
     pieces = [("red", 110, 1150, 0.0), ("yellow", 600, 1180, 0.3), ("green", 80, 640, 0.55),
               ("blue", 640, 610, 0.15), ("purple", 150, 470, 0.75), ("orange", 580, 430, 0.45),
-              ("colorball", 640, 800, 0.9)]
+              ("colorball", 360, 590, 0.9)]
     deco = [image("Image_piece_%s" % n, (x, y), f + "start_piece_%s.png" % n, scale=1.15) for (n, x, y, _) in pieces]
     title_w, title_h = image_size(f + "start_title.png")
-    children = [image("Image_sunburst", (360, 900), f + "start_sunburst.png", opacity=220)] + deco + [
-        image("Image_title", (360, 900), f + "start_title.png", children=[
+    children = [image("Image_sunburst", (360, 880), f + "start_sunburst.png", opacity=220)] + deco + [
+        image("Image_title", (360, 880), f + "start_title.png", children=[
             bmfont("fontLabel_title", (title_w / 2.0, title_h / 2.0 - 30 + 4), "Vantrel", F_TITLE),
         ]),
-        layout("Panel_start", (0, 140), [W, 320], children=[
-            button("btn_startGame", (360, 170), "start"),
-            text("Text_tap", (360, 60), "Tap to play", 26),
+        layout("Panel_start", (0, 160), [W, 320], children=[
+            button("btn_startGame", (360, 190), "start"),
+            text("Text_tap", (360, 90), "Tap to play", 26),
         ]),
     ]
     panel = layout("Panel_all", (0, 0), [W, H], image=f + "mainBMGByAll.png", children=children)
@@ -372,8 +380,8 @@ def fail_layer():
         text("textTimesLose", (W / 2.0, 1016), "Time is up!", 36, visible=False),
         image("Image_heart", (W / 2.0, 820), "ui_images/lose_heart.png"),
         image("Image_well", (W / 2.0, 620), "ui_images/well_score.png"),
-        text("textMoves", (W / 2.0, 620), "Keep playing with 5 more moves", 26),
-        text("textTimes", (W / 2.0, 640), "Keep playing with", 26, visible=False),
+        text("textMoves", (W / 2.0, 620), "Play on with 5 more moves", 26),
+        text("textTimes", (W / 2.0, 640), "Play on with", 26, visible=False),
         text("textTimeCounts", (W / 2.0, 600), "15 more seconds", 26, visible=False),
         button("btn_next", (W / 2.0, 400), "revive"),
         button("btn_close", (630, 1000), "close"),
@@ -392,12 +400,13 @@ def puased_layer():
         button("btn_resume", (W / 2.0, 830), "resume"),
         button("btn_retart", (W / 2.0, 700), "restart"),
         button("btn_menu", (W / 2.0, 570), "menu"),
-        N("CheckBox", "box_sound", (280, 430), image=u + "cb_sound_on.png", cross=u + "cb_cross.png",
+        image("Image_well", (W / 2.0, 410), u + "well_score.png"),
+        N("CheckBox", "box_sound", (216, 412), image=u + "cb_sound_on.png", cross=u + "cb_cross.png",
           selected=False, touch=True),
-        N("CheckBox", "box_music", (440, 430), image=u + "cb_music_on.png", cross=u + "cb_cross.png",
+        N("CheckBox", "box_music", (436, 412), image=u + "cb_music_on.png", cross=u + "cb_cross.png",
           selected=False, touch=True),
-        text("Text_sound", (280, 362), "Sound", 24),
-        text("Text_music", (440, 362), "Music", 24),
+        text("Text_sound", (270, 410), "Sound", 26, anchor=(0, 0.5)),
+        text("Text_music", (490, 410), "Music", 26, anchor=(0, 0.5)),
     ]
     panel = layout("Panel_all", (W / 2.0, H / 2.0), [W, H], anchor=(0.5, 0.5), children=kids)
     tracks = [
@@ -412,7 +421,8 @@ def exit_game_layer():
     u = "ui_images/"
     return dialog([
         ribbon_with(u + "ribbon_red.png", "Image_ribbon", "Leave the game?", 842),
-        text("Text_message", (W / 2.0, 690), "Your stars and scores are kept.", 28),
+        image("Image_well", (W / 2.0, 680), u + "well_score.png"),
+        text("Text_message", (W / 2.0, 680), "Your stars and scores are kept.", 26),
         button("btn_close", (212, 540), "stay"),
         button("btn_next", (508, 540), "quit"),
     ], bg=u + "dialog_small.png")
@@ -433,11 +443,14 @@ SCENES = {
 
 
 def main():
+    import check_scenes
+
     os.makedirs(OUT, exist_ok=True)
     for name, build in SCENES.items():
         data = json.dumps(build(), indent=1) + "\n"
         with open(os.path.join(OUT, name), "w", newline="\n") as f:
             f.write(data)
+    sys.exit(check_scenes.main())
 
 
 if __name__ == "__main__":
