@@ -25,7 +25,7 @@ FPS = 60
 F_LEVELNUM = "fonts/levels_num_font.fnt"
 F_SCORE = "fonts/score_and_element.fnt"
 F_HUD = "fonts/hud_digits.fnt"
-F_TEXT = "fonts/default_text.fnt"
+F_TEXT = "fonts/default_text.fnt"  # what Text widgets are drawn with; they name no font
 F_TITLE = "fonts/title_font.fnt"
 
 # --------------------------------------------------------------------------
@@ -33,30 +33,33 @@ F_TITLE = "fonts/title_font.fnt"
 # extra keys of each kind (logical name -> key written to the file).
 
 # pos: [x, y] in the parent's content box; size: [w, h] content size (an image's own size when left out);
-# anchor: [0..1, 0..1] point of the node at pos (default centre); visible: default true; z: local z-order
+# anchor: [0..1, 0..1] point of the node at pos (written on every node, as defaults differ by kind); visible: default true; z: local z-order
 # (default 0); scale: uniform (default 1); rotation: degrees clockwise (default 0); opacity: 0..255
-# (default 255); touch: true where a panel or list itself must take touches (rows, lists, boxes).
+# (default 255); touch: the widget takes touches (default only buttons, check boxes and lists; a panel
+# that takes them keeps them from what lies under it); enabled: default true.
 # image: the picture (a button's normal, a check box's background, a panel's stretched background);
 # pressed / disabled: a button's other looks; cross: drawn over a selected check box; selected: default
-# false; percent: a bar's fill 0..100; clip: children drawn only inside; itemsMargin: points between list
-# items; color: a panel's solid background [r, g, b, a]; fontSize: kept for the editor, the font has one size.
+# false; percent: a bar's fill 0..100; clip: touches outside a panel miss its children; margin: points
+# between list items; color: a panel's solid background [r, g, b(, a)]; fontSize: kept, the font has one size.
 COMMON = {"type": "type", "name": "name", "pos": "pos", "size": "size", "anchor": "anchor",
           "visible": "visible", "z": "z", "scale": "scale", "rotation": "rotation", "opacity": "opacity",
-          "touch": "touch", "children": "children"}
+          "touch": "touchEnabled", "enabled": "enabled", "children": "children"}
 KIND_FIELDS = {
     "Node": {},
-    "Layout": {"image": "image", "color": "color", "clip": "clip"},
+    "Layout": {"image": "image", "color": "bgColor", "clip": "clip"},
     "ImageView": {"image": "image"},
     "Sprite": {"image": "image"},
     "Button": {"image": "image", "pressed": "pressed", "disabled": "disabled"},
     "CheckBox": {"image": "image", "cross": "cross", "selected": "selected"},
-    "Text": {"text": "text", "font": "font", "fontSize": "fontSize"},
+    "Text": {"text": "text", "fontSize": "fontSize"},
     "TextBMFont": {"text": "text", "font": "font"},
     "LoadingBar": {"image": "image", "percent": "percent"},
-    "ListView": {"image": "image", "clip": "clip", "margin": "itemsMargin"},
+    "ListView": {"image": "image", "color": "bgColor", "margin": "margin"},
 }
-# Timeline keys: [frame, value...]; position and scale carry x and y.
+# Timeline keys: [frame, value..., easing?]; position and scale carry x and y; the optional easing names the
+# way to the next key.
 TRACK_VALUES = {"position": 2, "scale": 2, "rotation": 1, "opacity": 1, "visible": 1}
+EASINGS = ("linear", "in", "out", "inOut")
 
 
 def image_size(rel):
@@ -100,7 +103,7 @@ def image(name, pos, rel, **kw):
 
 
 def text(name, pos, s, size=28, anchor=(0.5, 0.5), **kw):
-    return N("Text", name, pos, anchor=anchor, text=s, font=F_TEXT, fontSize=size, **kw)
+    return N("Text", name, pos, anchor=anchor, text=s, fontSize=size, **kw)
 
 
 def bmfont(name, pos, s, font, anchor=(0.5, 0.5), **kw):
@@ -117,11 +120,15 @@ def root(children):
 
 def track(node, prop, keys):
     n = TRACK_VALUES[prop]
+    out = []
     for k in keys:
-        assert len(k) == 1 + n, (node, prop, k)
+        ease = [k[-1]] if isinstance(k[-1], str) else []
+        values = k[1:len(k) - len(ease)]
+        assert len(values) == n and all(e in EASINGS for e in ease), (node, prop, k)
+        out.append([k[0]] + [round(v, 3) for v in values] + ease)
     frames = [k[0] for k in keys]
     assert frames == sorted(set(frames)), (node, prop, frames)
-    return {"node": node, "property": prop, "keys": [[k[0]] + [round(v, 3) for v in k[1:]] for k in keys]}
+    return {"node": node, "property": prop, "keys": out}
 
 
 def timeline(duration, animations, tracks):
@@ -171,7 +178,8 @@ def start_interface_layer():
     tracks.append(track("Image_title", "scale", [(f_, 1 + 0.035 * math.sin(2 * math.pi * f_ / 80),
                                                   1 + 0.035 * math.sin(2 * math.pi * f_ / 80))
                                                  for f_ in range(0, 81, 10)]))
-    tracks.append(track("btn_startGame", "scale", [(0, 1.0, 1.0), (20, 1.06, 1.06), (40, 1.0, 1.0), (80, 1.0, 1.0)]))
+    tracks.append(track("btn_startGame", "scale", [(0, 1.0, 1.0, "inOut"), (20, 1.06, 1.06, "inOut"), (40, 1.0, 1.0),
+                                                   (80, 1.0, 1.0)]))
     for (n, x, y, ph) in pieces:
         tracks += bob("Image_piece_%s" % n, x, y, 14, ph)
     return scene(root([panel]), timeline(80, [("loop", 0, 80)], tracks))
@@ -203,7 +211,7 @@ def levels_layer():
     ])
     bgm = layout("Panel_bgm", (0, 0), [W, H], image="start_page_interface_images/mainBMGByAll.png", children=[top])
     # the two rows in the list only show the look; the level map empties the list and builds its own
-    lv = N("ListView", "lv_levels", (35, 16), anchor=(0, 0), size=[650, 1104], clip=True, margin=12, touch=True,
+    lv = N("ListView", "lv_levels", (35, 16), anchor=(0, 0), size=[650, 1104], margin=12,
            children=[row_template("LevelsDataRecord_locked", False), row_template("LevelsDataRecord_passed", True)])
     return scene(root([bgm, lv]))
 
@@ -289,7 +297,7 @@ def target_mask_layer():
                      children=kids)
     p1 = layout("Panel_1", (0, 0), [W, H], image=u + "dim.png", children=[content])
     tracks = [
-        track("Panel_content", "position", [(0, W * 1.5, 660), (18, W / 2.0, 660), (82, W / 2.0, 660),
+        track("Panel_content", "position", [(0, W * 1.5, 660, "out"), (18, W / 2.0, 660), (82, W / 2.0, 660, "in"),
                                             (100, -W / 2.0, 660)]),
         track("Panel_content", "scale", [(0, 0.9, 0.9), (18, 1.0, 1.0), (24, 1.04, 1.04), (30, 1.0, 1.0)]),
         track("Panel_1", "opacity", [(0, 0), (10, 255), (90, 255), (100, 0)]),
@@ -347,8 +355,9 @@ def score_well(prefix, y, caption, label):
 
 
 def dialog(children, bg="ui_images/dialog_large.png"):
-    return scene(root([layout("panel_all", (0, 0), [W, H], children=[image("Image_bg", (W / 2.0, 640), bg)]
-                              + children)]))
+    # the panel over the whole screen takes the touches, so nothing under the dialog reacts to them
+    return scene(root([layout("panel_all", (0, 0), [W, H], touch=True,
+                              children=[image("Image_bg", (W / 2.0, 640), bg)] + children)]))
 
 
 def start_level_layer():
@@ -402,16 +411,17 @@ def puased_layer():
         button("btn_menu", (W / 2.0, 570), "menu"),
         image("Image_well", (W / 2.0, 410), u + "well_score.png"),
         N("CheckBox", "box_sound", (216, 412), image=u + "cb_sound_on.png", cross=u + "cb_cross.png",
-          selected=False, touch=True),
+          selected=False),
         N("CheckBox", "box_music", (436, 412), image=u + "cb_music_on.png", cross=u + "cb_cross.png",
-          selected=False, touch=True),
+          selected=False),
         text("Text_sound", (270, 410), "Sound", 26, anchor=(0, 0.5)),
         text("Text_music", (490, 410), "Music", 26, anchor=(0, 0.5)),
     ]
-    panel = layout("Panel_all", (W / 2.0, H / 2.0), [W, H], anchor=(0.5, 0.5), children=kids)
+    panel = layout("Panel_all", (W / 2.0, H / 2.0), [W, H], anchor=(0.5, 0.5), touch=True, children=kids)
     tracks = [
-        track("Panel_all", "scale", [(0, 0.3, 0.3), (10, 0.3, 0.3), (36, 1.08, 1.08), (50, 0.97, 0.97),
-                                     (61, 1.0, 1.0), (70, 1.0, 1.0), (84, 1.08, 1.08), (115, 0.3, 0.3)]),
+        track("Panel_all", "scale", [(0, 0.3, 0.3), (10, 0.3, 0.3, "out"), (36, 1.08, 1.08, "inOut"),
+                                     (50, 0.97, 0.97, "inOut"), (61, 1.0, 1.0), (70, 1.0, 1.0, "out"),
+                                     (84, 1.08, 1.08, "in"), (115, 0.3, 0.3)]),
         track("Panel_all", "opacity", [(0, 0), (10, 0), (28, 255), (95, 255), (115, 0)]),
     ]
     return scene(root([panel]), timeline(115, [("show", 10, 61), ("hide", 70, 115)], tracks))

@@ -156,7 +156,7 @@ def frame_values(tl, frame):
     """node name -> {property: value} at frame, linearly between keys."""
     out = {}
     for t in (tl or {}).get("tracks", []):
-        keys = t["keys"]
+        keys = [[v for v in k if not isinstance(v, str)] for k in t["keys"]]
         if not keys:
             continue
         if frame <= keys[0][0]:
@@ -234,7 +234,7 @@ class Renderer:
                 kw, kh = k.get("size", [0, 0])
                 top -= kh
                 self.node(dict(k, anchor=[0, 0]), m, op, clip, pos_override=[0, top])
-                top -= n.get("itemsMargin", 0)
+                top -= n.get("margin", 0)
             return
         for _, k in kids:
             self.node(k, m, op, clip)
