@@ -287,7 +287,7 @@ def target_mask_layer():
     cw, ch = image_size(u + "dialog_goal.png")
     rw, rh = image_size(u + "ribbon_purple.png")
     kids = [image("Image_ribbon", (cw / 2.0, ch - 18), u + "ribbon_purple.png", children=[
-        text("Text_goal", (rw / 2.0, rh / 2.0 + 8), "Goal", 36)])]
+        bmfont("fontLabel_title", (rw / 2.0, rh / 2.0 + 10), "Goal", F_TITLE)])]
     for i, word in enumerate(("One", "Two", "Three", "Four")):
         x = cw * (i + 1) / 5.0  # the overlay places them again for each level
         kids.append(N("Sprite", "image" + word, (x, 100), image="main_top_tool_bar_interface_images/main_goal.png",
@@ -331,9 +331,14 @@ def single_tools_layer():
 # level dialogs: built in the screen's coordinates; the dialog layer slides the whole root
 
 
-def ribbon_with(rel, name, caption, y):
+def ribbon_with(rel, name, caption, y, title_font=False):
+    """A title banner; short titles in the title font, longer ones in the plain one."""
     rw, rh = image_size(rel)
-    return image(name, (W / 2.0, y), rel, children=[text("Text_title", (rw / 2.0, rh / 2.0 + 8), caption, 36)])
+    if title_font:
+        label = bmfont("fontLabel_title", (rw / 2.0, rh / 2.0 + 10), caption, F_TITLE)
+    else:
+        label = text("Text_title", (rw / 2.0, rh / 2.0 + 8), caption, 36)
+    return image(name, (W / 2.0, y), rel, children=[label])
 
 
 def stars(names, y):
@@ -373,7 +378,7 @@ def start_level_layer():
 
 
 def win_layer():
-    return dialog([ribbon_with("ui_images/ribbon_green.png", "Image_ribbon", "Well done!", 1008)]
+    return dialog([ribbon_with("ui_images/ribbon_green.png", "Image_ribbon", "Well done!", 1008, True)]
                   + stars(STAR_NAMES, 836)
                   + score_well("you", 680, "Score", "text_you_score")
                   + score_well("best", 530, "Best score", "text_best_score") + [
@@ -405,17 +410,17 @@ def puased_layer():
     u = "ui_images/"
     kids = [
         image("Image_bg", (W / 2.0, 640), u + "dialog_pause.png"),
-        ribbon_with(u + "ribbon_purple.png", "Image_ribbon", "Paused", 978),
+        ribbon_with(u + "ribbon_purple.png", "Image_ribbon", "Paused", 978, True),
         button("btn_resume", (W / 2.0, 830), "resume"),
         button("btn_retart", (W / 2.0, 700), "restart"),
         button("btn_menu", (W / 2.0, 570), "menu"),
         image("Image_well", (W / 2.0, 410), u + "well_score.png"),
-        N("CheckBox", "box_sound", (216, 412), image=u + "cb_sound_on.png", cross=u + "cb_cross.png",
+        N("CheckBox", "box_sound", (206, 412), image=u + "cb_sound_on.png", cross=u + "cb_cross.png",
           selected=False),
-        N("CheckBox", "box_music", (436, 412), image=u + "cb_music_on.png", cross=u + "cb_cross.png",
+        N("CheckBox", "box_music", (406, 412), image=u + "cb_music_on.png", cross=u + "cb_cross.png",
           selected=False),
-        text("Text_sound", (270, 410), "Sound", 26, anchor=(0, 0.5)),
-        text("Text_music", (490, 410), "Music", 26, anchor=(0, 0.5)),
+        text("Text_sound", (260, 410), "Sound", 26, anchor=(0, 0.5)),
+        text("Text_music", (460, 410), "Music", 26, anchor=(0, 0.5)),
     ]
     panel = layout("Panel_all", (W / 2.0, H / 2.0), [W, H], anchor=(0.5, 0.5), touch=True, children=kids)
     tracks = [
@@ -432,7 +437,7 @@ def exit_game_layer():
     return dialog([
         ribbon_with(u + "ribbon_red.png", "Image_ribbon", "Leave the game?", 842),
         image("Image_well", (W / 2.0, 680), u + "well_score.png"),
-        text("Text_message", (W / 2.0, 680), "Your stars and scores are kept.", 26),
+        text("Text_message", (W / 2.0, 680), "Your progress is kept.", 26),
         button("btn_close", (212, 540), "stay"),
         button("btn_next", (508, 540), "quit"),
     ], bg=u + "dialog_small.png")
