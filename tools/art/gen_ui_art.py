@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_art as ga  # noqa: E402
-from gen_art import (Img, clamp, cov, fill, glow, mix, mixc, paint, scalec, sd_circle, sd_polygon,  # noqa: E402
+from gen_art import (Img, clamp, fill, glow, mixc, paint, scalec, sd_circle, sd_polygon,  # noqa: E402
                      sd_rbox, sd_segment, smoothstep, solid, star_polygon)
 
 ASSETS = ga.ASSETS
@@ -100,7 +100,7 @@ def ribbon(w, h, col):
     tail = hx * 0.2
     band = lambda x, y: sd_rbox(x, y, hx - tail, hy - 6, 14)
     left = [(-hx, -hy + 22), (-hx + tail * 1.6, -hy + 22), (-hx + tail * 1.6, hy + 2), (-hx, hy + 2),
-            (-hx + tail * 0.7, (hy + 22 - hy) / 2.0 + 2)]
+            (-hx + tail * 0.7, 13.0)]  # the notch of the swallow tail
     right = [(-px, py) for (px, py) in reversed(left)]
     tails = lambda x, y: min(sd_polygon(x, y, left), sd_polygon(x, y, right)) - 3
     dark = scalec(col, 0.62)
@@ -521,7 +521,7 @@ def top_bar(w=720, h=300):
     img = Img(w, h)
     r = 44
     bottom = h - 14
-    sdf = lambda x, y: sd_rbox(x, y - (bottom / 2.0 - h / 2.0 - 60) , w / 2.0 - 6, bottom / 2.0 + 60, r)
+    sdf = lambda x, y: sd_rbox(x, y - (bottom / 2.0 - h / 2.0 - 60), w / 2.0 - 6, bottom / 2.0 + 60, r)
     soft_shadow(img, sdf, 0, 6, 6.0, 0.45)
     solid(img, sdf, lambda x, y, d: mixc(scalec(RIM, 1.2), RIM, clamp(y / h + 0.5)), bevel=10, shadow=0.0,
           gloss=0.0, specular=0.3)

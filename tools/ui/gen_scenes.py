@@ -25,7 +25,6 @@ FPS = 60
 F_LEVELNUM = "fonts/levels_num_font.fnt"
 F_SCORE = "fonts/score_and_element.fnt"
 F_HUD = "fonts/hud_digits.fnt"
-F_TEXT = "fonts/default_text.fnt"  # what Text widgets are drawn with; they name no font
 F_TITLE = "fonts/title_font.fnt"
 
 # --------------------------------------------------------------------------

@@ -91,7 +91,6 @@ class Fonts:
     def __init__(self, dirs):
         self.dirs = dirs
         self.cache = {}
-        self.images = {}
 
     def get(self, name):
         if name in self.cache:
