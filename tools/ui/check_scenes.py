@@ -99,7 +99,7 @@ def walk(node, parent=None, out=None, box=(0.0, 0.0, 1.0, 1.0)):
     """Yields (node, parent, world box) depth-first; the box ignores rotation."""
     ox, oy, sx, sy = box
     w, h = node.get("size", [0, 0])
-    ax, ay = node.get("anchor", [0.5, 0.5])
+    ax, ay = node.get("anchor", [0, 0] if node.get("type") in ("Node", "Layout", "ListView") else [0.5, 0.5])
     s = node.get("scale", 1.0)
     px, py = node.get("pos", [0, 0])
     # the node's local origin (its bottom-left) in world space

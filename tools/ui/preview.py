@@ -199,7 +199,7 @@ class Renderer:
         sx, sy = a.get("scale", (sc, sc))
         rot = math.radians(a.get("rotation", [n.get("rotation", 0.0)])[0])
         op = opacity * a.get("opacity", [n.get("opacity", 255)])[0] / 255.0
-        ax, ay = n.get("anchor", [0.5, 0.5])
+        ax, ay = n.get("anchor", [0, 0] if kind in ("Node", "Layout", "ListView") else [0.5, 0.5])
         cr, sr = math.cos(rot), math.sin(rot)
         # clockwise rotation in a y-up frame
         local = (cr * sx, -sr * sx, sr * sy, cr * sy, x, y)
