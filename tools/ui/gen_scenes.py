@@ -32,7 +32,8 @@ F_TITLE = "fonts/title_font.fnt"
 # extra keys of each kind (logical name -> key written to the file).
 
 # pos: [x, y] in the parent's content box; size: [w, h] content size (an image's own size when left out);
-# anchor: [0..1, 0..1] point of the node at pos (written on every node, as defaults differ by kind); visible: default true; z: local z-order
+# anchor: [0..1, 0..1] point of the node at pos (written on every node, as defaults differ by kind);
+# visible: default true; z: local z-order
 # (default 0); scale: uniform (default 1); rotation: degrees clockwise (default 0); opacity: 0..255
 # (default 255); touch: the widget takes touches (default only buttons, check boxes and lists; a panel
 # that takes them keeps them from what lies under it); enabled: default true.
