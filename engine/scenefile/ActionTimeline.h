@@ -96,6 +96,7 @@ private:
     double position_ = 0;  // frames since startFrame_
     bool loop_ = false;
     bool playing_ = false;
+    unsigned generation_ = 0;  // counts plays, so a step sees a call-back that replays
     float speed_ = 1;
     std::function<void()> lastFrameCallback_;
     std::function<void()> rangeEndCallback_;

@@ -78,8 +78,9 @@ private:
     bool dragging_ = false;   // a touch is held on the list
     bool scrolling_ = false;  // that touch has turned into a scroll
     Vec2 touchStart_, lastTouch_;
-    float frameDrag_ = 0;  // points dragged since the last update
-    float velocity_ = 0;   // points per second, after release
+    float frameDrag_ = 0;     // points dragged since the last update
+    float dragVelocity_ = 0;  // points per second while dragging
+    float velocity_ = 0;      // points per second, after release
     EventCallback eventCallback_;
     ScrollCallback scrollCallback_;
 };
