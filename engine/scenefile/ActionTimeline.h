@@ -66,6 +66,7 @@ public:
     float getTimeSpeed() const { return speed_; }
     void setTimeSpeed(float speed) { speed_ = speed < 0 ? 0 : speed; }
     bool IsAnimationInfoExists(const std::string& name) const;
+    size_t getTracksCount() const { return data_->tracks.size(); }
     const std::string& getFile() const { return file_; }
 
     void setLastFrameCallFunc(std::function<void()> callback) { lastFrameCallback_ = std::move(callback); }
