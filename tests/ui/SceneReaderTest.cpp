@@ -27,7 +27,7 @@ T* find(engine::Node* root, const char* name) {
 TEST_F(SceneReaderTest, ReadsEveryKindWithItsFields) {
     engine::Node* root = SceneReader::createNode("every_widget.csb");
     scene_->addChild(root);
-    EXPECT_TRUE(logLines_.empty()) << logLines_.front();
+    for (const std::string& line : logLines_) EXPECT_EQ(line.find("scene:"), std::string::npos) << line;
     EXPECT_EQ(root->getContentSize().width, 720);  // the scene's size, as the root gives none
 
     auto* panel = find<ui::Layout>(root, "Panel_all");
@@ -158,9 +158,13 @@ TEST_F(SceneReaderTest, ABrokenFileIsLoggedOnceAndGivesWhatItCould) {
         engine::Node* root = SceneReader::createNode(name);
         ui::ActionTimeline* timeline = SceneReader::createTimeline(name);
         ASSERT_NE(root, nullptr) << b.why;
-        ASSERT_EQ(logLines_.size(), 1u) << b.why;  // once per file, not once per use
-        EXPECT_NE(logLines_[0].find(name), std::string::npos) << logLines_[0];
-        EXPECT_NE(logLines_[0].find(b.fault), std::string::npos) << b.why << ": " << logLines_[0];
+        // Once per file, not once per use; images and fonts log on their own.
+        std::vector<std::string> lines;
+        for (const std::string& line : logLines_)
+            if (line.rfind("scene:", 0) == 0) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << b.why;
+        EXPECT_NE(lines[0].find(name), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(b.fault), std::string::npos) << b.why << ": " << lines[0];
         if (*b.present) {
             EXPECT_NE(root->findDescendantByName(b.present), nullptr) << b.why;
         }

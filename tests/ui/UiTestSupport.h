@@ -9,6 +9,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/TouchDispatcher.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Texture.h"
 #include "engine/scenefile/SceneReader.h"
@@ -21,12 +22,15 @@ protected:
         engine::ui::SceneReader::purgeCache();
         engine::TextureCache::getInstance()->removeAll();
         engine::setLogToStderr(false);
+        defaultFont_ = engine::Label::getDefaultFontFile();
+        engine::Label::setDefaultFontFile("fonts/mini.fnt");
         engine::setLogSink([this](const std::string& line) { logLines_.push_back(line); });
         scene_ = engine::Scene::create();
         engine::Director::getInstance()->runWithScene(scene_);
     }
     void TearDown() override {
         engine::Director::getInstance()->reset();
+        engine::Label::setDefaultFontFile(defaultFont_);
         engine::setLogSink(nullptr);
         engine::setLogToStderr(true);
         engine::ui::SceneReader::purgeCache();
@@ -47,4 +51,5 @@ protected:
 
     engine::Scene* scene_ = nullptr;
     std::vector<std::string> logLines_;
+    std::string defaultFont_;
 };
