@@ -148,12 +148,21 @@ TEST_F(WidgetStateTest, AButtonDisabledDuringATouchDoesNotAct) {
     EXPECT_EQ(heard, "bc");
 }
 
+// The renderer's texture parameter, whichever image type it takes.
+template <class>
+struct FirstParameter;
+template <class R, class C, class A, class... Rest>
+struct FirstParameter<R (C::*)(A, Rest...)> {
+    using type = A;
+};
+using TextureParameter = FirstParameter<decltype(&engine::Renderer::drawTexture)>::type;
+
 // Records what a widget draws.
 struct RecordingRenderer : engine::Renderer {
     std::vector<engine::Rect> sources;
     std::vector<engine::Affine> transforms;
     void beginFrame(const engine::Color&) override {}
-    void drawTexture(const engine::Texture*, const engine::Rect& src, const engine::Affine& world, float,
+    void drawTexture(TextureParameter, const engine::Rect& src, const engine::Affine& world, float,
                      const engine::Color&) override {
         sources.push_back(src);
         transforms.push_back(world);
