@@ -59,9 +59,10 @@ bool ActionTimeline::IsAnimationInfoExists(const std::string& name) const {
 }
 
 void ActionTimeline::gotoFrameAndPlay(int start, int end, bool loop) {
-    const int last = data_->duration;
-    startFrame_ = std::min(std::max(start, 0), last);
-    endFrame_ = std::min(std::max(end, startFrame_), last);
+    // Not held to the duration: a range plays its frames' time even where the file has no keys, so the
+    // game's timing does not hang on how long the art made the animation.
+    startFrame_ = std::max(start, 0);
+    endFrame_ = std::max(end, startFrame_);
     loop_ = loop;
     position_ = 0;
     currentFrame_ = startFrame_;
@@ -75,7 +76,7 @@ void ActionTimeline::gotoFrameAndPlay(int start, bool loop) {
 }
 
 void ActionTimeline::gotoFrameAndPause(int frame) {
-    currentFrame_ = std::min(std::max(frame, 0), data_->duration);
+    currentFrame_ = std::max(frame, 0);
     playing_ = false;
     ++generation_;
     applyFrame(currentFrame_);

@@ -47,7 +47,8 @@ public:
     static ActionTimeline* create(std::shared_ptr<const TimelineData> data, const std::string& file);
     ~ActionTimeline() override;
 
-    // Plays frames start to end (clamped to 0..duration) once or looping, from start.
+    // Plays frames start to end once or looping, from start. Frames below 0 count as 0, an end before the
+    // start as the start; a range may pass the last frame of the file (the last keys then hold).
     void gotoFrameAndPlay(int start, int end, bool loop);
     // From start to the last frame.
     void gotoFrameAndPlay(int start, bool loop);

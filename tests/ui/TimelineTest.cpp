@@ -165,6 +165,20 @@ TEST_F(TimelineTest, APlayStartedMidRangeOrFromACallBackTakesOver) {
     EXPECT_EQ(observed_[1].end, 5);
 }
 
+TEST_F(TimelineTest, ARangePastTheLastFrameKeepsItsTiming) {
+    // An empty timeline (a missing scene file) still ends the range the game plays, on time.
+    auto* empty = ActionTimeline::create(nullptr, "missing.csb");
+    root_->runAction(empty);
+    empty->gotoFrameAndPlay(70, 115, false);
+    steps(std::vector<float>(44, 1.0f / 60));
+    EXPECT_TRUE(observed_.empty());
+    steps({1.0f / 60});
+    ASSERT_EQ(observed_.size(), 1u);
+    EXPECT_EQ(observed_[0].file, "missing.csb");
+    EXPECT_EQ(observed_[0].start, 70);
+    EXPECT_EQ(observed_[0].end, 115);
+}
+
 TEST_F(TimelineTest, APausedNodePausesItsTimeline) {
     timeline_->gotoFrameAndPlay(0, 45, false);
     root_->pause();
