@@ -49,8 +49,8 @@ public:
     // scroll). Later moves and the end of that touch are not reported.
     void cancelCurrentTouch();
 
-    // Whether this widget clips its children's touches (and drawing where the renderer can) to its
-    // content rectangle.
+    // Whether touches of this widget's descendants must also fall inside its content rectangle. The
+    // renderer has no clip rectangle yet, so drawing is not clipped.
     virtual bool isClippingEnabled() const { return false; }
 
     // Kind name as the scene file writes it ("Button", "ListView", ...).
