@@ -10,7 +10,46 @@ namespace {
 // less the digits, must stay above -348). No number of ours needs more than a few dozen characters or an
 // exponent beyond a few hundred, so such numbers are refused before parsing. Returns the offset of the
 // first offending number (and what is wrong with it), or npos.
-size_t findHostileNumber(const std::string& text, const char** why) {
+// A number whose digits are all zero but which has a fraction or an exponent ("0e77", "0.000e77", "-0.0e-50")
+// reaches the parser's full-precision path with a significand of zero, which it cannot normalise (a count
+// of leading zeros of 0, negative shifts). Its value is zero whatever the exponent, so it is rewritten in
+// place as "0.0" padded with spaces, which keeps the offsets of later faults. Only well-formed numbers are
+// rewritten: a malformed one is left for the parser to refuse.
+bool isDecoratedZero(const char* p, size_t n) {
+    size_t i = 0;
+    const bool minus = i < n && p[i] == '-';
+    if (minus) ++i;
+    auto digits = [&](bool& allZero) {
+        const size_t from = i;
+        for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) allZero = allZero && p[i] == '0';
+        return i - from;
+    };
+    bool zero = true, unused = true;
+    const size_t intDigits = digits(zero);
+    if (intDigits == 0 || (intDigits > 1 && p[minus ? 1 : 0] == '0')) return false;
+    bool decorated = false;
+    if (i < n && p[i] == '.') {
+        ++i;
+        if (digits(zero) == 0) return false;
+        decorated = true;
+    }
+    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+        ++i;
+        if (i < n && (p[i] == '+' || p[i] == '-')) ++i;
+        if (digits(unused) == 0) return false;
+        decorated = true;
+    }
+    return i == n && zero && decorated;
+}
+
+void writeZero(char* p, size_t n) {
+    size_t out = p[0] == '-' ? 1 : 0;
+    for (char c : {'0', '.', '0'}) p[out++] = c;  // every decorated number has room for these
+    for (; out < n; ++out) p[out] = ' ';
+}
+
+// `rewritten` stays empty unless some zero had to be rewritten; then it holds the text to parse.
+size_t findHostileNumber(const std::string& text, std::string& rewritten, const char** why) {
     constexpr size_t kMaxNumberLength = 64;
     constexpr long kMaxExponent = 250;  // with at most 64 digits the parser stays inside its table
     auto numberChar = [](char c) {
@@ -46,6 +85,10 @@ size_t findHostileNumber(const std::string& text, const char** why) {
         }
         if (i - start > kMaxNumberLength) return *why = "number too long", start;
         if (exponent > kMaxExponent) return *why = "number exponent out of range", start;
+        if (isDecoratedZero(text.data() + start, i - start)) {
+            if (rewritten.empty()) rewritten = text;
+            writeZero(&rewritten[start], i - start);
+        }
         --i;  // the loop's ++i moves on to the character after the number
     }
     return std::string::npos;
@@ -54,13 +97,15 @@ size_t findHostileNumber(const std::string& text, const char** why) {
 
 bool parseJson(const std::string& text, rapidjson::Document& doc, std::string* error) {
     const char* why = "";
-    if (size_t at = findHostileNumber(text, &why); at != std::string::npos) {
+    std::string rewritten;
+    if (size_t at = findHostileNumber(text, rewritten, &why); at != std::string::npos) {
         if (error) *error = std::string(why) + " at offset " + std::to_string(at);
         doc.SetNull();
         return false;
     }
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
-    doc.Parse<kFlags>(text.data(), text.size());
+    const std::string& parsed = rewritten.empty() ? text : rewritten;
+    doc.Parse<kFlags>(parsed.data(), parsed.size());
     if (doc.HasParseError()) {
         if (error)
             *error = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
