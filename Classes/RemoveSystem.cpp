@@ -10,6 +10,7 @@
 #include "GameObjData.h"
 #include "HCSVFile.h"
 #include "engine/actions/Action.h"
+#include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 namespace {
@@ -140,18 +141,41 @@ bool RemoveSystem::appendShape(const EntityList& run, bool runAlongRow, EntityLi
     return found;
 }
 
+int RemoveSystem::ScoreValueOf(const std::string& text, bool& clamped) {
+    // strtoll saturates where atoi would overflow; anything not a number still reads as 0.
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    clamped = v < 0 || v > kMaxScoreValue;
+    return static_cast<int>(v < 0 ? 0 : v > kMaxScoreValue ? kMaxScoreValue : v);
+}
+
 int RemoveSystem::scoreValue(int record) {
-    return std::atoi(HCSVFile::getInstance()->getData(static_cast<unsigned>(record), 1).c_str());
+    const std::string text = HCSVFile::getInstance()->getData(static_cast<unsigned>(record), 1);
+    bool clamped = false;
+    const int value = ScoreValueOf(text, clamped);
+    if (clamped && clampReported_.insert(std::to_string(record) + ":" + text).second)
+        engine::log("score: %s: record %d is %s, beyond 0 to %d; read as %d", kScoreFile, record,
+                    text.c_str(), kMaxScoreValue, value);
+    return value;
+}
+
+bool RemoveSystem::openScores() {
+    if (HCSVFile::getInstance()->openFile(kScoreFile)) {
+        scoreFileReported_ = false;
+        return true;
+    }
+    if (!scoreFileReported_) engine::log("score: %s: missing or empty; no score is posted", kScoreFile);
+    scoreFileReported_ = true;
+    return false;
 }
 
 void RemoveSystem::postScore(int record, int multiplier, int extra) {
-    if (!HCSVFile::getInstance()->openFile(kScoreFile)) return;
+    if (!openScores()) return;
     GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier + extra);
 }
 
 void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const EntityList&) {
     auto* db = DBSystem::getInstance();
-    const bool scores = HCSVFile::getInstance()->openFile(kScoreFile);
+    const bool scores = openScores();
     auto post = [&](int record, int multiplier) {
         if (scores)
             GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier);

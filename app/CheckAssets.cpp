@@ -15,6 +15,7 @@
 #include "HCSVFile.h"
 #include "LevelCheck.h"
 #include "LevelJsonFileLoader.h"
+#include "RemoveSystem.h"
 #include "UniqueIdentifier.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/FileUtils.h"
@@ -183,9 +184,13 @@ private:
                 continue;
             }
             const std::string v = csv.getData(r, 1);
+            bool clamped = false;
             if (!isInteger(v))
                 fault(file,
                       "record " + std::to_string(r) + ": field 1 is " + quoted(v) + ", not a whole number");
+            else if (RemoveSystem::ScoreValueOf(v, clamped), clamped)
+                fault(file, "record " + std::to_string(r) + ": field 1 is " + v + ", beyond 0 to " +
+                                std::to_string(RemoveSystem::kMaxScoreValue));
         }
     }
 

@@ -2,6 +2,7 @@
 // marking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "GameRunner.h"
 #include "RemoveLogic.h"
 #include "RemoveSystem.h"
+#include "engine/core/Log.h"
 
 namespace {
 
@@ -304,6 +306,30 @@ TEST_F(MatchTest, AMarkedPieceIsNotMarkedAgain) {
     rs()->RemoveEntity(-1, 0, true);
     EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject), 3);
     EXPECT_EQ(scores(h).size(), 1u);
+}
+
+// A score-table value near the int limit overflowed when multiplied by the length of its run; it is read
+// clamped to the table's range, and said so once.
+TEST(MatchScoreTable, ValuesBeyondTheRangeAreClampedWithOneLine) {
+    const std::string dir = GameHarness::makeAssetRoot(
+        {{kThree, std::string(VANTREL_FIXTURES) + "/levels/rules_m_three.json"}},
+        {{"ScoreSettlement.csv", std::string(VANTREL_FIXTURES) + "/csv/score_huge.csv"}});
+    GameHarness h{dir};
+    std::vector<std::string> logged;
+    engine::setLogSink([&](const std::string& line) { logged.push_back(line); });
+    for (int round = 0; round < 2; ++round) {
+        buildStill(h, kThree);
+        EXPECT_TRUE(RemoveLogic::getInstance()->UpEntity(h.piece(2, 2)));
+        EXPECT_EQ(scores(h), std::vector<std::string>{std::to_string(RemoveSystem::kMaxScoreValue * 3)});
+    }
+    engine::setLogSink(nullptr);
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& l) {
+                                return l ==
+                                       "score: CSV/ScoreSettlement.csv: record 3 is 2147483647, beyond 0 "
+                                       "to 1000000; read as 1000000";
+                            }),
+              1);
 }
 
 }  // namespace
