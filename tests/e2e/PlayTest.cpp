@@ -10,6 +10,8 @@
 #include "BinaryRun.h"
 #include "GameHarness.h"
 #include "TestSupport.h"
+#include "Trace.h"
+#include "engine/runtime/NotificationCenter.h"
 
 namespace {
 
@@ -165,6 +167,28 @@ TEST_F(PlayTest, AScriptThatIsADeviceOrTooLargeIsRefused) {
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
     }
     std::filesystem::remove_all(dir);
+}
+
+// The runner kept every event it saw, trace or not (about 1 KB a swap); it keeps each distinct one once.
+TEST(TraceMemory, RepeatedEventsAreKeptOnceAndStillFound) {
+    Trace trace;
+    ASSERT_TRUE(trace.open(""));
+    auto* centre = engine::NotificationCenter::getInstance();
+    for (int i = 0; i < 10000; ++i) {
+        centre->postNotification("moveObjectNotify");
+        centre->postNotification("removeObjectAddScore", engine::Payload::integer(60));
+    }
+    centre->postNotification("removeSingleObject", engine::Payload::text("A"));
+    trace.close();
+    EXPECT_EQ(trace.distinctEvents(), 3u);
+    const std::string sixty = "60", none = "", b = "B", a = "A";
+    EXPECT_TRUE(trace.hasEvent("moveObjectNotify", nullptr));
+    EXPECT_TRUE(trace.hasEvent("moveObjectNotify", &none));
+    EXPECT_TRUE(trace.hasEvent("removeObjectAddScore", &sixty));
+    EXPECT_FALSE(trace.hasEvent("removeObjectAddScore", &none));
+    EXPECT_TRUE(trace.hasEvent("removeSingleObject", &a));
+    EXPECT_FALSE(trace.hasEvent("removeSingleObject", &b));
+    EXPECT_FALSE(trace.hasEvent("removeSingle", nullptr)) << "a prefix of a name is not the name";
 }
 
 }  // namespace
