@@ -88,7 +88,8 @@ void InputSystem::onTouchMoved(engine::Touch* touch) {
     };
     for (const Box& b : boxes) {
         if (!engine::Rect(b.x, b.y, pos->width, pos->height).containsPoint(p)) continue;
-        if (b.taken) targetPiece = db->cell(db->objGrid, b.row, b.col);
+        // A stale entry in the cell is no piece to swap with: it may be the selected piece itself.
+        if (b.taken) targetPiece = Board::standingAt(db->cell(db->objGrid, b.row, b.col), b.row, b.col);
         swapObj();
         return;
     }
@@ -133,6 +134,7 @@ InputSystem::Combination InputSystem::combinationFor(int a, int b) {
 void InputSystem::swapObj() {
     if (targetPiece == -1) return;
     const int64_t a = selectedPiece, b = targetPiece;
+    if (a == b) return;
     auto* sa = Board::state(a);
     auto* sb = Board::state(b);
     if (!sa || !sb || sa->state != 0 || sb->state != 0) return;

@@ -87,10 +87,11 @@ void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& lis
     static const std::map<int, int64_t> kNoRow;
     const auto found = db->objGrid.find(row);
     const std::map<int, int64_t>& rowCells = found == db->objGrid.end() ? kNoRow : found->second;
+    // A stale entry counts as an empty cell, or the piece would be counted once for each cell it names.
     auto cellAt = [&](int i) -> int64_t {
-        if (!alongRow) return db->cell(db->objGrid, i, col);
+        if (!alongRow) return Board::standingAt(db->cell(db->objGrid, i, col), i, col);
         const auto c = rowCells.find(i);
-        return c == rowCells.end() ? -1 : c->second;
+        return c == rowCells.end() ? -1 : Board::standingAt(c->second, row, i);
     };
     for (int i = at - 1; start && i >= 0; --i) {
         int64_t q = cellAt(i);

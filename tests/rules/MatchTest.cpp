@@ -332,4 +332,58 @@ TEST(MatchScoreTable, ValuesBeyondTheRangeAreClampedWithOneLine) {
               1);
 }
 
+// While a colour combination waits to fire, the piece that landed first is still recorded in the cell it
+// left. Row 8 of a board of rocks is A A B A A under C C A: the first swap makes a five and leaves the
+// colour clearer at (8, 2) with C C falling in beside it; the second swap starts the combination.
+class StaleCellTest : public ::testing::Test {
+protected:
+    static std::string root() {
+        static const std::string r = GameHarness::makeAssetRoot(
+            {{1, std::string(VANTREL_FIXTURES) + "/levels/rules_stale_cell.json"}});
+        return r;
+    }
+    void SetUp() override {
+        h.startLevel(1);
+        h.swap(8, 2, 7, 2);
+        ASSERT_TRUE(h.runUntilStill());
+        ASSERT_EQ(h.keyAt(8, 2), "G");
+        ASSERT_EQ(h.keyAt(8, 0), "C");
+        ASSERT_EQ(h.keyAt(8, 1), "C");
+        h.clearEvents();
+        h.swap(8, 2, 8, 1);
+    }
+    // A cell whose recorded piece stands in another cell, found by stepping into the wait.
+    bool stepToStaleCell(Cell& stale, Cell& real) {
+        for (int frame = 0; frame < 60; ++frame) {
+            for (const auto& [row, cells] : db()->objGrid)
+                for (const auto& [col, e] : cells) {
+                    auto* pos = Board::position(e);
+                    if (!pos || (pos->row == row && pos->col == col)) continue;
+                    if (Board::stateOf(e) != 0) continue;  // a falling piece is not idle
+                    stale = {row, col}, real = {pos->row, pos->col};
+                    return true;
+                }
+            h.step();
+        }
+        return false;
+    }
+    GameHarness h{root()};
+};
+
+TEST_F(StaleCellTest, ARunDoesNotCountAPieceInTheCellItLeft) {
+    ASSERT_TRUE(h.runUntilStill());
+    for (const std::string& s : scores(h)) EXPECT_NE(s, "60") << "a three of two real C pieces";
+    EXPECT_EQ(h.count(GameEvents::kMoveObjectNotify), 1);
+}
+
+TEST_F(StaleCellTest, ADragOntoTheCellALandedPieceLeftSwapsNothing) {
+    Cell stale, real;
+    ASSERT_TRUE(stepToStaleCell(stale, real));
+    h.swap(real.first, real.second, stale.first, stale.second);
+    EXPECT_EQ(h.count(GameEvents::kMoveObjectNotify), 1) << "only the swap that started the combination";
+    ASSERT_TRUE(h.runUntilStill());
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c) EXPECT_NE(h.stateOf(h.piece(r, c)), 1) << r << "," << c << " left busy";
+}
+
 }  // namespace
