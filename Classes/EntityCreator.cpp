@@ -28,7 +28,7 @@ struct Spec {
     float speed = 0;
     engine::Vec2 pos;
     int row = 0, col = 0;
-    int state = 0;
+    int state = kStateIdle;
     int layer = 0;
     std::string key;
     int resourceType = 0;
@@ -155,7 +155,7 @@ void EntityCreator::createAndDropObjByPoint(int n, int row, int col) {
     for (int64_t e = 0; e < size; ++e) {
         if ((em->getEntityFlag(e) & Lumo::kMaskBoard) != Lumo::kMaskBoard) continue;
         auto* st = em->get<Lumo::StateComponent>(Lumo::kState, e);
-        if (st->layer == 0 && st->state == 8 && st->resourceType == type) {
+        if (st->layer == kLayerPiece && st->state == kStateParked && st->resourceType == type) {
             reuse = e;
             break;
         }
@@ -181,11 +181,11 @@ void EntityCreator::createAndDropObjByPoint(int n, int row, int col) {
         render->zOrder = 2000;
         pos->x = start.x, pos->y = start.y;
         pos->row = row, pos->col = col;
-        st->state = 6;
+        st->state = kStateOrderedToMove;
         st->layer = 0;
         st->reserved = 0;
         st->key = key;
-        if (skill) skill->skillType = 1;
+        if (skill) skill->skillType = kSkillNone;
         vel->speed = 500;
         vel->targetRow = row, vel->targetCol = col;
         db->objGrid[row][col] = reuse;
@@ -199,7 +199,7 @@ void EntityCreator::createAndDropObjByPoint(int n, int row, int col) {
     s.speed = 500;
     s.pos = start;
     s.row = row, s.col = col;
-    s.state = 6;
+    s.state = kStateOrderedToMove;
     s.layer = 0;
     s.key = key;
     s.resourceType = type;

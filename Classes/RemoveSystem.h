@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-using EntityList = std::vector<int64_t>;
+#include "GameCodes.h"
 
-// Special kinds of a piece.
-enum SkillType { kSkillNone = 1, kSkillRow = 2, kSkillCol = 4, kSkillColour = 7, kSkillArea = 12 };
+using EntityList = std::vector<int64_t>;
 
 // Line finding, scoring and marking of matches; special pieces, combinations and explosions; the
 // reactions of neighbours, tiles and next-level kinds.
