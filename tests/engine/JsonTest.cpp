@@ -118,6 +118,12 @@ TEST(JsonTest, ZerosWithFractionOrExponentReadAsZero) {
         {"[00e5]", false},                           // leading zero: not JSON
         {"[0.e5]", false},                           // no fraction digit
         {"[0e]", false},
+        {"0e50e", false},  // the parser reads "0e50" before it finds the fault
+        {"[0e50e5]", false},
+        {"[0e0e77]", false},  // the rewrite must not join "0e0" and "e77" into a new number
+        // Rounding 2^64 - 1 up by its next digit wrapped the parser's significand to zero.
+        {"[1844674407370955161562]", false},
+        {"[0.0018446744073709551615999e3]", false},
         {"[-e5]", false},
     };
     for (const auto& c : cases) {
