@@ -15,6 +15,7 @@
 #include "UniqueIdentifier.h"
 #include "VariableSystem.h"
 #include "VelocityComponent.h"
+#include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 namespace {
@@ -89,6 +90,17 @@ engine::SkeletonNode* skeletonUnlessN(const ObjRow& row) {
 }  // namespace
 
 engine::SkeletonNode* EntityCreator::createSkeleton(const std::string& resource, const std::string& skin) {
+    if (resource.empty()) {
+        // A kind from a missing table or a row without a "resource": there is no file to name, and the
+        // reader's own line would name only ".json". Said once; the table's own line names the table.
+        static bool reported = false;
+        if (!reported)
+            engine::log(
+                "skeleton: a kind (skin \"%s\") has no \"resource\" in its table and is drawn as nothing",
+                skin.c_str());
+        reported = true;
+        return nullptr;
+    }
     auto* node = engine::SkeletonNode::createWithFiles(resource + ".json", resource + ".atlas", 1.0f);
     node->setSkin(skin);
     node->setAnimation(0, "static", true);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "DataTest.h"
+#include "EntityCreator.h"
 #include "GameObjData.h"
 #include "HCSVFile.h"
 #include "RemoveSystem.h"
@@ -190,12 +191,18 @@ TEST(MissingTables, TheGameNamesEachMissingOrEmptyTable) {
         data->InitTopData();
         RemoveSystem::getInstance()->postScore(3, 3);
         RemoveSystem::getInstance()->postScore(6, 1);
+        // The kinds of a missing table name no skeleton: said once, not as "skeleton: .json: not found".
+        for (const char* key : {"A", "B"}) {
+            const ObjRow& row = data->GetObjDateByKey(key);
+            EXPECT_EQ(EntityCreator::createSkeleton(cellOf(row, "resource"), cellOf(row, "name")), nullptr);
+        }
         EXPECT_EQ(log.lines,
                   (std::vector<std::string>{
                       "table: CSV/GameObj.csv: missing or empty; every kind of it reads as empty",
                       "table: CSV/GameSub.csv: missing or empty; every kind of it reads as empty",
                       "table: CSV/GameTop.csv: has no kind below its header; every kind of it reads as empty",
                       "score: CSV/ScoreSettlement.csv: missing or empty; no score is posted",
+                      "skeleton: a kind (skin \"\") has no \"resource\" in its table and is drawn as nothing",
                   }));
         data->resetForTesting();
     }
