@@ -149,14 +149,17 @@ void RemoveSystem::postScore(int record, int multiplier, int extra) {
     GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier + extra);
 }
 
-void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const EntityList&) {
-    auto* db = DBSystem::getInstance();
-    const bool scores = HCSVFile::getInstance()->openFile(kScoreFile);
-    auto post = [&](int record, int multiplier) {
-        if (scores)
-            GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier);
+RemoveSystem::SkillPlan RemoveSystem::planSkill(const EntityList& line, int64_t first, int64_t second) {
+    SkillPlan plan;
+    auto mark = [&plan](int64_t p, int kind) {
+        plan.place = p;
+        plan.marks[plan.markCount++] = kind;
     };
-    int made = 0;
+    auto score = [&plan](int record, int multiplier) {
+        plan.scores[plan.scoreCount][0] = record;
+        plan.scores[plan.scoreCount][1] = multiplier;
+        ++plan.scoreCount;
+    };
     int64_t cross = -1;
     size_t best = line.size();
     EntityList rh, rv;
@@ -171,18 +174,16 @@ void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const 
             best = shape.size();
         }
     }
+    plan.cross = cross;
     if (cross != -1) {
-        if (db->firstSwapped == cross) db->firstSwapped = -1;
-        if (db->secondSwapped == cross) db->secondSwapped = -1;
-        MarkSkill(cross, (rv.size() >= 5 || rh.size() >= 5) ? kSkillColour : kSkillArea);
-        post(5, 5);
-        made = 1;
+        mark(cross, (rv.size() >= 5 || rh.size() >= 5) ? kSkillColour : kSkillArea);
+        score(5, 5);
     } else if (line.size() >= 4) {
         int64_t place = -1;
-        if (db->firstSwapped != -1 || db->secondSwapped != -1) {
+        if (first != -1 || second != -1) {
             for (int64_t m : line) {
                 auto* st = Board::state(m);
-                if ((m == db->firstSwapped || m == db->secondSwapped) && st && !st->flag) place = m;
+                if ((m == first || m == second) && st && !st->flag) place = m;
             }
         }
         if (place == -1) place = line.front();
@@ -190,17 +191,30 @@ void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const 
         getColChain(place, rh);
         getRowChain(place, rv);
         if (rh.size() >= 4) {
-            MarkSkill(place, rh.size() == 4 ? kSkillCol : kSkillColour);
-            rh.size() == 4 ? post(4, 4) : post(5, 5);
-            ++made;
+            mark(place, rh.size() == 4 ? kSkillCol : kSkillColour);
+            rh.size() == 4 ? score(4, 4) : score(5, 5);
         }
         if (rv.size() >= 4) {
-            MarkSkill(place, rv.size() == 4 ? kSkillRow : kSkillColour);
-            rv.size() == 4 ? post(4, 4) : post(5, 5);
-            ++made;
+            mark(place, rv.size() == 4 ? kSkillRow : kSkillColour);
+            rv.size() == 4 ? score(4, 4) : score(5, 5);
         }
     }
-    if (made == 0) post(3, 3);
+    if (plan.markCount == 0) score(3, 3);
+    return plan;
+}
+
+void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const EntityList&) {
+    auto* db = DBSystem::getInstance();
+    const bool scores = HCSVFile::getInstance()->openFile(kScoreFile);
+    const SkillPlan plan = planSkill(line, db->firstSwapped, db->secondSwapped);
+    if (plan.cross != -1) {
+        if (db->firstSwapped == plan.cross) db->firstSwapped = -1;
+        if (db->secondSwapped == plan.cross) db->secondSwapped = -1;
+    }
+    for (int i = 0; i < plan.markCount; ++i) MarkSkill(plan.place, plan.marks[i]);
+    for (int i = 0; scores && i < plan.scoreCount; ++i)
+        GameEvents::postInteger(GameEvents::kRemoveObjectAddScore,
+                                scoreValue(plan.scores[i][0]) * plan.scores[i][1]);
 }
 
 void RemoveSystem::MarkSkill(int64_t p, int kind) {

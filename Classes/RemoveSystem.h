@@ -23,6 +23,18 @@ public:
     // getColChain and getRowChain at once.
     void getBothChains(int64_t p, EntityList& horizontal, EntityList& vertical);
     void CreateSkill(const EntityList& line, const EntityList& horizontal, const EntityList& vertical);
+    // What CreateSkill decides for a line, given the two swapped pieces, without acting on it: the piece
+    // that earns a special and its kind (the last of up to two marks), and the scores to post.
+    struct SkillPlan {
+        int64_t cross = -1;  // the crossing piece of a crossing shape, else -1
+        int64_t place = -1;  // the piece marked; -1 when the match earns nothing
+        int marks[2] = {0, 0};
+        int markCount = 0;
+        int scores[2][2] = {{0, 0}, {0, 0}};  // {record, multiplier}
+        int scoreCount = 0;
+        int kind() const { return markCount ? marks[markCount - 1] : kSkillNone; }
+    };
+    SkillPlan planSkill(const EntityList& line, int64_t firstSwapped, int64_t secondSwapped);
     void MarkSkill(int64_t p, int kind);
     void RemoveEntity(int64_t p, int index, bool bySkill);
 

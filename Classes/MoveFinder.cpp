@@ -1,0 +1,151 @@
+#include "MoveFinder.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "BoardAccess.h"
+#include "DBSystem.h"
+#include "InputSystem.h"
+#include "RemoveLogic.h"
+
+namespace {
+
+int rank(int special) {
+    switch (special) {
+        case kSkillColour:
+            return 4;
+        case kSkillArea:
+            return 3;
+        case kSkillRow:
+        case kSkillCol:
+            return 2;
+        default:
+            return 1;
+    }
+}
+
+int64_t& gridEntry(GridMap& grid, int row, int col) {
+    return grid.find(row)->second.find(col)->second;
+}
+
+// Puts two pieces in each other's cell, in the grid and in their position components, and back again
+// when it goes. Nothing else is touched and nothing is posted, so the match search sees the board as it
+// would be once the swap has landed.
+class TrialSwap {
+public:
+    TrialSwap(const MoveFinder::Move& m)
+        : db_(DBSystem::getInstance()),
+          a_(gridEntry(db_->objGrid, m.row1, m.col1)),
+          b_(gridEntry(db_->objGrid, m.row2, m.col2)),
+          pa_(Board::position(m.first)),
+          pb_(Board::position(m.second)) {
+        exchange();
+    }
+    ~TrialSwap() { exchange(); }
+    TrialSwap(const TrialSwap&) = delete;
+    TrialSwap& operator=(const TrialSwap&) = delete;
+
+private:
+    void exchange() {
+        std::swap(a_, b_);
+        std::swap(pa_->row, pb_->row);
+        std::swap(pa_->col, pb_->col);
+    }
+    DBSystem* db_;
+    int64_t& a_;
+    int64_t& b_;
+    Lumo::PositionComponent* pa_;
+    Lumo::PositionComponent* pb_;
+};
+
+}  // namespace
+
+int MoveFinder::Move::special() const {
+    int best = kSkillNone;
+    for (const Run& r : runs)
+        if (rank(r.special) > rank(best)) best = r.special;
+    return best;
+}
+
+const std::vector<MoveFinder::Move>& MoveFinder::find(bool all) {
+    moves_.clear();
+    auto* db = DBSystem::getInstance();
+    const int rows = db->rows, cols = db->cols;
+    const size_t n = static_cast<size_t>(std::max(0, rows * cols));
+    cells_.assign(n, -1);
+    swappable_.assign(n, 0);
+    keys_.assign(n, nullptr);
+    for (const auto& [r, row] : db->objGrid) {
+        for (const auto& [c, e] : row) {
+            if (!db->inBoard(r, c) || e == -1) continue;
+            const size_t i = static_cast<size_t>(r * cols + c);
+            cells_[i] = e;
+            keys_[i] = &Board::keyOf(e);
+            swappable_[i] = InputSystem::isSwappable(e);
+        }
+    }
+    // A piece only joins a run of pieces of its own key: a swapped piece with no such piece next to its
+    // new cell (its partner counted in the cell it moves to) makes no run, and the search need not be asked.
+    auto mayRun = [&](int r, int c, int fromR, int fromC, const std::string& key,
+                      const std::string& partner) {
+        static const int kSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const auto& s : kSteps) {
+            const int rr = r + s[0], cc = c + s[1];
+            if (!db->inBoard(rr, cc)) continue;
+            const std::string* k =
+                rr == fromR && cc == fromC ? &partner : keys_[static_cast<size_t>(rr * cols + cc)];
+            if (k && *k == key) return true;
+        }
+        return false;
+    };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = static_cast<size_t>(r * cols + c);
+            if (!swappable_[i]) continue;
+            for (const auto& [dr, dc] : {std::pair<int, int>{0, 1}, {1, 0}}) {
+                const int r2 = r + dr, c2 = c + dc;
+                if (!db->inBoard(r2, c2)) continue;
+                const size_t j = static_cast<size_t>(r2 * cols + c2);
+                if (!swappable_[j] || cells_[i] == cells_[j]) continue;
+                const int64_t a = cells_[i], b = cells_[j];
+                auto* ka = Board::skill(a);
+                auto* kb = Board::skill(b);
+                const int combination =
+                    ka && kb ? InputSystem::combinationFor(ka->skillType, kb->skillType).code : 1;
+                const bool search =
+                    mayRun(r2, c2, r, c, *keys_[i], *keys_[j]) || mayRun(r, c, r2, c2, *keys_[j], *keys_[i]);
+                if (!search && combination == 1 && !all) continue;
+                moves_.emplace_back();
+                Move& m = moves_.back();
+                m.row1 = r, m.col1 = c, m.row2 = r2, m.col2 = c2;
+                m.first = a, m.second = b;
+                m.combination = combination;
+                if (search) evaluate(m);
+                if (!all && combination == 1 && !m.matches()) moves_.pop_back();
+            }
+        }
+    }
+    return moves_;
+}
+
+void MoveFinder::evaluate(Move& move) {
+    auto* logic = RemoveLogic::getInstance();
+    auto* rules = RemoveSystem::getInstance();
+    TrialSwap trial(move);
+    for (int64_t p : {move.first, move.second}) {
+        // A run through both swapped pieces is one match, found once.
+        bool seen = false;
+        for (const Run& r : move.runs)
+            seen = seen || std::find(r.group.begin(), r.group.end(), p) != r.group.end();
+        if (seen || !logic->findMatch(p, line_, group_)) continue;
+        const RemoveSystem::SkillPlan plan = rules->planSkill(line_, move.first, move.second);
+        Run run;
+        run.through = p;
+        run.line = line_;
+        run.group = group_;
+        run.place = plan.markCount ? plan.place : -1;
+        run.special = plan.kind();
+        move.runs.push_back(std::move(run));
+    }
+}
