@@ -34,18 +34,8 @@ std::string fixture(const char* name) {
 GameLayer* gameLayer() {
     return runningGUISystem()->getGameLayer();
 }
-DBSystem* db() {
-    return DBSystem::getInstance();
-}
 Lumo::EntityManager* store() {
     return Lumo::EntityManager::getEntityManager();
-}
-
-// Builds a level's board without starting play: rules and drawing stay idle, the settling pass runs.
-void buildStill(int level) {
-    db()->running = false;
-    gameLayer()->exitGameLayer();
-    gameLayer()->initGameLayer(level);
 }
 
 // Takes a piece off the board the way a finished plain removal does: cell freed, then parked.
@@ -72,7 +62,7 @@ std::string BoardBuildTest::root;
 
 TEST_F(BoardBuildTest, BuildsTileThenPieceThenOverlayCellByCell) {
     GameHarness h(root);
-    buildStill(kSmall);
+    h.buildStill(kSmall);
     ASSERT_EQ(db()->rows, 4);
     ASSERT_EQ(db()->cols, 5);
     // The fixture's layers. '.' is a hole, where no piece is made; (0, 1) is "@", drawn from the only
@@ -152,7 +142,7 @@ TEST_F(BoardBuildTest, PlayableCellsGetCheckerboardBackgrounds) {
     engine::SkeletonData::purgeCache();  // skeletons are read once per process and name
     {
         GameHarness h(oneGrid);
-        buildStill(kSmall);
+        h.buildStill(kSmall);
         engine::Node* container = gameLayer()->getChildByTag(GameLayer::kBackgroundContainerTag);
         ASSERT_NE(container, nullptr);
         EXPECT_EQ(container->getChildrenCount(), 18u);  // 20 cells, 2 holes
@@ -239,7 +229,7 @@ TEST_F(BoardBuildTest, DropInsStartOneCellHigherForEachPieceOfTheColumn) {
 
 TEST_F(BoardBuildTest, DropInReusesAParkedPieceOfTheSameResourceTypeOnly) {
     GameHarness h(root);
-    buildStill(kDrop);
+    h.buildStill(kDrop);
     const int64_t red = h.piece(6, 0);  // "A", resource type 1, earlier in the store
     const int64_t ice = h.piece(0, 8);  // "Q", resource type 2
     ASSERT_EQ(Board::keyOf(ice), "Q");
@@ -279,7 +269,7 @@ TEST_F(BoardBuildTest, DropInReusesAParkedPieceOfTheSameResourceTypeOnly) {
 
 TEST_F(BoardBuildTest, RenderAddsNodesOnlyInPlayAndLowersBusyPieces) {
     GameHarness h(root);
-    buildStill(kSmall);
+    h.buildStill(kSmall);
     h.step(3);
     const int64_t size = store()->getEntitySize();
     for (int64_t e = 0; e < size; ++e) {

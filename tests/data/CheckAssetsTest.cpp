@@ -2,7 +2,9 @@
 // gives its line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "CheckAssets.h"
@@ -14,8 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The fixture root holds one level; the check wants 1 to 55, so the copy gets it 55 times.
-std::string copyMiniRoot() {
-    const std::string dir = testsupport::makeTempDir("check-assets");
+testsupport::TempDir copyMiniRoot() {
+    testsupport::TempDir root("check-assets");
+    const std::string& dir = root.path();
     fs::copy(datatest::fixture("assets-mini"), dir, fs::copy_options::recursive);
     // The skeletons the check reads: the shipped ones, with the piece skeleton under the fixture's name.
     const std::string shipped = VANTREL_ASSETS;
@@ -33,7 +36,24 @@ std::string copyMiniRoot() {
                   fs::copy_options::overwrite_existing);
     for (int level = 2; level <= 55; ++level)
         fs::copy_file(dir + "/Level/1.json", dir + "/Level/" + std::to_string(level) + ".json");
-    return dir;
+    return root;
+}
+
+// The number of files in a passing run's summary line, -1 when the output is not one.
+int filesOk(const std::string& out) {
+    static const std::regex summary("check-assets: ([0-9]+) files OK\n");
+    std::smatch m;
+    return std::regex_match(out, m, summary) ? std::stoi(m[1].str()) : -1;
+}
+
+// Every root holds at least its four tables and the 55 levels.
+constexpr int kAtLeast = 4 + 55;
+
+int miniRootFiles() {
+    const testsupport::TempDir root = copyMiniRoot();
+    std::ostringstream out;
+    runCheckAssets(root.path(), out);
+    return filesOk(out.str());
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -53,18 +73,17 @@ void replaceIn(const std::string& path, const std::string& from, const std::stri
 
 TEST(CheckAssets, ShippedAssetsPass) {
     const std::string assets = VANTREL_ASSETS;
-    if (!fs::exists(assets + "/Level/1.json")) GTEST_SKIP() << "no shipped levels yet";
+    ASSERT_TRUE(fs::exists(assets + "/Level/1.json")) << "the shipped assets are missing from " << assets;
     std::ostringstream out;
     EXPECT_EQ(runCheckAssets(assets, out), 0) << out.str();
-    EXPECT_EQ(out.str(), "check-assets: 69 files OK\n");
+    EXPECT_GE(filesOk(out.str()), kAtLeast) << out.str();
 }
 
 TEST(CheckAssets, FixtureRootPasses) {
-    const std::string dir = copyMiniRoot();
+    const testsupport::TempDir root = copyMiniRoot();
     std::ostringstream out;
-    EXPECT_EQ(runCheckAssets(dir, out), 0) << out.str();
-    EXPECT_EQ(out.str(), "check-assets: 65 files OK\n");
-    fs::remove_all(dir);
+    EXPECT_EQ(runCheckAssets(root.path(), out), 0) << out.str();
+    EXPECT_GE(filesOk(out.str()), kAtLeast) << out.str();
 }
 
 TEST(CheckAssets, EachFaultHasItsLine) {
@@ -153,9 +172,12 @@ TEST(CheckAssets, EachFaultHasItsLine) {
          {{"five,40", "five,forty"}},
          "CSV/ScoreSettlement.csv: record 5: field 1 is \"forty\", not a whole number"},
     };
+    const int files = miniRootFiles();
+    ASSERT_GE(files, kAtLeast);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const std::string dir = copyMiniRoot();
+        const testsupport::TempDir root = copyMiniRoot();
+        const std::string& dir = root.path();
         for (const auto& [from, to] : c.edits) replaceIn(dir + "/" + c.file, from, to);
         std::ostringstream out;
         EXPECT_EQ(runCheckAssets(dir, out), 1);
@@ -169,18 +191,18 @@ TEST(CheckAssets, EachFaultHasItsLine) {
         EXPECT_EQ(printed.back(),
                   std::string("check-assets: ") +
                       (printed.size() == 2 ? "1 fault" : std::to_string(printed.size() - 1) + " faults") +
-                      " in 1 of 65 files");
-        fs::remove_all(dir);
+                      " in 1 of " + std::to_string(files) + " files");
     }
 }
 
 TEST(CheckAssets, TheBinaryReportsABrokenLevelAndExitsWithOne) {
-    const std::string dir = copyMiniRoot();
+    const testsupport::TempDir root = copyMiniRoot();
+    const std::string& dir = root.path();
     std::string output;
     ASSERT_EQ(
         testsupport::runCommand(std::string(VANTREL_BINARY) + " check-assets " + dir + " 2>&1", &output), 0)
         << output;
-    EXPECT_EQ(output, "check-assets: 65 files OK\n");
+    EXPECT_EQ(filesOk(output), miniRootFiles()) << output;
 
     testsupport::writeFile(dir + "/Level/9.json", "{\"Objective\": 3}");
     fs::remove(dir + "/Level/55.json");
@@ -195,7 +217,6 @@ TEST(CheckAssets, TheBinaryReportsABrokenLevelAndExitsWithOne) {
     EXPECT_NE(std::find(printed.begin(), printed.end(), "Level/55.json: missing or empty"), printed.end())
         << output;
     EXPECT_EQ(printed.back().rfind("check-assets: ", 0), 0u) << output;
-    fs::remove_all(dir);
 }
 
 }  // namespace

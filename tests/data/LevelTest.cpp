@@ -21,7 +21,8 @@ namespace {
 class LevelFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = testsupport::makeTempDir("levels");
+        tmp_ = std::make_unique<testsupport::TempDir>("levels");
+        dir_ = tmp_->path();
         fs::copy(fixture("data/root"), dir_, fs::copy_options::recursive);
         root_ = std::make_unique<datatest::AssetRoot>(dir_);
         GameObjData::getInstance()->resetForTesting();
@@ -34,7 +35,7 @@ protected:
         DBSystem::getInstance()->rows = 9;
         DBSystem::getInstance()->cols = 9;
         root_.reset();
-        fs::remove_all(dir_);
+        tmp_.reset();
     }
     void writeLevel(int level, const std::string& text) {
         testsupport::writeFile(dir_ + "/Level/" + std::to_string(level) + ".json", text);
@@ -43,6 +44,7 @@ protected:
         return testsupport::readFile(dir_ + "/Level/" + std::to_string(level) + ".json");
     }
 
+    std::unique_ptr<testsupport::TempDir> tmp_;
     std::string dir_;
     std::unique_ptr<datatest::AssetRoot> root_;
     VariableSystem* vars = VariableSystem::getInstance();

@@ -188,8 +188,7 @@ TEST_F(SkeletonTest, CallbacksMayReplaceTheAnimationOrDropTheNode) {
     // The only reference is the parent's; the call-back takes the node out mid-advance and the node
     // must live until its own advance is over. The director then stops advancing it.
     auto* director = engine::Director::getInstance();
-    if (director->isEnded()) GTEST_SKIP() << "the director was ended by an earlier test";
-    director->startAnimation();
+    director->reset();  // whatever an earlier test in this process did to it
     RefPtr<engine::Node> parent = engine::Node::create();
     auto* child = SkeletonNode::createWithFiles("skeleton/unit.json", "skeleton/unit.atlas");
     parent->addChild(child);
@@ -303,7 +302,8 @@ TEST_F(SkeletonTest, MixCrossFadesFromTheLastPose) {
 }
 
 TEST_F(SkeletonTest, MissingOrMalformedFilesGiveOneLineAndAnInertNode) {
-    const std::string dir = testsupport::makeTempDir("skeleton");
+    const testsupport::TempDir tmp("skeleton");
+    const std::string& dir = tmp.path();
     std::vector<uint8_t> white(2 * 2 * 4, 255);
     ASSERT_TRUE(engine::writePng(dir + "/p.png", white, 2, 2));
     testsupport::writeFile(dir + "/broken.png", "not an image");

@@ -43,9 +43,6 @@ std::string root() {
     return r;
 }
 
-DBSystem* db() {
-    return DBSystem::getInstance();
-}
 Lumo::EntityManager* store() {
     return Lumo::EntityManager::getEntityManager();
 }
