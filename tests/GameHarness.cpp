@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 #include "BoardAccess.h"
@@ -31,6 +32,46 @@ DBSystem* db() {
 
 std::string fixture(const std::string& folder, const std::string& name) {
     return std::string(VANTREL_FIXTURES) + "/" + folder + "/" + name + (folder == "csv" ? ".csv" : ".json");
+}
+
+std::string textLevel(const std::vector<std::string>& rows) {
+    std::vector<std::vector<std::string>> cells;
+    for (const std::string& row : rows) {
+        std::istringstream in(row);
+        cells.emplace_back();
+        for (std::string cell; in >> cell;) cells.back().push_back(cell);
+    }
+    const size_t height = cells.size(), width = height ? cells[0].size() : 0;
+    auto layer = [&](auto field) {
+        std::string out = "[";
+        for (size_t r = 0; r < height; ++r) {
+            out += r ? ",[" : "[";
+            for (size_t c = 0; c < cells[r].size(); ++c)
+                out += (c ? ",\"" : "\"") + field(cells[r][c]) + "\"";
+            out += "]";
+        }
+        return out + "]";
+    };
+    auto split = [](const std::string& cell) {
+        const size_t slash = cell.find('/');
+        return std::make_pair(cell.substr(0, slash),
+                              slash == std::string::npos ? "" : cell.substr(slash + 1));
+    };
+    const std::string pieces = layer([&](const std::string& c) {
+        const std::string key = split(c).first;
+        return (key == "X" ? "@" : key) + "#0#0#0#";
+    });
+    const std::string tiles = layer(
+        [&](const std::string& c) { return (split(c).first == "X" ? "X" : "S") + std::string("#0#0#"); });
+    const std::string overlays = layer([&](const std::string& c) {
+        const std::string top = split(c).second;
+        return (top.empty() ? "@" : top) + "#0#0#";
+    });
+    return R"({"name": "text", "Objective": {"levelTpye": 1, "levelCondition": 30, "targetType": 1, "target": 1000},
+ "levelMasteryScore1": 1000, "levelMasteryScore2": 2000, "levelMasteryScore3": 3000,
+ "board": {"visibleSize": {"height": )" +
+           std::to_string(height) + R"(, "width": )" + std::to_string(width) + R"(}, "pieces": )" + pieces +
+           R"(, "tiles": )" + tiles + R"(, "subjoin": )" + overlays + R"(}, "gemSpawnChance": {"Q": 100}})";
 }
 
 Cells cellsWhere(const std::function<bool(int, int)>& pred) {
@@ -73,6 +114,17 @@ std::string GameHarness::makeAssetRoot(const std::map<int, std::string>& levels,
         testsupport::writeFile(levelDir + "/" + std::to_string(n) + ".json", testsupport::readFile(path));
     roots.emplace(std::make_pair(levels, csv), std::move(dir));
     return root;
+}
+
+std::string GameHarness::makeAssetRootFromText(const std::map<int, std::string>& levelJson) {
+    static std::vector<testsupport::TempDir> folders;
+    folders.emplace_back("levels");
+    std::map<int, std::string> paths;
+    for (const auto& [n, json] : levelJson) {
+        paths[n] = folders.back() / (std::to_string(n) + ".json");
+        testsupport::writeFile(paths[n], json);
+    }
+    return makeAssetRoot(paths);
 }
 
 GameHarness::GameHarness(const std::string& assetRoot, uint64_t seed) {

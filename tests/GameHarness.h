@@ -19,6 +19,11 @@ DBSystem* db();
 // A fixture file: fixture("levels", "special_l") is tests/fixtures/levels/special_l.json.
 std::string fixture(const std::string& folder, const std::string& name);
 
+// A level file in JSON of a board drawn as text: one string per row, cells apart by spaces, each a piece
+// key with an optional overlay key after "/" ("A/L": red under a lock); "X" is a hole. Plain tiles, a
+// score goal of 30 moves, and only ice "Q" drops in, so that nothing new matches by itself.
+std::string textLevel(const std::vector<std::string>& rows);
+
 using Cell = std::pair<int, int>;
 using Cells = std::set<Cell>;
 // The board's cells for which pred(row, col) holds.
@@ -41,6 +46,8 @@ public:
     // The same arguments give the same root, built once; every root is removed when the program ends.
     static std::string makeAssetRoot(const std::map<int, std::string>& levels,
                                      const std::map<std::string, std::string>& csv = {});
+    // The same with the levels given as their JSON text (see textLevel).
+    static std::string makeAssetRootFromText(const std::map<int, std::string>& levelJson);
 
     explicit GameHarness(const std::string& assetRoot, uint64_t seed = 1);
     ~GameHarness();
