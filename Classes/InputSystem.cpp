@@ -135,7 +135,7 @@ bool InputSystem::isSwappable(int64_t piece) {
     auto* pos = Board::position(piece);
     if (!st || !pos || st->state != 0) return false;
     auto* objects = GameObjData::getInstance();
-    if (!flagOf(objects->GetObjDateByKey(st->key), "move")) return false;
+    if (!objects->objFlags(st->key).move) return false;
     auto* db = DBSystem::getInstance();
     const int64_t overlay = db->cell(db->topGrid, pos->row, pos->col);
     if (overlay == -1) return true;

@@ -41,8 +41,9 @@ public:
     // The swap's conditions on one piece: idle, of a kind that moves, and under no overlay that locks it.
     static bool isSwappable(int64_t piece);
     // Whether swapObj would carry out a swap of the two pieces.
+    // Never a piece with itself: between two landings one piece can stand in two cells.
     static bool canSwap(int64_t a, int64_t b) {
-        return a != -1 && b != -1 && isSwappable(a) && isSwappable(b);
+        return a != -1 && b != -1 && a != b && isSwappable(a) && isSwappable(b);
     }
 
 private:

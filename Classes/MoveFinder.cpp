@@ -25,6 +25,15 @@ int rank(int special) {
     }
 }
 
+// Keys are one or two letters: compared in place rather than through a library call.
+bool sameKey(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 int64_t& gridEntry(GridMap& grid, int row, int col) {
     return grid.find(row)->second.find(col)->second;
 }
@@ -68,8 +77,15 @@ int MoveFinder::Move::special() const {
     return best;
 }
 
-const std::vector<MoveFinder::Move>& MoveFinder::find(bool all) {
-    moves_.clear();
+MoveFinder::Move& MoveFinder::next() {
+    if (count_ == moves_.size()) moves_.emplace_back();
+    Move& m = moves_[count_++];
+    m.runs.count_ = 0;
+    return m;
+}
+
+MoveFinder::Moves MoveFinder::find(bool all) {
+    count_ = 0;
     auto* db = DBSystem::getInstance();
     const int rows = db->rows, cols = db->cols;
     const size_t n = static_cast<size_t>(std::max(0, rows * cols));
@@ -85,17 +101,22 @@ const std::vector<MoveFinder::Move>& MoveFinder::find(bool all) {
             swappable_[i] = InputSystem::isSwappable(e);
         }
     }
-    // A piece only joins a run of pieces of its own key: a swapped piece with no such piece next to its
-    // new cell (its partner counted in the cell it moves to) makes no run, and the search need not be asked.
+    // A run needs three pieces of one key in a line: a swapped piece without two more of its key next to
+    // it in a line, in its new cell (its partner counted in the cell it moves to), makes none, and the match
+    // search need not be asked. Whether those pieces can really join a run is left to the search.
+    auto keyAt = [&](int r, int c, int fromR, int fromC, const std::string& partner) -> const std::string* {
+        if (!db->inBoard(r, c)) return nullptr;
+        return r == fromR && c == fromC ? &partner : keys_[static_cast<size_t>(r * cols + c)];
+    };
     auto mayRun = [&](int r, int c, int fromR, int fromC, const std::string& key,
                       const std::string& partner) {
-        static const int kSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-        for (const auto& s : kSteps) {
-            const int rr = r + s[0], cc = c + s[1];
-            if (!db->inBoard(rr, cc)) continue;
-            const std::string* k =
-                rr == fromR && cc == fromC ? &partner : keys_[static_cast<size_t>(rr * cols + cc)];
-            if (k && *k == key) return true;
+        auto same = [&](int dr, int dc) {
+            const std::string* k = keyAt(r + dr, c + dc, fromR, fromC, partner);
+            return k && sameKey(*k, key);
+        };
+        for (const auto& [dr, dc] : {std::pair<int, int>{0, 1}, {1, 0}}) {
+            const bool before = same(-dr, -dc), after = same(dr, dc);
+            if ((before && (after || same(-2 * dr, -2 * dc))) || (after && same(2 * dr, 2 * dc))) return true;
         }
         return false;
     };
@@ -116,23 +137,26 @@ const std::vector<MoveFinder::Move>& MoveFinder::find(bool all) {
                 const bool search =
                     mayRun(r2, c2, r, c, *keys_[i], *keys_[j]) || mayRun(r, c, r2, c2, *keys_[j], *keys_[i]);
                 if (!search && combination == 1 && !all) continue;
-                moves_.emplace_back();
-                Move& m = moves_.back();
+                Move& m = next();
                 m.row1 = r, m.col1 = c, m.row2 = r2, m.col2 = c2;
                 m.first = a, m.second = b;
                 m.combination = combination;
                 if (search) evaluate(m);
-                if (!all && combination == 1 && !m.matches()) moves_.pop_back();
+                if (!all && combination == 1 && !m.matches()) --count_;
             }
         }
     }
-    return moves_;
+    Moves out;
+    out.data_ = moves_.data();
+    out.size_ = count_;
+    return out;
 }
 
 void MoveFinder::evaluate(Move& move) {
     auto* logic = RemoveLogic::getInstance();
     auto* rules = RemoveSystem::getInstance();
     TrialSwap trial(move);
+    const RemoveSystem::RunMemo memo;  // the runs of this trial board, each walked once
     for (int64_t p : {move.first, move.second}) {
         // A run through both swapped pieces is one match, found once.
         bool seen = false;
@@ -140,12 +164,11 @@ void MoveFinder::evaluate(Move& move) {
             seen = seen || std::find(r.group.begin(), r.group.end(), p) != r.group.end();
         if (seen || !logic->findMatch(p, line_, group_)) continue;
         const RemoveSystem::SkillPlan plan = rules->planSkill(line_, move.first, move.second);
-        Run run;
+        Run& run = move.runs.items_[move.runs.count_++];
         run.through = p;
-        run.line = line_;
+        run.line = line_;  // copied into storage kept from earlier searches
         run.group = group_;
         run.place = plan.markCount ? plan.place : -1;
         run.special = plan.kind();
-        move.runs.push_back(std::move(run));
     }
 }

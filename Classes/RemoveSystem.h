@@ -60,6 +60,17 @@ public:
     // Posts S(record) * multiplier + extra as a score, when the score table can be read.
     void postScore(int record, int multiplier, int extra = 0);
 
+    // While one lives, every run found is remembered and given again for the same piece and direction,
+    // for a caller that searches a board it leaves unchanged meanwhile (the move finder tries each swap
+    // under its own). Not nested.
+    class RunMemo {
+    public:
+        RunMemo();
+        ~RunMemo();
+        RunMemo(const RunMemo&) = delete;
+        RunMemo& operator=(const RunMemo&) = delete;
+    };
+
 public:
     // isCanRemoveByEqual in two halves: what p alone must be, and what q must be next to such a p.
     bool runStart(int64_t p);
@@ -77,5 +88,14 @@ private:
     void explodeLine(int row, int col, bool horizontal);
     void playEffect(const char* animation, int row, int col);
     int scoreValue(int record);
+    struct MemoEntry {
+        size_t slot;      // in memoSlots_: entity * 2 + direction
+        size_t from, to;  // in memoPieces_
+    };
+    bool fromMemo(int64_t p, bool alongRow, EntityList& list) const;
+    bool memoOn_ = false;
+    std::vector<MemoEntry> memo_;
+    std::vector<int> memoSlots_;  // entity * 2 + (along a row) -> index in memo_, -1 for none
+    EntityList memoPieces_;
     void removeBySkill(int64_t p) { RemoveEntity(p, 0, true); }
 };

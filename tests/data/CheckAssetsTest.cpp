@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
 #include "CheckAssets.h"
@@ -41,9 +40,13 @@ testsupport::TempDir copyMiniRoot() {
 
 // The number of files in a passing run's summary line, -1 when the output is not one.
 int filesOk(const std::string& out) {
-    static const std::regex summary("check-assets: ([0-9]+) files OK\n");
-    std::smatch m;
-    return std::regex_match(out, m, summary) ? std::stoi(m[1].str()) : -1;
+    const std::string head = "check-assets: ", tail = " files OK\n";
+    if (out.size() <= head.size() + tail.size() || out.rfind(head, 0) != 0 ||
+        out.compare(out.size() - tail.size(), tail.size(), tail) != 0)
+        return -1;
+    const std::string n = out.substr(head.size(), out.size() - head.size() - tail.size());
+    if (n.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(n);
 }
 
 // Every root holds at least its four tables and the 55 levels.

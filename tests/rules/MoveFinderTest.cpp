@@ -150,7 +150,7 @@ TEST_F(MoveFinderTest, FindsWhatTheTouchInputAndTheMatchSearchWouldDo) {
         start(b);
         const std::string before = snapshot();
         MoveFinder finder;
-        const std::vector<MoveFinder::Move> moves = finder.find();
+        const MoveFinder::Moves moves = finder.find();
         EXPECT_EQ(snapshot(), before) << "the search changed the board";
         EXPECT_TRUE(h.events().empty()) << "the search posted " << h.events().front().name;
 
@@ -204,7 +204,7 @@ TEST_F(MoveFinderTest, GivesTheRunsAndTheSpecialOfEachSwap) {
                                         << r2 << "," << c2 << ")");
         start(k.board);
         const int64_t dragged = h.piece(r1, c1), onto = h.piece(r2, c2);
-        const auto& moves = finder.find(false);
+        const MoveFinder::Moves moves = finder.find(false);
         const auto m = std::find_if(moves.begin(), moves.end(), [&](const MoveFinder::Move& x) {
             return Pair{x.row1, x.col1, x.row2, x.col2} == k.swap;
         });
@@ -216,7 +216,9 @@ TEST_F(MoveFinderTest, GivesTheRunsAndTheSpecialOfEachSwap) {
         if (k.pieces == 0) continue;
         ASSERT_EQ(m->runs.size(), 1u) << "one match, found once";
         EXPECT_EQ(static_cast<int>(m->runs[0].group.size()), k.pieces);
-        if (k.special != kSkillNone) EXPECT_EQ(m->runs[0].place, k.placeMoved ? dragged : onto);
+        if (k.special != kSkillNone) {
+            EXPECT_EQ(m->runs[0].place, k.placeMoved ? dragged : onto);
+        }
     }
 }
 
@@ -224,7 +226,7 @@ TEST_F(MoveFinderTest, WithoutAllOnlySwapsThatMatchOrCombine) {
     start(0);
     MoveFinder finder;
     const size_t all = finder.find(true).size();
-    const auto& useful = finder.find(false);
+    const MoveFinder::Moves useful = finder.find(false);
     ASSERT_EQ(useful.size(), 1u);
     EXPECT_LT(useful.size(), all);
     EXPECT_EQ(Pair(useful[0].row1, useful[0].col1, useful[0].row2, useful[0].col2), Pair(0, 2, 1, 2));
