@@ -18,6 +18,8 @@
 #include "GameHarness.h"
 #include "GameLayer.h"
 #include "GameRunner.h"
+#include "RecordingRenderer.h"
+#include "RemoveSystem.h"
 #include "TestSupport.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonNode.h"
@@ -327,6 +329,29 @@ TEST_F(BoardBuildTest, ParkedPiecesAreLeftWhereTheyVanished) {
         auto* node = Board::render(e)->node;
         EXPECT_TRUE(near(node->getPosition(), at));
         EXPECT_EQ(node->getLocalZOrder(), 1999);  // as last drawn while disappearing
+    }
+}
+
+TEST_F(BoardBuildTest, ASpecialPiecesCoverIsDrawnOverItsSkin) {
+    GameHarness h(root);
+    h.startLevel(kSmall);
+    const int64_t piece = h.piece(0, 0);
+    RemoveSystem::getInstance()->CheckObj(piece, kSkillRow);
+    h.step();  // the render pass puts the cover on the piece's node
+    engine::Node* node = Board::render(piece)->node;
+    engine::Node* cover = Board::skill(piece)->effectNode;
+    ASSERT_NE(cover, nullptr);
+    ASSERT_EQ(cover->getParent(), node);
+    RecordingRenderer all, coverOnly;
+    node->visit(&all, engine::Affine::identity(), 1.0f);
+    cover->visit(&coverOnly, node->nodeToParentTransform(), 1.0f);
+    ASSERT_FALSE(coverOnly.quads.empty());
+    ASSERT_GT(all.quads.size(), coverOnly.quads.size()) << "the skin draws nothing";
+    // The skin first, then the cover: the last quads drawn are the cover's.
+    const size_t skin = all.quads.size() - coverOnly.quads.size();
+    for (size_t i = 0; i < coverOnly.quads.size(); ++i) {
+        EXPECT_EQ(all.quads[skin + i].texture, coverOnly.quads[i].texture);
+        EXPECT_EQ(all.quads[skin + i].src.origin, coverOnly.quads[i].src.origin);
     }
 }
 

@@ -83,6 +83,32 @@ TEST_F(LevelFiles, CollectionGoalKeepsTheTenNamesInByteOrder) {
     EXPECT_EQ(target.rbegin()->second, 3);
 }
 
+TEST_F(LevelFiles, TileGoalKeepsItsTileCounts) {
+    std::string text = levelText(1);
+    const std::string score = "\"targetType\": 1,\n    \"target\": 1500";
+    ASSERT_NE(text.find(score), std::string::npos);
+    text.replace(text.find(score), score.size(),
+                 "\"targetType\": 3,\n    \"target\": {\"D\": 12, \"D2\": 4}");
+    writeLevel(1, text);
+    LevelJsonData* data = loader->getJsonData(1);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->getTargetType(), 3);
+    EXPECT_EQ(data->getCollectionTarget(), (std::map<std::string, int>{{"D", 12}, {"D2", 4}}));
+
+    // Every shipped level with a tile goal loads with tiles to clear.
+    datatest::AssetRoot shipped(VANTREL_ASSETS);
+    int tileGoals = 0;
+    for (int level = 1; level <= 55; ++level) {
+        LevelJsonData* shippedData = loader->getJsonData(level);
+        ASSERT_NE(shippedData, nullptr) << "level " << level;
+        if (shippedData->getTargetType() != 3) continue;
+        ++tileGoals;
+        const std::map<std::string, int> target = shippedData->getCollectionTarget();
+        EXPECT_TRUE(target.count("D") || target.count("D2")) << "level " << level;
+    }
+    EXPECT_GT(tileGoals, 0);
+}
+
 TEST_F(LevelFiles, TheRecordIsReferenceCountedAndAutoreleased) {
     LevelJsonData* data = loader->getJsonData(1);
     ASSERT_NE(data, nullptr);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingRenderer.h"
 #include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -20,25 +21,6 @@ using engine::SkeletonNode;
 using engine::Vec2;
 
 namespace {
-
-// Remembers every drawTexture call.
-class RecordingRenderer : public engine::Renderer {
-public:
-    struct Quad {
-        engine::Rect src;
-        Affine world;
-        float opacity;
-    };
-    std::vector<Quad> quads;
-    void beginFrame(const engine::Color&) override {}
-    void drawTexture(const engine::Texture*, const engine::Rect& src, const Affine& world, float opacity,
-                     const engine::Color&) override {
-        quads.push_back({src, world, opacity});
-    }
-    void fillRect(const Affine&, const engine::Size&, const engine::Color&, float) override {}
-    void endFrame() override {}
-    bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
-};
 
 class SkeletonTest : public ::testing::Test {
 protected:
