@@ -88,14 +88,17 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     count_ = 0;
     auto* db = DBSystem::getInstance();
     const int rows = db->rows, cols = db->cols;
-    const size_t n = static_cast<size_t>(std::max(0, rows * cols));
+    auto index = [cols](int r, int c) {
+        return static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c);
+    };
+    const size_t n = rows > 0 && cols > 0 ? index(rows, 0) : 0;
     cells_.assign(n, -1);
     swappable_.assign(n, 0);
     keys_.assign(n, nullptr);
     for (const auto& [r, row] : db->objGrid) {
         for (const auto& [c, e] : row) {
             if (!db->inBoard(r, c) || e == -1) continue;
-            const size_t i = static_cast<size_t>(r * cols + c);
+            const size_t i = index(r, c);
             cells_[i] = e;
             keys_[i] = &Board::keyOf(e);
             swappable_[i] = InputSystem::isSwappable(e);
@@ -106,7 +109,7 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     // search need not be asked. Whether those pieces can really join a run is left to the search.
     auto keyAt = [&](int r, int c, int fromR, int fromC, const std::string& partner) -> const std::string* {
         if (!db->inBoard(r, c)) return nullptr;
-        return r == fromR && c == fromC ? &partner : keys_[static_cast<size_t>(r * cols + c)];
+        return r == fromR && c == fromC ? &partner : keys_[index(r, c)];
     };
     auto mayRun = [&](int r, int c, int fromR, int fromC, const std::string& key,
                       const std::string& partner) {
@@ -122,12 +125,12 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     };
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            const size_t i = static_cast<size_t>(r * cols + c);
+            const size_t i = index(r, c);
             if (!swappable_[i]) continue;
             for (const auto& [dr, dc] : {std::pair<int, int>{0, 1}, {1, 0}}) {
                 const int r2 = r + dr, c2 = c + dc;
                 if (!db->inBoard(r2, c2)) continue;
-                const size_t j = static_cast<size_t>(r2 * cols + c2);
+                const size_t j = index(r2, c2);
                 if (!swappable_[j] || cells_[i] == cells_[j]) continue;
                 const int64_t a = cells_[i], b = cells_[j];
                 auto* ka = Board::skill(a);

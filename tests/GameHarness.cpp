@@ -96,7 +96,7 @@ std::string GameHarness::makeAssetRoot(const std::map<int, std::string>& levels,
     const auto known = roots.find({levels, csv});
     if (known != roots.end()) return known->second.path();
     testsupport::TempDir dir("assets");
-    const std::string root = dir.path();
+    std::string root = dir.path();
     const std::string shipped = VANTREL_ASSETS;
     for (const char* sub : {"OBJ", "SUB", "FX", "start_page_interface_images"}) {
         std::string from = shipped + "/" + sub, to = root + "/" + sub;

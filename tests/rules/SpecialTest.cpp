@@ -65,7 +65,7 @@ std::string SpecialTest::root;
 TEST_F(SpecialTest, EveryCombinationMarksItsCellsAndScoresOnce) {
     using Expect = std::function<bool(int r, int c, const Keys& after)>;
     const Cell a{4, 4}, b{4, 5};
-    auto lines = [](std::set<int> rows, std::set<int> cols) -> Expect {
+    auto lines = [](const std::set<int>& rows, const std::set<int>& cols) -> Expect {
         return [=](int r, int c, const Keys&) { return rows.count(r) || cols.count(c); };
     };
     auto square = [](int r0, int r1, int c0, int c1) -> Expect {
