@@ -173,6 +173,13 @@ int GameHarness::settle(int maxFrames) {
     return -1;
 }
 
+void GameHarness::restartLevel(int level) {
+    db()->running = false;
+    runningGUISystem()->getGameLayer()->exitGameLayer();
+    startLevel(level);
+    clearEvents();
+}
+
 void GameHarness::buildStill(int level) {
     auto* layer = runningGUISystem()->getGameLayer();
     db()->running = false;

@@ -59,6 +59,8 @@ public:
     // when it is not still after maxFrames.
     int settle(int maxFrames = 1500);
     bool runUntilStill(int maxFrames = 1200) { return settle(maxFrames) > 0; }
+    // Takes the board down and starts the level again, in play; the recorded events are cleared.
+    void restartLevel(int level);
     // Builds a level's board without play: rules and drawing stay idle, the settling pass runs. The swap
     // records and the recorded events are cleared.
     void buildStill(int level);

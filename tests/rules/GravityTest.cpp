@@ -48,12 +48,10 @@ Lumo::EntityManager* store() {
 }
 
 void restart(GameHarness& h, int level, bool running) {
-    db()->running = false;
-    runningGUISystem()->getGameLayer()->exitGameLayer();
     if (running) {
-        h.startLevel(level);
+        h.restartLevel(level);
     } else {
-        runningGUISystem()->getGameLayer()->initGameLayer(level);
+        h.buildStill(level);
     }
 }
 

@@ -205,10 +205,7 @@ TEST_F(MatchTest, SwapIntoFourLeavesTheSpecialInTheSwappedPiecesCell) {
     } cases[] = {{kSwap4H, 2, 2, 3, 2, kSkillCol, {3, 2}}, {kSwap4V, 2, 1, 2, 2, kSkillRow, {3, 2}}};
     for (const Case& k : cases) {
         SCOPED_TRACE("level " + std::to_string(k.level));
-        db()->running = false;
-        runningGUISystem()->getGameLayer()->exitGameLayer();
-        h.startLevel(k.level);
-        h.clearEvents();
+        h.restartLevel(k.level);
         const int64_t red = h.piece(k.r1, k.c1);
         h.swap(k.r1, k.c1, k.r2, k.c2);
         ASSERT_TRUE(h.runUntilStill());
@@ -227,10 +224,7 @@ TEST_F(MatchTest, SwapIntoFourLeavesTheSpecialInTheSwappedPiecesCell) {
 TEST_F(MatchTest, RunOfLockedPiecesGoesOnceItsLocksAreSpent) {
     // Each lock takes the hit for its piece, which stays idle in the run; later passes find the run again
     // while the locks still react. That must not keep the locks from ever finishing.
-    db()->running = false;
-    runningGUISystem()->getGameLayer()->exitGameLayer();
-    h.startLevel(kLocked);
-    h.clearEvents();
+    h.restartLevel(kLocked);
     const int64_t red[] = {h.piece(2, 1), h.piece(2, 2), h.piece(2, 3)};
     ASSERT_TRUE(h.runUntilStill());
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(Board::keyOf(db()->cell(db()->topGrid, 2, c)), "") << "lock " << c;

@@ -113,9 +113,7 @@ struct Played {
 class MoveFinderTest : public ::testing::Test {
 protected:
     void start(int board) {
-        db()->running = false;
-        runningGUISystem()->getGameLayer()->exitGameLayer();
-        h.startLevel(board + 1);
+        h.restartLevel(board + 1);
         if (kBoards[board].setup) kBoards[board].setup();
         h.clearEvents();
     }

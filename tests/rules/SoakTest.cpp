@@ -13,14 +13,10 @@
 #include "EntityManager.h"
 #include "GameHarness.h"
 #include "GameObjData.h"
+#include "InputSystem.h"
 #include "MoveLogic.h"
 
 namespace {
-
-bool movable(int64_t e) {
-    return e != -1 && Board::stateOf(e) == 0 &&
-           flagOf(GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e)), "move");
-}
 
 // Every playable cell holds one idle piece that knows its cell; no piece is in two cells; every piece
 // that is not on the board is parked.
@@ -75,7 +71,7 @@ TEST(SoakTest, RandomSwapsKeepTheBoardWhole) {
             const int r = row(pick), c = col(pick);
             static const int dr[] = {-1, 1, 0, 0}, dc[] = {0, 0, -1, 1};
             const int d = dir(pick);
-            if (!movable(h.piece(r, c)) || !movable(h.piece(r + dr[d], c + dc[d]))) continue;
+            if (!InputSystem::canSwap(h.piece(r, c), h.piece(r + dr[d], c + dc[d]))) continue;
             h.swap(r, c, r + dr[d], c + dc[d]);
             ++swaps;
             const int used = h.settle();

@@ -26,10 +26,7 @@ std::string root() {
 
 // A fresh board of the fixture, in play, touches on.
 void restart(GameHarness& h) {
-    db()->running = false;
-    runningGUISystem()->getGameLayer()->exitGameLayer();
-    h.startLevel(1);
-    h.clearEvents();
+    h.restartLevel(1);
 }
 
 engine::TouchDispatcher* touch() {
