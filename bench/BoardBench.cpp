@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,13 @@ constexpr float kStep = 1.0f / 60.0f;
 
 struct Game {
     VantrelApp app;
+    std::string dataDir;
     explicit Game(int level) {
         char dir[] = "/tmp/vantrel-bench-XXXXXX";
+        dataDir = ::mkdtemp(dir) ? dir : "/tmp";
         Options opts;
         opts.assets = VANTREL_ASSETS;
-        opts.dataDir = ::mkdtemp(dir);
+        opts.dataDir = dataDir;
         opts.seed = 3;
         engine::setLogToStderr(false);
         prepareEngine(opts, true);
@@ -42,6 +45,7 @@ struct Game {
     ~Game() {
         DBSystem::getInstance()->running = false;
         shutdownGame();
+        if (dataDir != "/tmp") std::filesystem::remove_all(dataDir);
     }
     void settle() {
         int still = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -87,18 +88,19 @@ int soakLevel(int level, int swaps) {
     }
     const long end = residentKb();
     if (result == 0 && at1000 >= 0 && end - at1000 > kAllowedGrowthKb) result = 1;
-    std::printf(
-        "level %d: %d swaps (%d that match or combine, %d restarts); resident %ld kB after 1000, %ld kB at "
-        "the end (%+ld kB): %s\n",
-        level, swaps, matched, restarts, at1000, end, end - at1000,
-        result == 0   ? "within 2 MB"
-        : result == 1 ? "GREW by more than 2 MB"
-                      : "STUCK");
+    const char* verdict = result == 0 ? "within 2 MB" : result == 1 ? "GREW by more than 2 MB" : "STUCK";
+    if (at1000 < 0)  // a short run: nothing to compare with
+        std::printf("level %d: %d swaps; resident %ld kB at the end\n", level, swaps, end);
+    else
+        std::printf(
+            "level %d: %d swaps (%d that match or combine, %d restarts); resident %ld kB after 1000, %ld kB "
+            "at the end (%+ld kB): %s\n",
+            level, swaps, matched, restarts, at1000, end, end - at1000, verdict);
     DBSystem::getInstance()->running = false;
     shutdownGame();
     delete app;
-    std::string rm = std::string("rm -rf '") + dir + "'";
-    if (std::system(rm.c_str()) != 0) std::printf("could not remove %s\n", dir);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     return result;
 }
 
