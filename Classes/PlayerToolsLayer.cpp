@@ -18,13 +18,7 @@ constexpr const char* kKeys[3] = {PlayerToolsLayer::kImpactWaveKey, PlayerToolsL
 constexpr const char* kButtons[3] = {"btn_impact_wave", "btn_bomb", "btn_color_ball"};
 constexpr const char* kTexts[3] = {"textImpactWave", "textBomb", "textColorBall"};
 
-// A stored count that is not a non-negative integer reads as 0, reported once per key and process: the
-// bar reads the counts at every level start.
-bool reported[3] = {false, false, false};
-
-void reportOnce(int index, const char* fault) {
-    if (reported[index]) return;
-    reported[index] = true;
+void report(int index, const char* fault) {
     engine::log("%s: \"%s\" %s; the booster reads as 0",
                 engine::SettingsStore::getInstance()->filePath().c_str(), kKeys[index], fault);
 }
@@ -50,17 +44,18 @@ int PlayerToolsLayer::storedCount(BTN_TYPE v) {
     if (!store->hasKey(kKeys[index])) return 0;
     // Two reads with different defaults differ only when the stored value is not an integer.
     const int count = store->getIntegerForKey(kKeys[index], INT_MIN);
-    if (count != store->getIntegerForKey(kKeys[index], 0)) {
-        reportOnce(index, "is not an integer");
-        return 0;
-    }
-    if (count < 0) {
+    const bool integer = count == store->getIntegerForKey(kKeys[index], 0);
+    if (integer && count >= 0) return count;
+    if (!reported_[index]) {
+        reported_[index] = true;
         char fault[48];
-        std::snprintf(fault, sizeof fault, "holds %i, below 0", count);
-        reportOnce(index, fault);
-        return 0;
+        if (integer)
+            std::snprintf(fault, sizeof fault, "holds %i, below 0", count);
+        else
+            std::snprintf(fault, sizeof fault, "is not an integer");
+        report(index, fault);
     }
-    return count;
+    return 0;
 }
 
 bool PlayerToolsLayer::init() {
