@@ -350,3 +350,25 @@ TEST_F(DialogTest, CountingActionShowsItsStartItsMiddleAndExactlyItsEnd) {
     frames(10);
     EXPECT_EQ(plain->getString(), "7");
 }
+
+TEST_F(DialogTest, AShownDialogKeepsTapsFromTheScreenBelow) {
+    auto* below = engine::ui::Button::create();
+    int taps = 0;
+    below->addTouchEventListener([&taps](engine::Ref*, engine::ui::Widget::TouchEventType t) {
+        if (t == engine::ui::Widget::TouchEventType::ENDED) ++taps;
+    });
+    below->setContentSize(engine::Size(200, 200));
+    below->setPosition(100, 100);
+    scene_->addChild(below);
+    const engine::Vec2 point = below->getWorldCenter();
+
+    auto* start = place(StartLevelLayer::createLayer());
+    start->reloadLayerData(level(1, 1, 0));
+    showAndSettle(start);
+    tap(point);
+    EXPECT_EQ(taps, 0);
+    start->hideLayer();
+    frames(40);
+    tap(point);
+    EXPECT_EQ(taps, 1);
+}
