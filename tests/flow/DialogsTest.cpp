@@ -155,6 +155,8 @@ TEST_F(DialogTest, WinNextPostsTheRecordOnceAndClosePostsEndPlay) {
     auto next = postsOf("loadNextLevel");
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0].payload.asObject(), won);
+    // The dialog keeps the record alive: the frames since the filling have drained the autorelease pool.
+    EXPECT_EQ(won->getLevelId(), 9);
 
     tapWidget(win, "btn_close");
     EXPECT_EQ(postsOf("end_play").size(), 1u);
@@ -269,6 +271,7 @@ TEST_F(DialogTest, StartPlayPostsTheRecordOnce) {
     auto play = postsOf("game_play");
     ASSERT_EQ(play.size(), 1u);
     EXPECT_EQ(play[0].payload.asObject(), chosen);
+    EXPECT_EQ(chosen->getLevelId(), 2) << "kept alive by the dialog";
     frames(40);
     EXPECT_FALSE(start->isVisible());
 
