@@ -245,4 +245,25 @@ TEST_F(SettingsStoreTest, ALeftoverTemporaryFileIsRemovedAtTheNextStart) {
     EXPECT_TRUE(logs_.empty());
 }
 
+TEST_F(SettingsStoreTest, ABatchReachesTheDiskWholeWhenItEnds) {
+    SettingsStore store(dir_);
+    store.setIntegerForKey("before", 1);
+    {
+        SettingsStore::Batch batch(&store);
+        store.setIntegerForKey("a", 2);
+        {
+            SettingsStore::Batch inner(&store);
+            store.setIntegerForKey("b", 3);
+        }
+        // Nothing of the batch is on disk until its outermost holder ends.
+        SettingsStore meanwhile(dir_);
+        EXPECT_EQ(meanwhile.getIntegerForKey("before", 0), 1);
+        EXPECT_FALSE(meanwhile.hasKey("a"));
+        EXPECT_FALSE(meanwhile.hasKey("b"));
+    }
+    SettingsStore after(dir_);
+    EXPECT_EQ(after.getIntegerForKey("a", 0), 2);
+    EXPECT_EQ(after.getIntegerForKey("b", 0), 3);
+}
+
 }  // namespace
