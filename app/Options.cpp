@@ -59,6 +59,7 @@ const char* usageText() {
            "    --trace FILE|-                       JSON lines of events and log lines\n"
            "    --screenshot FILE [--at FRAME]       a PNG of a frame\n"
            "    --dump FILE                          board and HUD state as JSON at the end\n"
+           "    --record FILE | --replay FILE        write / play back the seed, steps, touches, life cycle\n"
            "  vantrel sim [--levels A-B] [--games N] [--bot greedy|random] [--seed S] [--jobs J]\n"
            "              [--out report.json] [--chart chart.png]\n"
            "  vantrel check-assets [DIR]             validate the game's data files\n";
@@ -164,6 +165,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.screenshotAt = n;
         } else if (a == "--dump") {
             if (!value(a, o.dump)) return false;
+        } else if (a == "--record") {
+            if (!value(a, o.record)) return false;
+        } else if (a == "--replay") {
+            if (!value(a, o.replay)) return false;
         } else if (o.mode == Options::Mode::Sim && a == "--levels") {
             if (!value(a, v)) return false;
             long from = 0, to = 0;
@@ -194,6 +199,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         }
     }
     if (o.frames >= 0 && o.seconds >= 0) return error = "give --frames or --seconds, not both", false;
+    if (!o.replay.empty() && !o.script.empty())
+        return error = "--replay plays the recorded input: give no --script with it", false;
     if (o.screenshotAt >= 0 && o.screenshot.empty()) return error = "--at needs --screenshot", false;
     // A folder without the piece table would start a game with no kinds at all.
     if (!o.assets.empty()) {

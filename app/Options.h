@@ -24,6 +24,8 @@ struct Options {
     std::string screenshot;
     long screenshotAt = -1;
     std::string dump;
+    std::string record;  // "": none; else the file that gets the run's input
+    std::string replay;  // "": none; else a recording whose input drives the run instead of the player
 
     // sim
     int levelFrom = 1, levelTo = 55;

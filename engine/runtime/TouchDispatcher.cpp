@@ -91,6 +91,7 @@ std::vector<TouchListener*> TouchDispatcher::orderedListeners() const {
 }
 
 void TouchDispatcher::touchBegan(const Vec2& location) {
+    if (observer_) observer_(Phase::Began, location);
     if (touching_) touchCancelled();
     touching_ = true;
     touch_.start_ = touch_.previous_ = touch_.location_ = location;
@@ -107,6 +108,7 @@ void TouchDispatcher::touchBegan(const Vec2& location) {
 }
 
 void TouchDispatcher::touchMoved(const Vec2& location) {
+    if (observer_) observer_(Phase::Moved, location);
     if (!touching_) return;
     touch_.previous_ = touch_.location_;
     touch_.location_ = location;
@@ -116,6 +118,7 @@ void TouchDispatcher::touchMoved(const Vec2& location) {
 }
 
 void TouchDispatcher::touchEnded(const Vec2& location) {
+    if (observer_) observer_(Phase::Ended, location);
     if (!touching_) return;
     touch_.previous_ = touch_.location_;
     touch_.location_ = location;
@@ -127,6 +130,7 @@ void TouchDispatcher::touchEnded(const Vec2& location) {
 }
 
 void TouchDispatcher::touchCancelled() {
+    if (observer_) observer_(Phase::Cancelled, Vec2());
     if (!touching_) return;
     touching_ = false;
     std::vector<TouchListener*> targets;
