@@ -3,6 +3,7 @@
 #include "JsonText.h"
 #include "LevelJsonData.h"
 #include "engine/core/Log.h"
+#include "engine/scenefile/ActionTimeline.h"
 
 bool Trace::open(const std::string& path) {
     if (path == "-") {
@@ -15,13 +16,18 @@ bool Trace::open(const std::string& path) {
     }
     engine::NotificationCenter::getInstance()->setMonitor(
         [this](const std::string& name, const engine::Payload& p) { onEvent(name, p); });
-    if (out_) engine::setLogSink([this](const std::string& line) { onLog(line); });
+    if (out_) {
+        engine::setLogSink([this](const std::string& line) { onLog(line); });
+        engine::ui::ActionTimeline::setRangeEndObserver(
+            [this](const std::string& file, int start, int end) { onTimelineEnd(file, start, end); });
+    }
     return true;
 }
 
 void Trace::close() {
     engine::NotificationCenter::getInstance()->setMonitor(nullptr);
     engine::setLogSink(nullptr);
+    engine::ui::ActionTimeline::setRangeEndObserver(nullptr);
     engine::setLogToStderr(true);
     if (out_) std::fflush(out_);
     if (ownsFile_ && out_) std::fclose(out_);
@@ -63,6 +69,12 @@ void Trace::onEvent(const std::string& name, const engine::Payload& p) {
 
 void Trace::onLog(const std::string& line) {
     if (out_) std::fprintf(out_, "{\"frame\":%ld,\"log\":%s}\n", frame_, jsonQuote(line).c_str());
+}
+
+void Trace::onTimelineEnd(const std::string& file, int start, int end) {
+    if (out_)
+        std::fprintf(out_, "{\"frame\":%ld,\"timeline\":%s,\"ended\":[%d,%d]}\n", frame_,
+                     jsonQuote(file).c_str(), start, end);
 }
 
 bool Trace::hasEvent(const std::string& name, const std::string* payload) const {

@@ -7,7 +7,8 @@
 #include "engine/runtime/NotificationCenter.h"
 
 // Records every game event posted (and, when writing to a file, every log line) as JSON lines:
-// {"frame":F,"event":"name","payload":...} and {"frame":F,"log":"text"}.
+// {"frame":F,"event":"name","payload":...}, {"frame":F,"log":"text"} and, per timeline range that ends,
+// {"frame":F,"timeline":FILE,"ended":[START,END]}.
 class Trace {
 public:
     struct Event {
@@ -26,6 +27,7 @@ public:
 private:
     void onEvent(const std::string& name, const engine::Payload& payload);
     void onLog(const std::string& line);
+    void onTimelineEnd(const std::string& file, int start, int end);
     FILE* out_ = nullptr;
     bool ownsFile_ = false;
     long frame_ = 0;
