@@ -11,15 +11,15 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/scenefile/ActionTimeline.h"
-#if __has_include("MainLayer.h")
+#if __has_include("MainLayer.cpp")
 #include "MainLayer.h"
 #define VANTREL_HAS_MAIN 1
 #endif
-#if __has_include("LevelLayer.h")
+#if __has_include("LevelLayer.cpp")
 #include "LevelLayer.h"
 #define VANTREL_HAS_LEVELS 1
 #endif
-#if __has_include("PuasedLayer.h")
+#if __has_include("PuasedLayer.cpp")
 #include "PuasedLayer.h"
 #define VANTREL_HAS_PUASED 1
 #endif
@@ -106,7 +106,7 @@ bool GUISystem::init() {
 #endif
 #ifdef VANTREL_HAS_DIALOGS
     // The two dialogs wait just above the screen; their show animation drops them onto it.
-    loseLayer_ = adopt(this, LoseLayer::createLaer(1), "LoseLayer", kLoseZ);
+    loseLayer_ = adopt(this, LoseLayer::createLaer(LoseLayer::MOVES_LOSE), "LoseLayer", kLoseZ);
     if (loseLayer_) {
         loseLayer_->retain();
         loseLayer_->setPosition(engine::Vec2(0, visibleHeight));
@@ -293,7 +293,7 @@ void GUISystem::loadNextLevel(const engine::Payload& payload) {
 void GUISystem::enterLoseLayer(const engine::Payload& payload) {
 #ifdef VANTREL_HAS_DIALOGS
     if (!loseLayer_) return;
-    loseLayer_->reloadLayerData(payload.asInteger() == 1 ? 1 : 2);
+    loseLayer_->reloadLayerData(payload.asInteger() == 1 ? LoseLayer::MOVES_LOSE : LoseLayer::TIMES_LOSE);
     loseLayer_->showLayer();
 #else
     (void)payload;

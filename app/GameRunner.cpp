@@ -11,6 +11,7 @@
 #include "GameLayer.h"
 #include "GameScene.h"
 #include "LevelJsonFileLoader.h"
+#include "MainLayer.h"
 #include "SceneShow.h"
 #include "Script.h"
 #include "SystemManager.h"
@@ -144,11 +145,11 @@ bool startLevelThroughFlow(int level) {
     // The loader names the file and its fault in the log.
     LevelJsonData* record = LevelJsonFileLoader::getInstance()->getJsonData(level);
     if (!record) return false;
-    // As a player would arrive there: the start screen left, the level chosen on the map.
-    GameEvents::postRecord(GameEvents::kGamePlay, record);
-#if !__has_include("MainMovesTopToolLayer.h")
-    GameEvents::post(GameEvents::kObjTouchTrue);  // until the HUD does it
+        // As a player would arrive there: the start screen left, the level chosen on the map.
+#if __has_include("MainLayer.cpp")
+    if (MainLayer* start = gui->getMainLayer()) start->exitMainLayer();
 #endif
+    GameEvents::postRecord(GameEvents::kGamePlay, record);
     return true;
 }
 
