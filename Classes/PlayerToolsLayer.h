@@ -49,8 +49,9 @@ public:
 
     // 0 or the BTN_TYPE of the selected booster.
     int getSelected() const { return selected_; }
-    // The stored count of a booster, read as the bar reads it (a bad stored value reads as 0).
-    static int storedCount(BTN_TYPE v);
+    // The stored count of a booster. A stored value that is not a non-negative integer reads as 0 and is
+    // reported once by this bar (it reads the counts at every level start); the value itself stays.
+    int storedCount(BTN_TYPE v);
 
 private:
     void onTap(BTN_TYPE v, engine::ui::Widget::TouchEventType type);
@@ -61,4 +62,5 @@ private:
     engine::ui::Button* buttons_[3] = {nullptr, nullptr, nullptr};  // by BTN_TYPE - 1
     engine::ui::Text* texts_[3] = {nullptr, nullptr, nullptr};
     int selected_ = 0;
+    bool reported_[3] = {false, false, false};
 };
