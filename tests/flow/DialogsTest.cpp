@@ -9,6 +9,7 @@
 #include "LevelDataUtils.h"
 #include "LevelJsonData.h"
 #include "LoseLayer.h"
+#include "NumberChangeUtils.h"
 #include "StartLevelLayer.h"
 
 using engine::ui::ImageView;
@@ -131,6 +132,9 @@ TEST_F(DialogTest, WinCountsTheScoresUpFromZero) {
     best.starNums = 3;
     best.levelType = PASS_LEVEL_DATA_RECORD::kMoves;
     LevelDataUtils::getInstance()->savePassLevelData(best);
+    // Filled again while counting (a better play of level 5): the counts of the first filling stop.
+    win->reloadLayerData(level(5, 1, 4500));
+    frames(30);
     win->reloadLayerData(level(6, 1, 4000));
     frames(1);
     EXPECT_EQ(text(win, "text_best_score"), "5000");
@@ -315,4 +319,34 @@ TEST_F(DialogTest, DialogsDropInWithABounceAndLiftOut) {
     frames(40);
     EXPECT_FLOAT_EQ(content->getPositionY(), -h);
     EXPECT_TRUE(win->isVisible());
+}
+
+TEST_F(DialogTest, CountingActionShowsItsStartItsMiddleAndExactlyItsEnd) {
+    struct Case {
+        int from, to;
+        const char *atStart, *atHalf, *atEnd;
+        const char* why;
+    };
+    const Case cases[] = {
+        {120, 170, "120", "145", "170", "up"},
+        {50, 0, "50", "25", "0", "down"},
+        {0, 16777217, "0", "8388608", "16777217", "an end a float cannot hold"},
+    };
+    for (const auto& c : cases) {
+        auto* label = TextBMFont::create("x", "fonts/score_and_element.fnt");
+        scene_->addChild(label);
+        label->runAction(NumberChangeUtils::createUtils(1.0f, c.from, c.to));
+        frames(0);
+        EXPECT_EQ(label->getString(), c.atStart) << c.why;
+        frames(1, 0.5f);
+        EXPECT_EQ(label->getString(), c.atHalf) << c.why;
+        frames(1, 0.5f);
+        EXPECT_EQ(label->getString(), c.atEnd) << c.why;
+    }
+    // Any other target is left alone.
+    auto* plain = engine::ui::Text::create("7");
+    scene_->addChild(plain);
+    plain->runAction(NumberChangeUtils::createUtils(0.1f, 0, 100));
+    frames(10);
+    EXPECT_EQ(plain->getString(), "7");
 }
