@@ -1,43 +1,27 @@
 #include "GUISystem.h"
 
+#include "AudioSystem.h"
 #include "DBSystem.h"
+#include "ExitGameLayer.h"
 #include "GameEvents.h"
 #include "GameLayer.h"
 #include "GameObjData.h"
+#include "GoogleWinLayer.h"
 #include "LevelJsonFileLoader.h"
+#include "LevelLayer.h"
+#include "LoseLayer.h"
+#include "MainLayer.h"
+#include "MainMovesTopToolLayer.h"
+#include "PlayerToolsLayer.h"
+#include "PuasedLayer.h"
+#include "StartLevelLayer.h"
+#include "TargetMaskLayer.h"
 #include "engine/actions/Action.h"
 #include "engine/core/Log.h"
-#include "engine/runtime/AudioPlayer.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/SettingsStore.h"
 #include "engine/scenefile/ActionTimeline.h"
-#if __has_include("MainLayer.cpp")
-#include "MainLayer.h"
-#define VANTREL_HAS_MAIN 1
-#endif
-#if __has_include("LevelLayer.cpp")
-#include "LevelLayer.h"
-#define VANTREL_HAS_LEVELS 1
-#endif
-#if __has_include("PuasedLayer.cpp")
-#include "PuasedLayer.h"
-#define VANTREL_HAS_PUASED 1
-#endif
-#if __has_include("MainMovesTopToolLayer.h")
-#include "MainMovesTopToolLayer.h"
-#include "TargetMaskLayer.h"
-#define VANTREL_HAS_HUD 1
-#endif
-#if __has_include("PlayerToolsLayer.h")
-#include "GoogleWinLayer.h"
-#include "LoseLayer.h"
-#include "PlayerToolsLayer.h"
-#define VANTREL_HAS_DIALOGS 1
-#endif
 
 namespace {
-
-constexpr const char* kMusicFile = "Audio/bgmMusic.wma";
 
 // Adds a child the screen flow made, named by its class for the runner's dump. A child whose set-up
 // failed (its scene file missing or wrong, which its reader has logged) is left out; the game goes on
@@ -61,11 +45,9 @@ GUISystem* GUISystem::create() {
 
 GUISystem::~GUISystem() {
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
-#ifdef VANTREL_HAS_DIALOGS
     if (playerToolsLayer_) playerToolsLayer_->release();
     if (loseLayer_) loseLayer_->release();
     if (winLayer_) winLayer_->release();
-#endif
 }
 
 bool GUISystem::init() {
@@ -76,35 +58,23 @@ bool GUISystem::init() {
     GameObjData::getInstance()->InitTopData();
 
     // First run: music on, once; later runs keep what the player chose in the pause dialog.
-    auto* store = engine::SettingsStore::getInstance();
-    if (store->getBoolForKey("FIRSTSETMUSIC", true)) {
-        store->setBoolForKey("FIRSTSETMUSIC", false);
-        store->setBoolForKey("BGMMUSICONOFF", true);
-    }
+    AudioSystem::getInstance()->settleFirstRunMusic();
 
     const float visibleHeight = engine::Director::getInstance()->getVisibleSize().height;
-#ifdef VANTREL_HAS_MAIN
     mainLayer_ = adopt(this, MainLayer::create(), "MainLayer", kScreenZ);
-#endif
     gameLayer_ = adopt(this, GameLayer::create(), "GameLayer", kScreenZ);
-#ifdef VANTREL_HAS_LEVELS
     levelLayer_ = adopt(this, LevelLayer::createLayer(), "LevelLayer", kScreenZ);
-#endif
-#ifdef VANTREL_HAS_HUD
+    if (levelLayer_) {
+        // The map's own dialogs are named too, so they are found on their own.
+        if (engine::Node* start = levelLayer_->getStartLevelLayer()) start->setName("StartLevelLayer");
+        if (engine::Node* exit = levelLayer_->getExitGameLayer()) exit->setName("ExitGameLayer");
+    }
     targetMaskLayer_ = adopt(this, TargetMaskLayer::createLayer(), "TargetMaskLayer", kTargetMaskZ);
     if (targetMaskLayer_) targetMaskLayer_->setVisible(false);
-#endif
-#ifdef VANTREL_HAS_PUASED
     puasedLayer_ = adopt(this, PuasedLayer::createLayer(), "PuasedLayer", kPuasedZ);
-#endif
-#ifdef VANTREL_HAS_DIALOGS
     playerToolsLayer_ = adopt(this, PlayerToolsLayer::createLayer(), "PlayerToolsLayer", kPlayerToolsZ);
     if (playerToolsLayer_) playerToolsLayer_->retain();
-#endif
-#ifdef VANTREL_HAS_HUD
     topToolLayer_ = adopt(this, MainMovesTopToolLayer::createLayer(), "MainMovesTopToolLayer", kScreenZ);
-#endif
-#ifdef VANTREL_HAS_DIALOGS
     // The two dialogs wait just above the screen; their show animation drops them onto it.
     loseLayer_ = adopt(this, LoseLayer::createLaer(LoseLayer::MOVES_LOSE), "LoseLayer", kLoseZ);
     if (loseLayer_) {
@@ -116,8 +86,6 @@ bool GUISystem::init() {
         winLayer_->retain();
         winLayer_->setPosition(engine::Vec2(0, visibleHeight));
     }
-#endif
-    (void)visibleHeight;
 
     auto* nc = engine::NotificationCenter::getInstance();
     auto observe = [&](const char* name, void (GUISystem::*handler)(const engine::Payload&)) {
@@ -135,9 +103,7 @@ bool GUISystem::init() {
     observe(GameEvents::kLoadNextLevel, &GUISystem::loadNextLevel);
     observe(GameEvents::kCloseLoseLayer, &GUISystem::closeLoseLayer);
 
-#ifdef VANTREL_HAS_MAIN
     if (mainLayer_) mainLayer_->initMainLayer();
-#endif
     return true;
 }
 
@@ -161,7 +127,6 @@ void GUISystem::buildBoard(LevelJsonData* record) {
 
 void GUISystem::addTopToolLayer(LevelJsonData* record) {
     if (!record) return;
-#ifdef VANTREL_HAS_HUD
     if (topToolLayer_) {
         topToolLayer_->setVisible(true);
         topToolLayer_->reloadLayerData(record);
@@ -171,10 +136,7 @@ void GUISystem::addTopToolLayer(LevelJsonData* record) {
         targetMaskLayer_->setVisible(true);
         if (auto* timeline = targetMaskLayer_->getTimeLine()) timeline->play("show", false);
     }
-#endif
-#ifdef VANTREL_HAS_DIALOGS
     if (playerToolsLayer_) playerToolsLayer_->reloadLayerData();
-#endif
 }
 
 void GUISystem::PlayGameMsg(const engine::Payload& payload) {
@@ -184,59 +146,42 @@ void GUISystem::PlayGameMsg(const engine::Payload& payload) {
     currentLevel_.reset(record);
     addTopToolLayer(record);
     buildBoard(record);
-#ifdef VANTREL_HAS_LEVELS
     if (levelLayer_) levelLayer_->setVisible(false);
-#endif
-#ifdef VANTREL_HAS_DIALOGS
     if (playerToolsLayer_) {
         playerToolsLayer_->reloadLayerData();
         playerToolsLayer_->setVisible(true);
     }
-#endif
-    if (engine::SettingsStore::getInstance()->getBoolForKey("BGMMUSICONOFF", false))
-        engine::AudioPlayer::getInstance()->playBackgroundMusic(kMusicFile, true);
+    AudioSystem::getInstance()->playMusicIfOn();
 }
 
 void GUISystem::EndGameMsg(const engine::Payload& payload) {
     setRunning(false);
-#ifdef VANTREL_HAS_PUASED
     if (puasedLayer_) puasedLayer_->setVisible(false);
-#endif
     if (gameLayer_) gameLayer_->exitGameLayer();
-#ifdef VANTREL_HAS_HUD
     if (topToolLayer_) topToolLayer_->setVisible(false);
-#endif
     enterLevels(payload);
-#ifdef VANTREL_HAS_DIALOGS
     if (playerToolsLayer_) playerToolsLayer_->setVisible(false);
-#endif
-    engine::AudioPlayer::getInstance()->stopBackgroundMusic();
+    AudioSystem::getInstance()->stopMusic();
 }
 
 void GUISystem::enterLevels(const engine::Payload&) {
-#ifdef VANTREL_HAS_LEVELS
     if (!levelLayer_) return;
     levelLayer_->reloadLayerData();
     levelLayer_->setVisible(true);
-#endif
 }
 
 void GUISystem::enterPuased(const engine::Payload&) {
-#ifdef VANTREL_HAS_PUASED
     if (!puasedLayer_) return;
     puasedLayer_->setVisible(true);
     if (auto* timeline = puasedLayer_->getTimeLine()) timeline->gotoFrameAndPlay(10, 61, false);
     puasedLayer_->setIsLastFrame(false);
-#endif
 }
 
 void GUISystem::exitPuased(const engine::Payload&) {
-#ifdef VANTREL_HAS_PUASED
     if (!puasedLayer_) return;
     // The dialog hides itself when this range ends.
     if (auto* timeline = puasedLayer_->getTimeLine()) timeline->gotoFrameAndPlay(70, 115, false);
     puasedLayer_->setIsLastFrame(true);
-#endif
 }
 
 void GUISystem::retartGame(const engine::Payload& payload) {
@@ -250,7 +195,6 @@ void GUISystem::retartGame(const engine::Payload& payload) {
 }
 
 void GUISystem::enterWinLayer(const engine::Payload& payload) {
-#ifdef VANTREL_HAS_DIALOGS
     // Kept until the call-back runs: the poster's record may go before the next action step.
     engine::RefPtr<LevelJsonData> record(recordOf(payload));
     GoogleWinLayer* win = winLayer_;
@@ -259,9 +203,6 @@ void GUISystem::enterWinLayer(const engine::Payload& payload) {
         win->reloadLayerData(record.get());
         win->showLayer();
     }));
-#else
-    (void)payload;
-#endif
 }
 
 void GUISystem::loadNextLevel(const engine::Payload& payload) {
@@ -272,9 +213,7 @@ void GUISystem::loadNextLevel(const engine::Payload& payload) {
     if (!record) {
         // The loader has named the file and its fault; with no level to start, the map is where the
         // player can go on.
-#ifdef VANTREL_HAS_DIALOGS
         if (winLayer_) winLayer_->hideLayer();
-#endif
         EndGameMsg(engine::Payload());
         return;
     }
@@ -282,22 +221,14 @@ void GUISystem::loadNextLevel(const engine::Payload& payload) {
     engine::log("---------------------The next level is :%i", record->getLevelId());
     addTopToolLayer(record);
     buildBoard(record);
-#ifdef VANTREL_HAS_LEVELS
     if (levelLayer_) levelLayer_->setVisible(false);
-#endif
-#ifdef VANTREL_HAS_DIALOGS
     if (winLayer_) winLayer_->hideLayer();
-#endif
 }
 
 void GUISystem::enterLoseLayer(const engine::Payload& payload) {
-#ifdef VANTREL_HAS_DIALOGS
     if (!loseLayer_) return;
     loseLayer_->reloadLayerData(payload.asInteger() == 1 ? LoseLayer::MOVES_LOSE : LoseLayer::TIMES_LOSE);
     loseLayer_->showLayer();
-#else
-    (void)payload;
-#endif
 }
 
 void GUISystem::exitLoseLayer(const engine::Payload& payload) {
@@ -305,7 +236,5 @@ void GUISystem::exitLoseLayer(const engine::Payload& payload) {
 }
 
 void GUISystem::closeLoseLayer(const engine::Payload&) {
-#ifdef VANTREL_HAS_DIALOGS
     if (loseLayer_) loseLayer_->hideLayer();
-#endif
 }

@@ -145,10 +145,8 @@ bool startLevelThroughFlow(int level) {
     // The loader names the file and its fault in the log.
     LevelJsonData* record = LevelJsonFileLoader::getInstance()->getJsonData(level);
     if (!record) return false;
-        // As a player would arrive there: the start screen left, the level chosen on the map.
-#if __has_include("MainLayer.cpp")
+    // As a player would arrive there: the start screen left, the level chosen on the map.
     if (MainLayer* start = gui->getMainLayer()) start->exitMainLayer();
-#endif
     GameEvents::postRecord(GameEvents::kGamePlay, record);
     return true;
 }
