@@ -3,6 +3,7 @@
 // Runs the vantrel binary headless on an asset root with a script, and reads back its trace and dump.
 #include <rapidjson/document.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,3 +62,27 @@ inline GameRun runBinary(const std::string& assets, int level, uint64_t seed, co
     testsupport::runCommand("rm -rf '" + data + "'");
     return run;
 }
+
+// The whole shipped game (screens, fonts, music, levels) with some level files replaced by fixtures, in a
+// temporary folder removed with the object. levels: level number -> fixture level file.
+class GameAssets {
+public:
+    explicit GameAssets(const std::map<int, std::string>& levels) : root_(testsupport::makeTempDir("game")) {
+        const std::string shipped = VANTREL_ASSETS;
+        testsupport::runCommand(
+            "for f in '" + shipped + "'/*; do [ \"$(basename \"$f\")\" = Level ] || ln -s \"$f\" '" + root_ +
+            "'/; done; mkdir '" + root_ + "/Level'; ln -s '" + shipped + "'/Level/* '" + root_ + "/Level/'");
+        for (const auto& [n, path] : levels) {
+            const std::string file = root_ + "/Level/" + std::to_string(n) + ".json";
+            testsupport::runCommand("rm -f '" + file + "'");
+            testsupport::writeFile(file, testsupport::readFile(path));
+        }
+    }
+    ~GameAssets() { testsupport::runCommand("rm -rf '" + root_ + "'"); }
+    GameAssets(const GameAssets&) = delete;
+    GameAssets& operator=(const GameAssets&) = delete;
+    const std::string& root() const { return root_; }
+
+private:
+    std::string root_;
+};
