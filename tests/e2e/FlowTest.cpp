@@ -34,6 +34,7 @@ protected:
     static GameAssets* assets;
     static void SetUpTestSuite() {
         assets = new GameAssets({{1, level("three")},
+                                 {2, level("flow_broken")},
                                  {3, level("flow_win")},
                                  {4, level("flow_lose_moves")},
                                  {5, level("flow_lose_time")},
@@ -86,6 +87,17 @@ TEST_F(FlowTest, AFreshInstallStoresMusicOnAndShowsOnlyTheStartScreen) {
         EXPECT_EQ(m.value["visible"].GetBool(), std::string(m.name.GetString()) == "MainLayer")
             << m.name.GetString();
     EXPECT_FALSE(run.dump["audio"]["playing"].GetBool());  // the start screen plays no music
+}
+
+TEST_F(FlowTest, ALevelWhoseFileCannotBeReadIsNotStartedAndSaysWhyOnce) {
+    GameRun run = play(2, "", "--frames 2");
+    ASSERT_EQ(run.status, 0) << run.output;
+    int named = 0;
+    for (const auto& line : run.logs) named += line.find("Level/2.json") != std::string::npos;
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(count(run.events, "game_play level:2"), 0);
+    EXPECT_FALSE(run.dump["running"].GetBool());
+    EXPECT_TRUE(layer(run, "MainLayer")["visible"].GetBool());
 }
 
 TEST_F(FlowTest, StartScreenToLevelOneAndBackToTheMapThroughPause) {
