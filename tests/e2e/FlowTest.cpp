@@ -45,9 +45,6 @@ protected:
         assets = nullptr;
     }
 
-    void SetUp() override { data = testsupport::makeTempDir("flow-data"); }
-    void TearDown() override { testsupport::runCommand("rm -rf '" + data + "'"); }
-
     // A run from the screens (level 0) or from level N, on this test's data folder.
     GameRun play(int levelNumber, const std::string& scriptName, const std::string& extra = "") {
         const std::string script =
@@ -72,7 +69,8 @@ protected:
         return layer(run, layerName)["widgets"][name];
     }
 
-    std::string data;
+    const testsupport::TempDir dataDir{"flow-data"};
+    const std::string data = dataDir.path();
 };
 GameAssets* FlowTest::assets = nullptr;
 
