@@ -46,7 +46,8 @@ std::string GameHarness::makeAssetRoot(const std::map<int, std::string>& levels,
                                        const std::map<std::string, std::string>& csv) {
     std::string root = testsupport::makeTempDir("assets");
     const std::string shipped = VANTREL_ASSETS;
-    for (const char* dir : {"OBJ", "SUB", "FX", "start_page_interface_images"}) {
+    for (const char* dir : {"OBJ", "SUB", "FX", "start_page_interface_images", "CSBFILE", "fonts",
+                            "ui_images", "main_top_tool_bar_interface_images", "levels_interface_images"}) {
         std::string from = shipped + "/" + dir, to = root + "/" + dir;
         if (::symlink(from.c_str(), to.c_str()) != 0) throw std::runtime_error("symlink " + to);
     }
