@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,10 @@ protected:
     }
 
     // Starts the fixture level "levels/<name>.json" as level 1; the HUD is loaded with its record.
-    void start(const std::string& name) {
+    // `prepare` may change the asset root before the game starts.
+    void start(const std::string& name, const std::function<void(const std::string& root)>& prepare = {}) {
         root_ = GameHarness::makeAssetRoot({{1, fixture("levels", name)}});
+        if (prepare) prepare(root_);
         game_ = std::make_unique<GameHarness>(root_);
         game_->startLevel(1);
         level_.reset(LevelJsonFileLoader::getInstance()->getJsonData(1));

@@ -7,6 +7,7 @@
 #include "HudSupport.h"
 #include "LevelDataUtils.h"
 #include "NumberChangeUtils.h"
+#include "TestSupport.h"
 #include "engine/scene/Sprite.h"
 
 using engine::ui::LoadingBar;
@@ -258,4 +259,28 @@ TEST(NumberChangeUtils, LeavesOtherKindsAlone) {
     count->update(0.5f);
     count->update(1.0f);
     EXPECT_EQ(text->getString(), "keep");
+}
+
+TEST_F(HudTest, ABrokenSceneFileIsReportedAndTheLevelStillEnds) {
+    start("hud_score", [](const std::string& root) {
+        // The shipped scene files, with the HUD's cut short.
+        const std::string dir = root + "/CSBFILE";
+        const std::string shipped = std::filesystem::read_symlink(dir);
+        std::filesystem::remove(dir);
+        std::filesystem::copy(shipped, dir);
+        testsupport::writeFile(dir + "/main_moves_toolBar_layer.csb", "{\"size\": [720, 1280], \"root\": ");
+    });
+    // One line, naming the file.
+    EXPECT_EQ(
+        std::count_if(logs_.lines.begin(), logs_.lines.end(),
+                      [](const std::string& l) { return l.find("main_moves_toolBar_layer.csb") != l.npos; }),
+        1);
+    score(400);
+    score(600);
+    removed("A");
+    move();
+    seconds(10);
+    EXPECT_EQ(game_->count("enterWinLayer"), 1);
+    EXPECT_EQ(level_->getTotalScore(), hud_->getScore());
+    EXPECT_EQ(hud_->getCounter(), 0);
 }
