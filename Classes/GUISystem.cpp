@@ -186,9 +186,10 @@ void GUISystem::exitPuased(const engine::Payload&) {
 
 void GUISystem::retartGame(const engine::Payload& payload) {
     LevelJsonData* record = recordOf(payload);
+    // Without a record there is no level to rebuild; the running one is kept.
+    if (!record) return;
     GameEvents::post(GameEvents::kExitPuased);
     takeBoardDown();
-    if (!record) return;
     currentLevel_.reset(record);
     addTopToolLayer(record);
     buildBoard(record);

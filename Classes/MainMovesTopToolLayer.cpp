@@ -73,7 +73,9 @@ bool MainMovesTopToolLayer::init() {
     engine::Node* root = engine::ui::SceneReader::createNode(kSceneFile);
     addChild(root);
     panelAll_ = dynamic_cast<engine::ui::Layout*>(root->getChildByName("Panel_all"));
-    if (!panelAll_) engine::log("hud: %s has no layout \"Panel_all\"; the HUD shows nothing", kSceneFile);
+    // A file that is missing or does not parse has been reported by the reader, and gave an empty tree.
+    if (!panelAll_ && root->getChildrenCount() > 0)
+        engine::log("hud: %s has no layout \"Panel_all\"; the HUD shows nothing", kSceneFile);
     findWidgets(panelAll_);
 
     if (fontMoves_) fontMoves_->setLocalZOrder(12);

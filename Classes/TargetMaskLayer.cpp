@@ -48,7 +48,9 @@ bool TargetMaskLayer::init() {
     addChild(root_);
     engine::Node* panel = root_->getChildByName("Panel_1");
     content_ = panel ? dynamic_cast<engine::ui::Layout*>(panel->getChildByName("Panel_content")) : nullptr;
-    if (!content_) engine::log("goal intro: %s has no layout \"Panel_1\"/\"Panel_content\"", kSceneFile);
+    // A file that is missing or does not parse has been reported by the reader, and gave an empty tree.
+    if (!content_ && root_->getChildrenCount() > 0)
+        engine::log("goal intro: %s has no layout \"Panel_1\"/\"Panel_content\"", kSceneFile);
 
     static const char* const kImages[kGoalSlots] = {"imageOne", "imageTwo", "imageThree", "imageFour"};
     static const char* const kLabels[kGoalSlots] = {"fontLabel_one", "fontLabel_two", "fontLabel_three",
@@ -62,7 +64,7 @@ bool TargetMaskLayer::init() {
     timeline_->retain();
     root_->runAction(timeline_);
     timeline_->setLastFrameCallFunc([this] { lastFrameCallback(); });
-    if (!timeline_->IsAnimationInfoExists("show"))
+    if (content_ && !timeline_->IsAnimationInfoExists("show"))
         engine::log("goal intro: %s has no animation \"show\"", kSceneFile);
 
     setVisible(false);
