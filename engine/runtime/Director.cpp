@@ -101,6 +101,7 @@ void Director::removeAnimator(int id) {
 
 void Director::reset() {
     runWithScene(nullptr);
+    ended_ = false;  // a new run starts live
     AutoreleasePool::getInstance()->clear();
 }
 
