@@ -236,6 +236,13 @@ TEST_F(MenusTest, ARowWhoseLevelFileCannotBeReadOpensNoDialog) {
 
 TEST_F(MenusTest, BackButtonOpensTheExitDialogWhichStaysOrQuits) {
     enterMap();
+    // Rows scrolled past the list's top pass under the top bar: the bar is drawn after the list, where
+    // the scene file puts it on the screen.
+    engine::Node* bar = widget(map_, "Panel_top");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getParent(), map_->getListView()->getParent());
+    EXPECT_GT(bar->getLocalZOrder(), map_->getListView()->getLocalZOrder());
+    EXPECT_EQ(bar->convertToWorldSpace({0, 0}), engine::Vec2(0, visibleHeight() - 150));
     auto* exitDialog = map_->getExitGameLayer();
     tapWidget(map_, "btn_back");
     EXPECT_TRUE(exitDialog->isVisible());
