@@ -101,7 +101,9 @@ void Director::removeAnimator(int id) {
 
 void Director::reset() {
     runWithScene(nullptr);
-    ended_ = false;  // a new run starts live
+    // A reset director is a fresh one: it steps again even after an end.
+    ended_ = false;
+    animating_ = true;
     AutoreleasePool::getInstance()->clear();
 }
 
