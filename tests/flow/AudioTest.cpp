@@ -18,7 +18,6 @@ using engine::AudioPlayer;
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = testsupport::makeTempDir("audio-rules");
         engine::SettingsStore::setDirectory(dir_);
         engine::FileUtils::getInstance()->setAssetRoot(VANTREL_ASSETS);
         player_->setBackend(nullptr);
@@ -29,7 +28,6 @@ protected:
     void TearDown() override {
         AudioPlayer::setObserver(nullptr);
         player_->resetState();
-        fs::remove_all(dir_);
     }
     engine::SettingsStore* store() { return engine::SettingsStore::getInstance(); }
     // As after a restart of the game: the store reads its file anew.
@@ -38,7 +36,8 @@ protected:
         engine::SettingsStore::setDirectory(dir_);
     }
 
-    std::string dir_;
+    testsupport::TempDir tmp_{"audio-rules"};
+    const std::string dir_ = tmp_.path();
     AudioSystem* audio_ = AudioSystem::getInstance();
     AudioPlayer* player_ = AudioPlayer::getInstance();
     std::vector<std::string> changes_;

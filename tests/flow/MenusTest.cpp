@@ -206,7 +206,8 @@ TEST_F(MenusTest, PassedRowPicturesFollowParityLimitAndStars) {
 
 TEST_F(MenusTest, ARowWhoseLevelFileCannotBeReadOpensNoDialog) {
     // The shipped assets with level 2's file broken.
-    const std::string root = testsupport::makeTempDir("menus-assets");
+    testsupport::TempDir tmp("menus-assets");
+    const std::string& root = tmp.path();
     for (const auto& entry : fs::directory_iterator(VANTREL_ASSETS))
         if (entry.path().filename() != "Level")
             fs::create_directory_symlink(entry.path(), root + "/" + entry.path().filename().string());
@@ -229,7 +230,6 @@ TEST_F(MenusTest, ARowWhoseLevelFileCannotBeReadOpensNoDialog) {
     EXPECT_TRUE(startDialogShown());
 
     engine::FileUtils::getInstance()->setAssetRoot(VANTREL_ASSETS);
-    fs::remove_all(root);
 }
 
 // ---- exit dialog
