@@ -57,18 +57,51 @@ struct SdlRenderer::Impl {
         if (surface) SDL_FreeSurface(surface);
     }
 
-    void drawQuad(SDL_Texture* texture, const SDL_Vertex* v) {
+    // `src`: the texels of a textured quad when they lie on the texel grid (a blit takes whole texels).
+    void drawQuad(SDL_Texture* texture, const SDL_Vertex* v, const SDL_Rect* src) {
         static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
         if (!software) {
             SDL_RenderGeometry(renderer, texture, v, 4, kQuad, 6);
             return;
         }
+        if ((!texture || src) && drawUpright(texture, v, src)) return;
         // SDL's software path turns a pair of triangles that forms a rectangle into a blit and then gets
         // flipped and quarter-turned quads wrong; one triangle at a time keeps it on the triangle path. That
         // path works in whole pixels and texels, so offscreen frames can be a texel off at region edges.
         static const int kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
         SDL_RenderGeometry(renderer, texture, v, 4, kFirst, 3);
         SDL_RenderGeometry(renderer, texture, v, 4, kSecond, 3);
+    }
+
+    // A quad whose edges run along the pixel axes (any scale, mirrored or not) is drawn as one rectangle.
+    // SDL's software triangles map texels wrongly along the diagonal of large quads over large images (a
+    // full-screen background drawn one to one shows a bright seam), and a rectangle is cheaper anyway.
+    bool drawUpright(SDL_Texture* texture, const SDL_Vertex* v, const SDL_Rect* src) {
+        auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+        const SDL_FPoint &p0 = v[0].position, &p1 = v[1].position, &p2 = v[2].position, &p3 = v[3].position;
+        if (!same(p0.y, p1.y) || !same(p1.x, p2.x) || !same(p2.y, p3.y) || !same(p3.x, p0.x)) return false;
+        // Edges round to the nearest pixel edge, so that neighbouring quads neither gap nor overlap.
+        const int x0 = static_cast<int>(std::lround(std::min(p0.x, p1.x))),
+                  x1 = static_cast<int>(std::lround(std::max(p0.x, p1.x))),
+                  y0 = static_cast<int>(std::lround(std::min(p0.y, p3.y))),
+                  y1 = static_cast<int>(std::lround(std::max(p0.y, p3.y)));
+        const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+        if (dst.w <= 0 || dst.h <= 0) return true;  // covers no pixel centre
+        const SDL_Color& c = v[0].color;
+        if (!texture) {
+            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(renderer, &dst);
+            return true;
+        }
+        // The texture's rows run down and the quad's local y up: a quad the right way round has its first
+        // corner at the bottom. Mirrored either way, the blit flips.
+        int flip = SDL_FLIP_NONE;
+        if (p1.x < p0.x) flip |= SDL_FLIP_HORIZONTAL;
+        if (p3.y > p0.y) flip |= SDL_FLIP_VERTICAL;
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        SDL_RenderCopyEx(renderer, texture, src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return true;
     }
 
     void start() {
@@ -189,7 +222,11 @@ void SdlRenderer::drawTexture(const TexturePixels* texture, const Rect& src, con
         {s.toPixels(world, w, h), c, {u1, v0}},
         {s.toPixels(world, 0, h), c, {u0, v0}},
     };
-    s.drawQuad(t, v);
+    const SDL_Rect texels{static_cast<int>(src.getMinX()), static_cast<int>(src.getMinY()),
+                          static_cast<int>(w), static_cast<int>(h)};
+    const bool whole =
+        texels.x == src.getMinX() && texels.y == src.getMinY() && texels.w == w && texels.h == h;
+    s.drawQuad(t, v, whole ? &texels : nullptr);
 }
 
 void SdlRenderer::fillRect(const Affine& world, const Size& size, const Color& color, float opacity) {
@@ -204,7 +241,7 @@ void SdlRenderer::fillRect(const Affine& world, const Size& size, const Color& c
         {s.toPixels(world, size.width, size.height), c, {0, 0}},
         {s.toPixels(world, 0, size.height), c, {0, 0}},
     };
-    s.drawQuad(nullptr, v);
+    s.drawQuad(nullptr, v, nullptr);
 }
 
 void SdlRenderer::endFrame() {

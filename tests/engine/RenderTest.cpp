@@ -176,13 +176,75 @@ TEST(SdlRendererTest, StretchesTheDesignAreaAndSharesTexturesBetweenRenderers) {
             return std::vector<uint8_t>(&px[(row * 100 + x) * 4], &px[(row * 100 + x) * 4 + 3]);
         };
         EXPECT_EQ(at(15, 25), (std::vector<uint8_t>{255, 255, 255})) << "top-left quadrant";
-        EXPECT_EQ(at(25, 35), (std::vector<uint8_t>{128, 128, 0})) << "bottom-right quadrant";
+        // Half of 255 over black; SDL's blender may round it down.
+        const std::vector<uint8_t> half = at(25, 35);
+        EXPECT_NEAR(half[0], 128, 1) << "bottom-right quadrant";
+        EXPECT_NEAR(half[1], 128, 1) << "bottom-right quadrant";
+        EXPECT_EQ(half[2], 0) << "bottom-right quadrant";
         EXPECT_EQ(at(35, 25), (std::vector<uint8_t>{0, 0, 0})) << "outside";
     }
     // The texture may die first; the renderers then forget it.
     texture.reset(nullptr);
     root.reset(nullptr);
     engine::AutoreleasePool::getInstance()->clear();
+}
+
+TEST(SdlRendererTest, AFullScreenBackgroundHasNoSeamWhereItsTrianglesMeet) {
+    // A background image as large as the screen, in a gradient: red grows to the right, green downwards.
+    // Drawn over the whole frame, every row must keep growing in red and every column in green; SDL's
+    // software triangles sampled texels from far away along the quad's diagonal at these sizes.
+    struct Case {
+        const char* what;
+        int frameW, frameH;  // the design area is 720 x 1280
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"one to one, as headless screenshots draw", 720, 1280, false},
+        {"stretched unevenly", 1000, 1000, false},
+        {"mirrored left to right", 720, 1280, true},
+        {"shrunk", 360, 640, false},
+    };
+    const int kW = 720, kH = 1280;
+    std::vector<uint8_t> gradient(static_cast<size_t>(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = &gradient[(static_cast<size_t>(y) * kW + x) * 4];
+            p[0] = static_cast<uint8_t>(10 + x * 240 / (kW - 1));
+            p[1] = static_cast<uint8_t>(10 + y * 240 / (kH - 1));
+            p[2] = 0, p[3] = 255;
+        }
+    RefPtr<engine::Texture> texture = engine::Texture::createFromPixels(kW, kH, gradient);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto renderer = engine::SdlRenderer::createOffscreen(c.frameW, c.frameH, engine::Size(kW, kH));
+        ASSERT_TRUE(renderer);
+        RefPtr<engine::Sprite> sprite = engine::Sprite::createWithTexture(texture.get());
+        sprite->setPosition(kW / 2.0f, kH / 2.0f);
+        if (c.mirrored) sprite->setScale(-1, 1);
+        renderer->beginFrame(Color(0, 0, 0));
+        sprite->visit(renderer.get(), engine::Affine::identity(), 1.0f);
+        renderer->endFrame();
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer->readPixels(px, w, h));
+        auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * w + x) * 4]; };
+        int faults = 0;
+        std::string first;
+        auto fault = [&](const std::string& what) {
+            if (faults++ == 0) first = what;
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = at(x, y);
+                if (p[0] < 10 || p[1] < 10)
+                    fault("uncovered at " + std::to_string(x) + "," + std::to_string(y));
+                if (x > 0 && (c.mirrored ? p[0] > at(x - 1, y)[0] : p[0] < at(x - 1, y)[0]))
+                    fault("red turns back at " + std::to_string(x) + "," + std::to_string(y));
+                if (y > 0 && p[1] < at(x, y - 1)[1])
+                    fault("green turns back at " + std::to_string(x) + "," + std::to_string(y));
+            }
+        EXPECT_EQ(faults, 0) << "first: " << first;
+    }
 }
 
 TEST(SdlPlatformTest, TheLeftButtonIsTheTouchAndMinimisingSendsTheGameAway) {
