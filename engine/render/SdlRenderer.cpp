@@ -127,6 +127,8 @@ struct SdlRenderer::Impl {
         tex->backendHandle = nullptr;
         tex->backendRelease = nullptr;
 
+        // An image whose data would not decode has no pixels (and was reported when decoding).
+        if (tex->pixels().empty()) return nullptr;
         SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                            tex->getWidth(), tex->getHeight());
         if (!t || SDL_UpdateTexture(t, nullptr, tex->pixels().data(), tex->getWidth() * 4) != 0) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Screenshot.h"
 #include "engine/scene/Scene.h"
@@ -40,6 +41,51 @@ TEST(ScreenshotTest, PngRoundTripsAndBadInputFails) {
     EXPECT_FALSE(engine::writePng(dir + "/b.png", rgba, 2, 2)) << "size does not match the pixels";
     EXPECT_FALSE(engine::writePng(dir + "/c.png", {}, 0, 0));
     EXPECT_FALSE(engine::writePng(dir + "/no/such/dir/d.png", rgba, 3, 2));
+}
+
+TEST(TextureTest, AnImageFileIsDecodedOnFirstUseWithItsSizeKnownBefore) {
+    const std::string dir = testsupport::makeTempDir("lazy-png");
+    const std::vector<uint8_t> rgba = {255, 0,  0,  255, 0, 255, 0, 128, 0,   0,   255, 0,
+                                       10,  20, 30, 40,  1, 2,   3, 255, 250, 251, 252, 253};
+    ASSERT_TRUE(engine::writePng(dir + "/good.png", rgba, 3, 2));
+    // The same header (signature and IHDR, 33 bytes) over image data that is not zlib.
+    const std::string good = testsupport::readFile(dir + "/good.png");
+    std::string bad = good.substr(0, 33);
+    bad += std::string("\0\0\0\x08IDAT", 8) + std::string(8, '\xff') + std::string(4, '\0');
+    bad += std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    testsupport::writeFile(dir + "/bad.png", bad);
+
+    std::vector<std::string> logs;
+    engine::setLogToStderr(false);
+    engine::setLogSink([&logs](const std::string& line) { logs.push_back(line); });
+    RefPtr<engine::Texture> ok = engine::Texture::createFromFile(dir + "/good.png");
+    RefPtr<engine::Texture> broken = engine::Texture::createFromFile(dir + "/bad.png");
+    ASSERT_TRUE(ok && broken);
+    EXPECT_EQ(ok->getWidth(), 3);
+    EXPECT_EQ(broken->getHeight(), 2);
+    EXPECT_TRUE(logs.empty()) << "the data is not looked at before it is needed";
+
+    EXPECT_EQ(ok->pixels(), rgba);
+    EXPECT_TRUE(broken->pixels().empty());
+    EXPECT_TRUE(broken->pixels().empty());
+    ASSERT_EQ(logs.size(), 1u) << "one line for the broken image, on its first use only";
+    EXPECT_EQ(logs[0].rfind("image: " + dir + "/bad.png cannot be decoded", 0), 0u) << logs[0];
+#ifdef VANTREL_HAVE_SDL
+    // Drawn, the broken image shows nothing.
+    auto renderer = engine::SdlRenderer::createOffscreen(4, 4, engine::Size(4, 4));
+    ASSERT_TRUE(renderer);
+    renderer->beginFrame(Color(0, 0, 0));
+    renderer->drawTexture(broken.get(), engine::Rect(0, 0, 3, 2), engine::Affine::identity(), 1,
+                          Color(255, 255, 255));
+    renderer->endFrame();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer->readPixels(px, w, h));
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 0;  // the clear colour's alpha
+    EXPECT_EQ(px, std::vector<uint8_t>(px.size(), 0)) << "nothing drawn";
+#endif
+    engine::setLogSink(nullptr);
+    engine::setLogToStderr(true);
 }
 
 #ifdef VANTREL_HAVE_SDL
