@@ -73,34 +73,57 @@ struct SdlRenderer::Impl {
         SDL_RenderGeometry(renderer, texture, v, 4, kSecond, 3);
     }
 
-    // A quad whose edges run along the pixel axes (any scale, mirrored or not) is drawn as one rectangle.
-    // SDL's software triangles map texels wrongly along the diagonal of large quads over large images (a
-    // full-screen background drawn one to one shows a bright seam), and a rectangle is cheaper anyway.
+    // A quad whose edges run along the pixel axes (any scale, mirrored or a quarter-turned) is drawn as
+    // one rectangle. SDL's software triangles map texels wrongly along the diagonal of large quads over
+    // large images (a full-screen background drawn one to one shows a bright seam) and across small
+    // turned ones, and a rectangle is cheaper anyway.
     bool drawUpright(SDL_Texture* texture, const SDL_Vertex* v, const SDL_Rect* src) {
         auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
         const SDL_FPoint &p0 = v[0].position, &p1 = v[1].position, &p2 = v[2].position, &p3 = v[3].position;
-        if (!same(p0.y, p1.y) || !same(p1.x, p2.x) || !same(p2.y, p3.y) || !same(p3.x, p0.x)) return false;
+        const bool level = same(p0.y, p1.y) && same(p1.x, p2.x) && same(p2.y, p3.y) && same(p3.x, p0.x);
+        const bool turned = same(p0.x, p1.x) && same(p1.y, p2.y) && same(p2.x, p3.x) && same(p3.y, p0.y);
+        if (!level && !turned) return false;
         // Edges round to the nearest pixel edge, so that neighbouring quads neither gap nor overlap.
-        const int x0 = static_cast<int>(std::lround(std::min(p0.x, p1.x))),
-                  x1 = static_cast<int>(std::lround(std::max(p0.x, p1.x))),
-                  y0 = static_cast<int>(std::lround(std::min(p0.y, p3.y))),
-                  y1 = static_cast<int>(std::lround(std::max(p0.y, p3.y)));
-        const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-        if (dst.w <= 0 || dst.h <= 0) return true;  // covers no pixel centre
+        const int x0 = static_cast<int>(std::lround(std::min(p0.x, p2.x))),
+                  x1 = static_cast<int>(std::lround(std::max(p0.x, p2.x))),
+                  y0 = static_cast<int>(std::lround(std::min(p0.y, p2.y))),
+                  y1 = static_cast<int>(std::lround(std::max(p0.y, p2.y)));
+        if (x1 <= x0 || y1 <= y0) return true;  // covers no pixel centre
         const SDL_Color& c = v[0].color;
         if (!texture) {
+            const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
             SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
             SDL_RenderFillRect(renderer, &dst);
             return true;
         }
-        // The texture's rows run down and the quad's local y up: a quad the right way round has its first
-        // corner at the bottom. Mirrored either way, the blit flips.
-        int flip = SDL_FLIP_NONE;
-        if (p1.x < p0.x) flip |= SDL_FLIP_HORIZONTAL;
-        if (p3.y > p0.y) flip |= SDL_FLIP_VERTICAL;
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture, c.a);
-        SDL_RenderCopyEx(renderer, texture, src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        // The texture's rows run down and the quad's local y up: a quad the right way round has its first
+        // corner at the bottom left. Mirrored either way, the blit flips.
+        int flip = SDL_FLIP_NONE;
+        if (level) {
+            if (p1.x < p0.x) flip |= SDL_FLIP_HORIZONTAL;
+            if (p3.y > p0.y) flip |= SDL_FLIP_VERTICAL;
+            const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderCopyEx(renderer, texture, src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            return true;
+        }
+        // A quarter-turn clockwise takes the image's right to down and its up to right; the rectangle
+        // before the turn has the sides swapped and turns about a point that lands it on [x0, x1] x [y0, y1].
+        if (p1.y < p0.y) flip |= SDL_FLIP_HORIZONTAL;
+        if (p3.x < p0.x) flip |= SDL_FLIP_VERTICAL;
+        const int side = x1 - x0;
+        const SDL_Rect dst{x0, y0, y1 - y0, side};
+        const SDL_Point centre{side / 2, side / 2};
+        if (side % 2 == 0) {
+            SDL_RenderCopyEx(renderer, texture, src, &dst, 90, &centre, static_cast<SDL_RendererFlip>(flip));
+        } else {
+            const SDL_FRect fdst{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(dst.w),
+                                 static_cast<float>(side)};
+            const SDL_FPoint fcentre{side / 2.0f, side / 2.0f};
+            SDL_RenderCopyExF(renderer, texture, src, &fdst, 90, &fcentre,
+                              static_cast<SDL_RendererFlip>(flip));
+        }
         return true;
     }
 

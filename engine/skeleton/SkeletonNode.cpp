@@ -272,6 +272,8 @@ void SkeletonNode::draw(Renderer* renderer, const Affine& world, float opacity) 
     t = t * Affine::scaling(p.scaleX, p.scaleY) *
         Affine::translation(region->offset.x - region->original.width / 2,
                             region->offset.y - region->original.height / 2);
+    // A region packed a quarter-turn counter-clockwise is drawn on its side and turned back clockwise.
+    if (region->rotated) t = t * Affine{0, -1, 1, 0, 0, region->rect.size.width};
     renderer->drawTexture(region->texture.get(), region->rect, t, alpha, color_);
 }
 

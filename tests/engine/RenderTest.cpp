@@ -293,6 +293,42 @@ TEST(SdlRendererTest, AFullScreenBackgroundHasNoSeamWhereItsTrianglesMeet) {
     }
 }
 
+TEST(SdlRendererTest, TurnedAndMirroredQuadsKeepEveryQuadrantInPlace) {
+    // The quadrants image at 3 pixels a texel, in each quarter-turn, mirrored or not: the centre of each
+    // quadrant lands where the transform puts it.
+    RefPtr<engine::Texture> texture = quadrants();
+    const Color colours[2][2] = {{Color(255, 255, 255), Color(0, 255, 0)},  // top row: left, right
+                                 {Color(0, 0, 0), Color(128, 128, 127)}};   // yellow at half over blue
+    for (int turn : {0, 90, 180, 270})
+        for (float mirror : {1.0f, -1.0f}) {
+            SCOPED_TRACE("turned " + std::to_string(turn) + (mirror < 0 ? ", mirrored" : ""));
+            auto renderer = engine::SdlRenderer::createOffscreen(100, 100, engine::Size(100, 100));
+            ASSERT_TRUE(renderer);
+            const engine::Affine world = engine::Affine::translation(50, 50) *
+                                         engine::Affine::rotationClockwise(static_cast<float>(turn)) *
+                                         engine::Affine::scaling(3 * mirror, 3) *
+                                         engine::Affine::translation(-10, -10);
+            renderer->beginFrame(Color(0, 0, 255));
+            renderer->drawTexture(texture.get(), engine::Rect(0, 0, 20, 20), world, 1, Color(255, 255, 255));
+            renderer->endFrame();
+            std::vector<uint8_t> px;
+            int w = 0, h = 0;
+            ASSERT_TRUE(renderer->readPixels(px, w, h));
+            for (int row = 0; row < 2; ++row)
+                for (int col = 0; col < 2; ++col) {
+                    // The quadrant's centre in the quad's space (y up), then in the frame (y down).
+                    const engine::Vec2 p = world.apply(engine::Vec2(5.0f + 10 * col, 15.0f - 10 * row));
+                    const int x = static_cast<int>(p.x), y = 100 - 1 - static_cast<int>(p.y);
+                    const uint8_t* got = &px[(static_cast<size_t>(y) * w + x) * 4];
+                    const Color& want = colours[row][col];
+                    EXPECT_TRUE(std::abs(got[0] - want.r) <= 2 && std::abs(got[1] - want.g) <= 2 &&
+                                std::abs(got[2] - want.b) <= 2)
+                        << "quadrant " << row << "," << col << ": got "
+                        << describe({got[0], got[1], got[2], got[3]});
+                }
+        }
+}
+
 TEST(SdlPlatformTest, TheLeftButtonIsTheTouchAndMinimisingSendsTheGameAway) {
     struct App : engine::Application {
         std::vector<std::string> calls;
