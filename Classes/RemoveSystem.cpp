@@ -33,6 +33,16 @@ bool overlayReacting(int64_t piece) {
     return o != -1 && Board::stateOf(o) != kStateIdle;
 }
 
+// Kind keys are a letter or two: compared in place rather than through a library call per neighbour.
+inline bool sameKey(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char *x = a.data(), *y = b.data();
+    for (size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 RemoveSystem* RemoveSystem::getInstance() {
@@ -61,7 +71,7 @@ bool RemoveSystem::joinsRun(int64_t p, const std::string& key, int64_t q) {
     if (q == -1 || q == p) return false;
     auto* sq = Board::state(q);
     // Same key as an idle, matchable p: q's table row is p's, so only q's own state and overlay remain.
-    return sq && sq->state == kStateIdle && sq->key == key && !overlayReacting(q);
+    return sq && sq->state == kStateIdle && sameKey(sq->key, key) && !overlayReacting(q);
 }
 
 void RemoveSystem::walkRun(int64_t p, bool alongRow, EntityList& list) {
@@ -83,25 +93,43 @@ void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& lis
     const int row = pos->row, col = pos->col;
     const int limit = alongRow ? db->cols : db->rows;
     const int at = alongRow ? col : row;
-    // Along a row the row's map is found once; every step is then one lookup.
+    // Along a row the row's maps (pieces and overlays) are found once; every step is then one lookup.
     static const std::map<int, int64_t> kNoRow;
-    const auto found = db->objGrid.find(row);
-    const std::map<int, int64_t>& rowCells = found == db->objGrid.end() ? kNoRow : found->second;
+    auto rowOf = [&](const GridMap& grid) -> const std::map<int, int64_t>& {
+        const auto found = grid.find(row);
+        return found == grid.end() ? kNoRow : found->second;
+    };
+    const std::map<int, int64_t>& rowCells = alongRow ? rowOf(db->objGrid) : kNoRow;
+    const std::map<int, int64_t>& rowOverlays = alongRow ? rowOf(db->topGrid) : kNoRow;
     // A stale entry counts as an empty cell, or the piece would be counted once for each cell it names.
     auto cellAt = [&](int i) -> int64_t {
         if (!alongRow) return Board::standingAt(db->cell(db->objGrid, i, col), i, col);
         const auto c = rowCells.find(i);
         return c == rowCells.end() ? -1 : Board::standingAt(c->second, row, i);
     };
+    // joinsRun, with q known to stand at step i: its overlay is the one of that cell.
+    auto joins = [&](int64_t q, int i) {
+        if (q == -1 || q == p) return false;
+        auto* sq = Board::state(q);
+        if (!sq || sq->state != kStateIdle || !sameKey(sq->key, key)) return false;
+        int64_t o = -1;
+        if (!alongRow) {
+            o = db->cell(db->topGrid, i, col);
+        } else if (db->inBoard(row, i)) {
+            const auto c = rowOverlays.find(i);
+            if (c != rowOverlays.end()) o = c->second;
+        }
+        return o == -1 || Board::stateOf(o) == kStateIdle;
+    };
     for (int i = at - 1; start && i >= 0; --i) {
         int64_t q = cellAt(i);
-        if (!joinsRun(p, key, q)) break;
+        if (!joins(q, i)) break;
         list.push_back(q);
     }
     list.push_back(p);
     for (int i = at + 1; start && i < limit; ++i) {
         int64_t q = cellAt(i);
-        if (!joinsRun(p, key, q)) break;
+        if (!joins(q, i)) break;
         list.push_back(q);
     }
 }
