@@ -37,6 +37,7 @@ const GameObjData::KindFlags& GameObjData::findFlags(const std::string& key, boo
             const ObjRow& row = GetObjDateByKey(key);
             f.remove = flagOf(row, "remove");
             f.iscanmovedown = flagOf(row, "iscanmovedown");
+            f.move = flagOf(row, "move");
         } else {
             const ObjRow& row = GetSubDateByKey(key);
             f.isnull = flagOf(row, "isnull");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,17 +40,19 @@ bool exists(const std::string& path) {
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = testsupport::makeTempDir("settings");
+        tmp_ = std::make_unique<testsupport::TempDir>("settings");
+        dir_ = tmp_->path();
         engine::setLogToStderr(false);
         engine::setLogSink([this](const std::string& line) { logs_.push_back(line); });
     }
     void TearDown() override {
         engine::setLogSink(nullptr);
         engine::setLogToStderr(true);
-        testsupport::runCommand("rm -rf '" + dir_ + "'");
+        tmp_.reset();
     }
     std::string file() const { return dir_ + "/settings.json"; }
 
+    std::unique_ptr<testsupport::TempDir> tmp_;
     std::string dir_;
     std::vector<std::string> logs_;
 };
