@@ -25,7 +25,6 @@ const ObjRow& objRow(int64_t e) {
     return GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e));
 }
 
-// The overlay over the piece's cell is still reacting to a hit ("remove" playing or not yet settled).
 // Keys are one or two letters: compared in place rather than through a library call.
 bool sameKey(const std::string& a, const std::string& b) {
     const size_t n = a.size();
@@ -35,6 +34,7 @@ bool sameKey(const std::string& a, const std::string& b) {
     return true;
 }
 
+// The overlay over the piece's cell is still reacting to a hit ("remove" playing or not yet settled).
 bool overlayReacting(int64_t piece) {
     auto* pos = Board::position(piece);
     auto* db = DBSystem::getInstance();
@@ -121,25 +121,43 @@ void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& lis
     const int row = pos->row, col = pos->col;
     const int limit = alongRow ? db->cols : db->rows;
     const int at = alongRow ? col : row;
-    // Along a row the row's map is found once; every step is then one lookup.
+    // Along a row the row's maps (pieces and overlays) are found once; every step is then one lookup.
     static const std::map<int, int64_t> kNoRow;
-    const auto found = db->objGrid.find(row);
-    const std::map<int, int64_t>& rowCells = found == db->objGrid.end() ? kNoRow : found->second;
+    auto rowOf = [&](const GridMap& grid) -> const std::map<int, int64_t>& {
+        const auto found = grid.find(row);
+        return found == grid.end() ? kNoRow : found->second;
+    };
+    const std::map<int, int64_t>& rowCells = alongRow ? rowOf(db->objGrid) : kNoRow;
+    const std::map<int, int64_t>& rowOverlays = alongRow ? rowOf(db->topGrid) : kNoRow;
     // A stale entry counts as an empty cell, or the piece would be counted once for each cell it names.
     auto cellAt = [&](int i) -> int64_t {
         if (!alongRow) return Board::standingAt(db->cell(db->objGrid, i, col), i, col);
         const auto c = rowCells.find(i);
         return c == rowCells.end() ? -1 : Board::standingAt(c->second, row, i);
     };
+    // joinsRun, with q known to stand at step i: its overlay is the one of that cell.
+    auto joins = [&](int64_t q, int i) {
+        if (q == -1 || q == p) return false;
+        auto* sq = Board::state(q);
+        if (!sq || sq->state != kStateIdle || !sameKey(sq->key, key)) return false;
+        int64_t o = -1;
+        if (!alongRow) {
+            o = db->cell(db->topGrid, i, col);
+        } else if (db->inBoard(row, i)) {
+            const auto c = rowOverlays.find(i);
+            if (c != rowOverlays.end()) o = c->second;
+        }
+        return o == -1 || Board::stateOf(o) == kStateIdle;
+    };
     for (int i = at - 1; start && i >= 0; --i) {
         int64_t q = cellAt(i);
-        if (!joinsRun(p, key, q)) break;
+        if (!joins(q, i)) break;
         list.push_back(q);
     }
     list.push_back(p);
     for (int i = at + 1; start && i < limit; ++i) {
         int64_t q = cellAt(i);
-        if (!joinsRun(p, key, q)) break;
+        if (!joins(q, i)) break;
         list.push_back(q);
     }
     if (memoOn_) {

@@ -52,7 +52,8 @@ struct SkeletonNode::Impl {
     SkeletonPose mixFrom;
     double mixDuration = 0, mixElapsed = 0;
 
-    bool valid() const { return data && data->isValid(); }
+    bool valid() const { return isValid; }
+    bool isValid = false;  // data's, kept here: every step asks
 
     SkeletonPose pose() const {
         SkeletonPose p = current ? current->sample(static_cast<float>(time)) : SkeletonPose();
@@ -97,6 +98,7 @@ SkeletonNode* SkeletonNode::createWithFiles(const std::string& jsonFile, const s
                                             float scale) {
     auto* node = createAndInit<SkeletonNode>();
     node->impl_->data = SkeletonData::load(jsonFile, atlasFile);
+    node->impl_->isValid = node->impl_->data->isValid();
     node->impl_->drawScale = scale;
     if (const SkeletonSkin* skin = node->impl_->data->findSkin("default")) {
         node->impl_->skin = skin;
@@ -173,6 +175,23 @@ float SkeletonNode::getAnimationTime() const {
 void SkeletonNode::advance(float dt) {
     Impl& s = *impl_;
     if (!s.valid() || !(dt >= 0)) return;
+    // Most nodes, most frames: a piece resting in its loop, or one that has finished and waits. Neither
+    // reaches an end or an event, so no call-back can run; the arithmetic is the general loop's own.
+    const double left0 = dt;
+    if (s.current && !s.ended) {
+        const SkeletonAnimation* anim = s.current;
+        const double upto = s.time + left0;
+        if (upto < anim->duration - kEpsilon &&
+            (s.nextEvent >= anim->events.size() || anim->events[s.nextEvent].time > upto + kEpsilon)) {
+            const double d = std::max(0.0, upto - s.time);
+            s.time = std::max(s.time, upto);
+            s.pass(d);
+            return;
+        }
+    } else if (s.queue.empty()) {
+        s.pass(left0);
+        return;
+    }
     // A call-back may take the node out of the tree or drop the last other reference to it.
     retain();
     double left = dt;
@@ -253,6 +272,8 @@ void SkeletonNode::draw(Renderer* renderer, const Affine& world, float opacity) 
     t = t * Affine::scaling(p.scaleX, p.scaleY) *
         Affine::translation(region->offset.x - region->original.width / 2,
                             region->offset.y - region->original.height / 2);
+    // A region packed a quarter-turn counter-clockwise is drawn on its side and turned back clockwise.
+    if (region->rotated) t = t * Affine{0, -1, 1, 0, 0, region->rect.size.width};
     renderer->drawTexture(region->texture.get(), region->rect, t, alpha, color_);
 }
 
