@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,14 @@ TEST_F(FlowTest, ALevelWhoseFileCannotBeReadIsNotStartedAndSaysWhyOnce) {
     EXPECT_EQ(count(run.events, "game_play level:2"), 0);
     EXPECT_FALSE(run.dump["running"].GetBool());
     EXPECT_TRUE(layer(run, "MainLayer")["visible"].GetBool());
+}
+
+TEST_F(FlowTest, ARelativeAssetRootReadsEveryScreenFileAsAnAbsoluteOneDoes) {
+    const std::string relative = std::filesystem::relative(VANTREL_ASSETS).string();
+    ASSERT_NE(relative.front(), '/');
+    GameRun run = runVantrel("--assets '" + relative + "' --data-dir '" + data + "' --frames 2", "");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.logs.empty()) << run.logs.front();
 }
 
 TEST_F(FlowTest, StartScreenToLevelOneAndBackToTheMapThroughPause) {
@@ -220,6 +229,16 @@ TEST_F(FlowTest, MusicSwitchedOffIsStoredAndHonouredOnTheNextRun) {
     EXPECT_FALSE(later.dump["audio"]["playing"].GetBool());
     EXPECT_TRUE(widget(later, "PuasedLayer", "box_music")["selected"].GetBool());
     EXPECT_FALSE(settings()["FIRSTSETMUSIC"].GetBool());
+}
+
+TEST_F(FlowTest, InTheBackgroundNothingAdvancesAndTheMusicWaits) {
+    GameRun run = play(1, "flow_background");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(lines(run, {"\"frame\":30,", "\"audio\":\"pause\""}), 1);
+    EXPECT_EQ(lines(run, {"\"frame\":300,", "\"audio\":\"resume\""}), 1);
+    // The goal intro's 100 frames ran 30 before and 70 after: it ends 270 frames late.
+    EXPECT_EQ(lines(run, {"\"timeline\":\"target_mask_layer.csb\"", "\"frame\":369,"}), 1);
+    EXPECT_TRUE(run.dump["audio"]["playing"].GetBool());
 }
 
 TEST_F(FlowTest, QuitInTheExitDialogEndsTheRunWithTheStoreWritten) {
