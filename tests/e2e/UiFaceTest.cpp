@@ -71,4 +71,13 @@ TEST(UiFaceTest, ATapWithNothingToTouchIsAScriptError) {
     }
 }
 
+TEST(UiFaceTest, ASceneFileThatIsNotThereEndsTheRunNamingIt) {
+    const testsupport::TempDir data("face-data");
+    GameRun run = runVantrel("--assets '" + std::string(VANTREL_ASSETS) + "' --data-dir '" + data.path() +
+                                 "' --scene no_such_layer.csb --frames 5",
+                             "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("no_such_layer.csb"), std::string::npos) << run.output;
+}
+
 }  // namespace
