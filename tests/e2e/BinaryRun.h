@@ -12,6 +12,7 @@
 struct GameRun {
     int status = -1;
     std::string output;                   // standard output and error
+    std::string trace;                    // the trace file's bytes
     std::vector<std::string> traceLines;  // every line of the trace
     std::vector<std::string> events;      // "name" or "name payload", in order
     rapidjson::Document dump;
@@ -20,14 +21,17 @@ struct GameRun {
 inline GameRun runBinary(const std::string& assets, int level, uint64_t seed, const std::string& script,
                          const std::string& extra = "") {
     GameRun run;
-    const std::string dir = testsupport::makeTempDir("e2e");
+    // Everything the run leaves is read back before the folder goes.
+    const testsupport::TempDir tmp("e2e");
+    const std::string& dir = tmp.path();
     testsupport::writeFile(dir + "/script.txt", script);
     const std::string cmd = std::string(VANTREL_BINARY) + " --headless --assets '" + assets +
                             "' --data-dir '" + dir + "/data' --seed " + std::to_string(seed) + " --level " +
                             std::to_string(level) + " --script '" + dir + "/script.txt' --trace '" + dir +
                             "/trace.jsonl' --dump '" + dir + "/dump.json' " + extra + " 2>&1";
     run.status = testsupport::runCommand(cmd, &run.output);
-    std::istringstream in(testsupport::readFile(dir + "/trace.jsonl"));
+    run.trace = testsupport::readFile(dir + "/trace.jsonl");
+    std::istringstream in(run.trace);
     for (std::string line; std::getline(in, line);) {
         run.traceLines.push_back(line);
         rapidjson::Document d;

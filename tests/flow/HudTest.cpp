@@ -167,9 +167,6 @@ TEST_F(HudTest, GoalSlotsShowTheLevelsGoalPicturesAndCounts) {
         }
         EXPECT_FALSE(shown("textGoal"));
         EXPECT_FALSE(shown("fontLabel_front"));
-        game_.reset();
-        std::filesystem::remove_all(root_);
-        root_.clear();
     }
 }
 
@@ -262,7 +259,7 @@ TEST(NumberChangeUtils, LeavesOtherKindsAlone) {
 }
 
 TEST_F(HudTest, ABrokenSceneFileIsReportedAndTheLevelStillEnds) {
-    start("hud_score", [](const std::string& root) {
+    start("hud_score", 41, [](const std::string& root) {
         // The shipped scene files, with the HUD's cut short.
         const std::string dir = root + "/CSBFILE";
         const std::string shipped = std::filesystem::read_symlink(dir);

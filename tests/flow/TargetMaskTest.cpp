@@ -73,9 +73,6 @@ TEST_F(GoalIntro, CollectionPicturesArePlacedByTheirNumber) {
             EXPECT_EQ(mask_->getLabel(i)->getString(), std::to_string(goods[i].count));
         }
         for (int i = r.n; i < 4; ++i) EXPECT_FALSE(mask_->getLabel(i)->isVisible()) << i;
-        game_.reset();
-        std::filesystem::remove_all(root_);
-        root_.clear();
     }
 }
 
