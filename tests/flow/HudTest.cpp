@@ -8,6 +8,7 @@
 #include "LevelDataUtils.h"
 #include "NumberChangeUtils.h"
 #include "TestSupport.h"
+#include "engine/runtime/FileUtils.h"
 #include "engine/scene/Sprite.h"
 
 using engine::ui::LoadingBar;
@@ -259,6 +260,12 @@ TEST(NumberChangeUtils, LeavesOtherKindsAlone) {
 }
 
 TEST_F(HudTest, ABrokenSceneFileIsReportedAndTheLevelStillEnds) {
+    // Search paths live as long as the process: one that another test added ahead of the root's own
+    // "CSBFILE" would find the shipped scene first (ctest runs each test on its own).
+    for (const std::string& dir : engine::FileUtils::getInstance()->getSearchPaths()) {
+        if (dir == "CSBFILE") break;
+        GTEST_SKIP() << "search path " << dir << " comes before the asset root's CSBFILE";
+    }
     start("hud_score", 41, [](const std::string& root) {
         // The shipped scene files, with the HUD's cut short.
         const std::string dir = root + "/CSBFILE";
