@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,7 +48,7 @@ protected:
     }
 
     void frames(int n) { game_->step(n); }
-    void seconds(double s) { game_->step(static_cast<int>(s * kFramesPerSecond + 0.5)); }
+    void seconds(double s) { game_->step(static_cast<int>(std::lround(s * kFramesPerSecond))); }
 
     template <class T = engine::ui::Widget>
     T* widget(const std::string& name) const {
