@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,19 +25,19 @@ class HudTest : public ::testing::Test {
 protected:
     static constexpr int kFramesPerSecond = 60;
 
-    void TearDown() override {
-        game_.reset();
-        if (!root_.empty()) std::filesystem::remove_all(root_);
-    }
+    void TearDown() override { game_.reset(); }
 
-    // Starts the fixture level "levels/<name>.json" as level 1; the HUD is loaded with its record.
-    // `prepare` may change the asset root before the game starts.
-    void start(const std::string& name, const std::function<void(const std::string& root)>& prepare = {}) {
-        root_ = GameHarness::makeAssetRoot({{1, fixture("levels", name)}});
-        if (prepare) prepare(root_);
-        game_ = std::make_unique<GameHarness>(root_);
-        game_->startLevel(1);
-        level_.reset(LevelJsonFileLoader::getInstance()->getJsonData(1));
+    // Starts the fixture level "levels/<name>.json" as level `number`; the HUD is loaded with its record.
+    // A level started before is stopped first. Asset roots are shared by the tests that ask for the same
+    // levels: one that `prepare` changes needs a level number no other test uses.
+    void start(const std::string& name, int number = 1,
+               const std::function<void(const std::string& root)>& prepare = {}) {
+        game_.reset();
+        const std::string root = GameHarness::makeAssetRoot({{number, fixture("levels", name)}});
+        if (prepare) prepare(root);
+        game_ = std::make_unique<GameHarness>(root);
+        game_->startLevel(number);
+        level_.reset(LevelJsonFileLoader::getInstance()->getJsonData(number));
         ASSERT_TRUE(level_) << name;
         // The screen flow's own HUD: a second one would answer every event too.
         hud_ = runningGUISystem()->getTopToolLayer();
@@ -47,7 +48,7 @@ protected:
     }
 
     void frames(int n) { game_->step(n); }
-    void seconds(double s) { game_->step(static_cast<int>(s * kFramesPerSecond + 0.5)); }
+    void seconds(double s) { game_->step(static_cast<int>(std::lround(s * kFramesPerSecond))); }
 
     template <class T = engine::ui::Widget>
     T* widget(const std::string& name) const {
@@ -71,13 +72,11 @@ protected:
     // Sum of the points of every score event recorded.
     int postedPoints() const {
         int sum = 0;
-        for (const auto& e : game_->events())
-            if (e.name == "removeObjectAddScore") sum += std::stoi(e.payload);
+        for (int points : game_->scores()) sum += points;
         return sum;
     }
 
     datatest::LogCapture logs_;
-    std::string root_;
     std::unique_ptr<GameHarness> game_;
     engine::RefPtr<LevelJsonData> level_;
     MainMovesTopToolLayer* hud_ = nullptr;

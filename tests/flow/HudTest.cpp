@@ -8,6 +8,7 @@
 #include "LevelDataUtils.h"
 #include "NumberChangeUtils.h"
 #include "TestSupport.h"
+#include "engine/runtime/FileUtils.h"
 #include "engine/scene/Sprite.h"
 
 using engine::ui::LoadingBar;
@@ -167,9 +168,6 @@ TEST_F(HudTest, GoalSlotsShowTheLevelsGoalPicturesAndCounts) {
         }
         EXPECT_FALSE(shown("textGoal"));
         EXPECT_FALSE(shown("fontLabel_front"));
-        game_.reset();
-        std::filesystem::remove_all(root_);
-        root_.clear();
     }
 }
 
@@ -266,7 +264,13 @@ TEST(NumberChangeUtils, LeavesOtherKindsAlone) {
 }
 
 TEST_F(HudTest, ABrokenSceneFileIsReportedAndTheLevelStillEnds) {
-    start("hud_score", [](const std::string& root) {
+    // Search paths live as long as the process: one that another test added ahead of the root's own
+    // "CSBFILE" would find the shipped scene first (ctest runs each test on its own).
+    for (const std::string& dir : engine::FileUtils::getInstance()->getSearchPaths()) {
+        if (dir == "CSBFILE") break;
+        GTEST_SKIP() << "search path " << dir << " comes before the asset root's CSBFILE";
+    }
+    start("hud_score", 41, [](const std::string& root) {
         // The shipped scene files, with the HUD's cut short.
         const std::string dir = root + "/CSBFILE";
         const std::string shipped = std::filesystem::read_symlink(dir);

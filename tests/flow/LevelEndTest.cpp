@@ -156,9 +156,6 @@ TEST_F(LevelEnd, ALevelIsLostWhenItsCounterReachesZeroAndARevivePlaysOn) {
         // The goal was met meanwhile: the next check starts the bonus.
         EXPECT_ABOUT_FRAMES(framesUntil("objTouchFalse"), 0.2);
         EXPECT_TRUE(hud_->isWon());
-        game_.reset();
-        std::filesystem::remove_all(root_);
-        root_.clear();
     }
 }
 

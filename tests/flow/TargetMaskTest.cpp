@@ -45,6 +45,15 @@ TEST_F(GoalIntro, AScoreLevelShowsTheGoalPictureAndThePassScoreBesideIt) {
     EXPECT_TRUE(mask_->getLabel(0)->isVisible());
     expectAt(mask_->getLabel(0), w_ * 2 / 5 + picture->getContentSize().width, 100);
     for (int i = 1; i < 4; ++i) EXPECT_FALSE(mask_->getLabel(i)->isVisible());
+    EXPECT_EQ(mask_->getLabel(0)->getAnchorPoint().x, 0);  // the number starts there, whatever its length
+
+    // A collection level after it puts its number back on the picture's corner.
+    engine::RefPtr<LevelJsonData> one(LevelJsonData::createData());
+    one->setTargetType(2);
+    one->setCollectionTarget({{"B", 2}});
+    mask_->reloadLayer(one.get());
+    EXPECT_EQ(mask_->getLabel(0)->getAnchorPoint().x, 0.5f);
+    EXPECT_EQ(shownPictures(), 1);
 }
 
 TEST_F(GoalIntro, CollectionPicturesArePlacedByTheirNumber) {
@@ -73,9 +82,6 @@ TEST_F(GoalIntro, CollectionPicturesArePlacedByTheirNumber) {
             EXPECT_EQ(mask_->getLabel(i)->getString(), std::to_string(goods[i].count));
         }
         for (int i = r.n; i < 4; ++i) EXPECT_FALSE(mask_->getLabel(i)->isVisible()) << i;
-        game_.reset();
-        std::filesystem::remove_all(root_);
-        root_.clear();
     }
 }
 
