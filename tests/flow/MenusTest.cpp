@@ -173,6 +173,23 @@ TEST_F(MenusTest, PassedLevelsShowTheirScoresAndOpenTheNextLevelOnly) {
     EXPECT_EQ(map_->getStartLevelLayer()->getLevelData()->getLevelId(), 2);
 }
 
+TEST_F(MenusTest, AStoreWithGapsStillOpensEveryLevelItShowsAsPassed) {
+    // Only an edited settings file has gaps: levels 1 and 9 passed.
+    auto* utils = LevelDataUtils::getInstance();
+    utils->savePassLevelData(passed(1, 300, 1, PASS_LEVEL_DATA_RECORD::kMoves));
+    utils->savePassLevelData(passed(9, 900, 2, PASS_LEVEL_DATA_RECORD::kMoves));
+    enterMap();
+    struct Case {
+        int level;
+        bool opens;
+    };
+    for (const Case& c : {Case{8, false}, Case{10, false}, Case{4, false}, Case{3, true}, Case{9, true}}) {
+        tapRow(c.level);
+        EXPECT_EQ(startDialogShown(), c.opens) << "level " << c.level;
+        if (startDialogShown()) closeStartDialog();
+    }
+}
+
 TEST_F(MenusTest, PassedRowPicturesFollowParityLimitAndStars) {
     struct Case {
         PASS_LEVEL_DATA_RECORD record;
