@@ -13,6 +13,7 @@
 #include "LevelsDataRecord.h"
 #include "MainLayer.h"
 #include "PuasedLayer.h"
+#include "RecordingRenderer.h"
 #include "StartLevelLayer.h"
 #include "engine/runtime/AudioPlayer.h"
 #include "engine/scenefile/ActionTimeline.h"
@@ -173,6 +174,23 @@ TEST_F(MenusTest, PassedLevelsShowTheirScoresAndOpenTheNextLevelOnly) {
     EXPECT_EQ(map_->getStartLevelLayer()->getLevelData()->getLevelId(), 2);
 }
 
+TEST_F(MenusTest, AStoreWithGapsStillOpensEveryLevelItShowsAsPassed) {
+    // Only an edited settings file has gaps: levels 1 and 9 passed.
+    auto* utils = LevelDataUtils::getInstance();
+    utils->savePassLevelData(passed(1, 300, 1, PASS_LEVEL_DATA_RECORD::kMoves));
+    utils->savePassLevelData(passed(9, 900, 2, PASS_LEVEL_DATA_RECORD::kMoves));
+    enterMap();
+    struct Case {
+        int level;
+        bool opens;
+    };
+    for (const Case& c : {Case{8, false}, Case{10, false}, Case{4, false}, Case{3, true}, Case{9, true}}) {
+        tapRow(c.level);
+        EXPECT_EQ(startDialogShown(), c.opens) << "level " << c.level;
+        if (startDialogShown()) closeStartDialog();
+    }
+}
+
 TEST_F(MenusTest, PassedRowPicturesFollowParityLimitAndStars) {
     struct Case {
         PASS_LEVEL_DATA_RECORD record;
@@ -301,7 +319,6 @@ TEST_F(PauseTest, ShowRangeRestsVisibleAndHideRangeHides) {
     makePause();
     EXPECT_FALSE(pause_->isVisible());
     EXPECT_EQ(pause_->getColor(), engine::Color(11, 22, 55, 88));
-    EXPECT_EQ(pause_->getOpacity(), 88);
     frames(90);  // the set-up's show range ends while hidden: it stays hidden
     EXPECT_FALSE(pause_->isVisible());
 
@@ -309,6 +326,14 @@ TEST_F(PauseTest, ShowRangeRestsVisibleAndHideRangeHides) {
     frames(90);
     EXPECT_TRUE(pause_->isVisible());
     EXPECT_EQ(pause_->getTimeLine()->getCurrentFrame(), 61);
+
+    // At rest: the tint is see-through, the dialog over it is not.
+    RecordingRenderer rec;
+    pause_->visit(&rec, engine::Affine::identity(), 1.0f);
+    ASSERT_EQ(rec.fills.size(), 1u);
+    EXPECT_NEAR(rec.fills[0].opacity, 88.0f / 255.0f, 1e-4);
+    ASSERT_FALSE(rec.quads.empty());
+    for (const auto& q : rec.quads) EXPECT_FLOAT_EQ(q.opacity, 1.0f);
 
     GameEvents::post(GameEvents::kExitPuased);
     frames(30);
