@@ -113,12 +113,25 @@ RemoveSystem::RunMemo::~RunMemo() {
 void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& list) {
     if (fromMemo(p, alongRow, list)) return;
     const size_t before = list.size();
-    auto* db = DBSystem::getInstance();
     auto* pos = Board::position(p);
     if (!pos) return;
-    // Whether p can be in a run at all (start) is the same for every neighbour: asked once.
+    if (start)
+        walkFrom(p, pos->row, pos->col, alongRow, list);
+    else
+        list.push_back(p);  // p cannot be in a run: it stands alone
+    if (memoOn_) {
+        const size_t from = memoPieces_.size();
+        memoPieces_.insert(memoPieces_.end(), list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
+        const size_t slot = static_cast<size_t>(p) * 2 + alongRow;
+        if (slot >= memoSlots_.size()) memoSlots_.resize(slot + 64, -1);
+        memoSlots_[slot] = static_cast<int>(memo_.size());
+        memo_.push_back({slot, from, memoPieces_.size()});
+    }
+}
+
+void RemoveSystem::walkFrom(int64_t p, int row, int col, bool alongRow, EntityList& list) {
+    auto* db = DBSystem::getInstance();
     const std::string& key = Board::keyOf(p);
-    const int row = pos->row, col = pos->col;
     const int limit = alongRow ? db->cols : db->rows;
     const int at = alongRow ? col : row;
     // Along a row the row's maps (pieces and overlays) are found once; every step is then one lookup.
@@ -149,24 +162,16 @@ void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& lis
         }
         return o == -1 || Board::stateOf(o) == kStateIdle;
     };
-    for (int i = at - 1; start && i >= 0; --i) {
+    for (int i = at - 1; i >= 0; --i) {
         int64_t q = cellAt(i);
         if (!joins(q, i)) break;
         list.push_back(q);
     }
     list.push_back(p);
-    for (int i = at + 1; start && i < limit; ++i) {
+    for (int i = at + 1; i < limit; ++i) {
         int64_t q = cellAt(i);
         if (!joins(q, i)) break;
         list.push_back(q);
-    }
-    if (memoOn_) {
-        const size_t from = memoPieces_.size();
-        memoPieces_.insert(memoPieces_.end(), list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
-        const size_t slot = static_cast<size_t>(p) * 2 + alongRow;
-        if (slot >= memoSlots_.size()) memoSlots_.resize(slot + 64, -1);
-        memoSlots_[slot] = static_cast<int>(memo_.size());
-        memo_.push_back({slot, from, memoPieces_.size()});
     }
 }
 
