@@ -134,42 +134,48 @@ void RemoveSystem::walkFrom(int64_t p, int row, int col, bool alongRow, EntityLi
     const std::string& key = Board::keyOf(p);
     const int limit = alongRow ? db->cols : db->rows;
     const int at = alongRow ? col : row;
-    // Along a row the row's maps (pieces and overlays) are found once; every step is then one lookup.
+    // Along a row the row's map of pieces is found once (its overlays when first needed); every step is
+    // then one lookup.
     static const std::map<int, int64_t> kNoRow;
-    auto rowOf = [&](const GridMap& grid) -> const std::map<int, int64_t>& {
+    auto rowOf = [&](const GridMap& grid) -> const std::map<int, int64_t>* {
         const auto found = grid.find(row);
-        return found == grid.end() ? kNoRow : found->second;
+        return found == grid.end() ? &kNoRow : &found->second;
     };
-    const std::map<int, int64_t>& rowCells = alongRow ? rowOf(db->objGrid) : kNoRow;
-    const std::map<int, int64_t>& rowOverlays = alongRow ? rowOf(db->topGrid) : kNoRow;
-    // A stale entry counts as an empty cell, or the piece would be counted once for each cell it names.
-    auto cellAt = [&](int i) -> int64_t {
-        if (!alongRow) return Board::standingAt(db->cell(db->objGrid, i, col), i, col);
-        const auto c = rowCells.find(i);
-        return c == rowCells.end() ? -1 : Board::standingAt(c->second, row, i);
+    const std::map<int, int64_t>* rowCells = alongRow ? rowOf(db->objGrid) : &kNoRow;
+    const std::map<int, int64_t>* rowOverlays = nullptr;
+    // The entry recorded at step i, standing there or not.
+    auto entryAt = [&](int i) -> int64_t {
+        if (!alongRow) return db->cell(db->objGrid, i, col);
+        const auto c = rowCells->find(i);
+        return c == rowCells->end() ? -1 : c->second;
     };
-    // joinsRun, with q known to stand at step i: its overlay is the one of that cell.
+    // Whether the entry q at step i joins p's run: it stands there (a stale entry counts as an empty cell,
+    // or the piece would be counted once for each cell it names), and joinsRun holds, with the overlay of
+    // that cell. The key, which ends most walks, is read first.
     auto joins = [&](int64_t q, int i) {
-        if (q == -1 || q == p) return false;
+        if (q < 0 || q == p) return false;
         auto* sq = Board::state(q);
         if (!sq || sq->state != kStateIdle || !sameKey(sq->key, key)) return false;
+        const int r = alongRow ? row : i, c = alongRow ? i : col;
+        if (Board::standingAt(q, r, c) == -1) return false;
         int64_t o = -1;
         if (!alongRow) {
-            o = db->cell(db->topGrid, i, col);
-        } else if (db->inBoard(row, i)) {
-            const auto c = rowOverlays.find(i);
-            if (c != rowOverlays.end()) o = c->second;
+            o = db->cell(db->topGrid, r, c);
+        } else if (db->inBoard(r, c)) {
+            if (!rowOverlays) rowOverlays = rowOf(db->topGrid);
+            const auto found = rowOverlays->find(c);
+            if (found != rowOverlays->end()) o = found->second;
         }
         return o == -1 || Board::stateOf(o) == kStateIdle;
     };
     for (int i = at - 1; i >= 0; --i) {
-        int64_t q = cellAt(i);
+        int64_t q = entryAt(i);
         if (!joins(q, i)) break;
         list.push_back(q);
     }
     list.push_back(p);
     for (int i = at + 1; i < limit; ++i) {
-        int64_t q = cellAt(i);
+        int64_t q = entryAt(i);
         if (!joins(q, i)) break;
         list.push_back(q);
     }
