@@ -113,53 +113,12 @@ RemoveSystem::RunMemo::~RunMemo() {
 void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& list) {
     if (fromMemo(p, alongRow, list)) return;
     const size_t before = list.size();
-    auto* db = DBSystem::getInstance();
     auto* pos = Board::position(p);
     if (!pos) return;
-    // Whether p can be in a run at all (start) is the same for every neighbour: asked once.
-    const std::string& key = Board::keyOf(p);
-    const int row = pos->row, col = pos->col;
-    const int limit = alongRow ? db->cols : db->rows;
-    const int at = alongRow ? col : row;
-    // Along a row the row's maps (pieces and overlays) are found once; every step is then one lookup.
-    static const std::map<int, int64_t> kNoRow;
-    auto rowOf = [&](const GridMap& grid) -> const std::map<int, int64_t>& {
-        const auto found = grid.find(row);
-        return found == grid.end() ? kNoRow : found->second;
-    };
-    const std::map<int, int64_t>& rowCells = alongRow ? rowOf(db->objGrid) : kNoRow;
-    const std::map<int, int64_t>& rowOverlays = alongRow ? rowOf(db->topGrid) : kNoRow;
-    // A stale entry counts as an empty cell, or the piece would be counted once for each cell it names.
-    auto cellAt = [&](int i) -> int64_t {
-        if (!alongRow) return Board::standingAt(db->cell(db->objGrid, i, col), i, col);
-        const auto c = rowCells.find(i);
-        return c == rowCells.end() ? -1 : Board::standingAt(c->second, row, i);
-    };
-    // joinsRun, with q known to stand at step i: its overlay is the one of that cell.
-    auto joins = [&](int64_t q, int i) {
-        if (q == -1 || q == p) return false;
-        auto* sq = Board::state(q);
-        if (!sq || sq->state != kStateIdle || !sameKey(sq->key, key)) return false;
-        int64_t o = -1;
-        if (!alongRow) {
-            o = db->cell(db->topGrid, i, col);
-        } else if (db->inBoard(row, i)) {
-            const auto c = rowOverlays.find(i);
-            if (c != rowOverlays.end()) o = c->second;
-        }
-        return o == -1 || Board::stateOf(o) == kStateIdle;
-    };
-    for (int i = at - 1; start && i >= 0; --i) {
-        int64_t q = cellAt(i);
-        if (!joins(q, i)) break;
-        list.push_back(q);
-    }
-    list.push_back(p);
-    for (int i = at + 1; start && i < limit; ++i) {
-        int64_t q = cellAt(i);
-        if (!joins(q, i)) break;
-        list.push_back(q);
-    }
+    if (start)
+        walkFrom(p, pos->row, pos->col, alongRow, list);
+    else
+        list.push_back(p);  // p cannot be in a run: it stands alone
     if (memoOn_) {
         const size_t from = memoPieces_.size();
         memoPieces_.insert(memoPieces_.end(), list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
@@ -167,6 +126,58 @@ void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& lis
         if (slot >= memoSlots_.size()) memoSlots_.resize(slot + 64, -1);
         memoSlots_[slot] = static_cast<int>(memo_.size());
         memo_.push_back({slot, from, memoPieces_.size()});
+    }
+}
+
+void RemoveSystem::walkFrom(int64_t p, int row, int col, bool alongRow, EntityList& list) {
+    auto* db = DBSystem::getInstance();
+    const std::string& key = Board::keyOf(p);
+    const int limit = alongRow ? db->cols : db->rows;
+    const int at = alongRow ? col : row;
+    // Along a row the row's map of pieces is found once (its overlays when first needed); every step is
+    // then one lookup.
+    static const std::map<int, int64_t> kNoRow;
+    auto rowOf = [&](const GridMap& grid) -> const std::map<int, int64_t>* {
+        const auto found = grid.find(row);
+        return found == grid.end() ? &kNoRow : &found->second;
+    };
+    const std::map<int, int64_t>* rowCells = alongRow ? rowOf(db->objGrid) : &kNoRow;
+    const std::map<int, int64_t>* rowOverlays = nullptr;
+    // The entry recorded at step i, standing there or not.
+    auto entryAt = [&](int i) -> int64_t {
+        if (!alongRow) return db->cell(db->objGrid, i, col);
+        const auto c = rowCells->find(i);
+        return c == rowCells->end() ? -1 : c->second;
+    };
+    // Whether the entry q at step i joins p's run: it stands there (a stale entry counts as an empty cell,
+    // or the piece would be counted once for each cell it names), and joinsRun holds, with the overlay of
+    // that cell. The key, which ends most walks, is read first.
+    auto joins = [&](int64_t q, int i) {
+        if (q < 0 || q == p) return false;
+        auto* sq = Board::state(q);
+        if (!sq || sq->state != kStateIdle || !sameKey(sq->key, key)) return false;
+        const int r = alongRow ? row : i, c = alongRow ? i : col;
+        if (Board::standingAt(q, r, c) == -1) return false;
+        int64_t o = -1;
+        if (!alongRow) {
+            o = db->cell(db->topGrid, r, c);
+        } else if (db->inBoard(r, c)) {
+            if (!rowOverlays) rowOverlays = rowOf(db->topGrid);
+            const auto found = rowOverlays->find(c);
+            if (found != rowOverlays->end()) o = found->second;
+        }
+        return o == -1 || Board::stateOf(o) == kStateIdle;
+    };
+    for (int i = at - 1; i >= 0; --i) {
+        int64_t q = entryAt(i);
+        if (!joins(q, i)) break;
+        list.push_back(q);
+    }
+    list.push_back(p);
+    for (int i = at + 1; i < limit; ++i) {
+        int64_t q = entryAt(i);
+        if (!joins(q, i)) break;
+        list.push_back(q);
     }
 }
 

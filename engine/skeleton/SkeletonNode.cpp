@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <map>
 
 #include "engine/render/Renderer.h"
@@ -25,6 +26,19 @@ struct SkeletonNode::Impl {
         float delay;
     };
 
+    // Read by every step of a playing animation, so kept together at the front. Track 0: a finished
+    // animation stays current (ended) and holds its last pose.
+    const SkeletonAnimation* current = nullptr;
+    bool isValid = false;  // data's, kept here
+    bool ended = false;
+    double time = 0;
+    double mixElapsed = 0;
+    double idle = 0;  // time since the current animation ended, or since the track became empty
+    // Of the current animation: its duration less the tolerance, and the time of the next event not fired
+    // yet (infinite for none). Refreshed whenever the animation or its next event changes.
+    double endLimit = 0;
+    double nextEventTime = 0;
+
     std::shared_ptr<SkeletonData> data;
     const SkeletonSkin* skin = nullptr;
 
@@ -38,22 +52,42 @@ struct SkeletonNode::Impl {
     std::string skinName;
     float drawScale = 1;
 
-    // Track 0. A finished animation stays current (ended) and holds its last pose.
-    const SkeletonAnimation* current = nullptr;
     bool loop = false;
-    bool ended = false;
-    double time = 0;
     size_t nextEvent = 0;  // first event of the current pass not fired yet
-    double idle = 0;       // time since the current animation ended, or since the track became empty
     std::deque<Queued> queue;
     unsigned generation = 0;  // changes whenever a call-back may have replaced the track's state
 
     std::map<std::pair<std::string, std::string>, float> mixes;
     SkeletonPose mixFrom;
-    double mixDuration = 0, mixElapsed = 0;
+    double mixDuration = 0;
 
     bool valid() const { return isValid; }
-    bool isValid = false;  // data's, kept here: every step asks
+
+    void refreshLimits() {
+        endLimit = current ? current->duration - kEpsilon : 0;
+        nextEventTime = current && nextEvent < current->events.size()
+                            ? current->events[nextEvent].time
+                            : std::numeric_limits<double>::infinity();
+    }
+
+    // Most nodes, most steps: a piece resting in its loop, or one that has finished and waits. Neither
+    // reaches an end or an event, so no call-back can run; the arithmetic is the general step's own.
+    // False when the step needs the general one.
+    bool quietStep(float dt) {
+        if (!isValid || !(dt >= 0)) return true;
+        const double left = dt;
+        if (current && !ended) {
+            const double upto = time + left;
+            if (upto >= endLimit || nextEventTime <= upto + kEpsilon) return false;
+            const double d = std::max(0.0, upto - time);
+            time = std::max(time, upto);
+            pass(d);
+            return true;
+        }
+        if (!queue.empty()) return false;
+        pass(left);
+        return true;
+    }
 
     SkeletonPose pose() const {
         SkeletonPose p = current ? current->sample(static_cast<float>(time)) : SkeletonPose();
@@ -78,6 +112,7 @@ struct SkeletonNode::Impl {
         nextEvent = 0;
         idle = 0;
         ++generation;
+        refreshLimits();
     }
 
     void pass(double d) {
@@ -87,7 +122,10 @@ struct SkeletonNode::Impl {
 };
 
 SkeletonNode::SkeletonNode() : impl_(new Impl()) {
-    animatorId_ = Director::getInstance()->addAnimator([this](float dt) { advance(dt); });
+    // The quiet step reads only the track's state, not the node.
+    animatorId_ = Director::getInstance()->addAnimator([this, impl = impl_.get()](float dt) {
+        if (!impl->quietStep(dt)) advance(dt);
+    });
 }
 
 SkeletonNode::~SkeletonNode() {
@@ -162,6 +200,7 @@ void SkeletonNode::clearTracks() {
     impl_->idle = 0;
     impl_->mixDuration = 0;
     ++impl_->generation;
+    impl_->refreshLimits();
 }
 
 std::string SkeletonNode::getCurrentAnimation() const {
@@ -174,24 +213,7 @@ float SkeletonNode::getAnimationTime() const {
 
 void SkeletonNode::advance(float dt) {
     Impl& s = *impl_;
-    if (!s.valid() || !(dt >= 0)) return;
-    // Most nodes, most frames: a piece resting in its loop, or one that has finished and waits. Neither
-    // reaches an end or an event, so no call-back can run; the arithmetic is the general loop's own.
-    const double left0 = dt;
-    if (s.current && !s.ended) {
-        const SkeletonAnimation* anim = s.current;
-        const double upto = s.time + left0;
-        if (upto < anim->duration - kEpsilon &&
-            (s.nextEvent >= anim->events.size() || anim->events[s.nextEvent].time > upto + kEpsilon)) {
-            const double d = std::max(0.0, upto - s.time);
-            s.time = std::max(s.time, upto);
-            s.pass(d);
-            return;
-        }
-    } else if (s.queue.empty()) {
-        s.pass(left0);
-        return;
-    }
+    if (s.quietStep(dt)) return;
     // A call-back may take the node out of the tree or drop the last other reference to it.
     retain();
     double left = dt;
@@ -253,6 +275,7 @@ void SkeletonNode::advance(float dt) {
         s.queue.pop_front();
         s.start(next.animation, next.loop);
     }
+    s.refreshLimits();
     release();
 }
 
