@@ -39,6 +39,13 @@ inline Lumo::RenderComponent* render(int64_t e) {
     return e < 0 ? nullptr
                  : Lumo::EntityManager::getEntityManager()->get<Lumo::RenderComponent>(Lumo::kRender, e);
 }
+// The entity recorded in a cell of a grid, when it stands there; -1 otherwise. A recorded entity whose
+// own cell is another one is a stale entry: between the two landings of a swap the piece that landed
+// first is still recorded in the cell it left (and a falling piece in the cell it is falling to).
+inline int64_t standingAt(int64_t e, int row, int col) {
+    auto* p = position(e);
+    return p && p->row == row && p->col == col ? e : -1;
+}
 // The entity's skeleton node, or null.
 engine::SkeletonNode* skeleton(int64_t e);
 // Plays an animation on track 0 of the entity's node, when it has one.

@@ -43,7 +43,7 @@ int64_t DBSystem::ObjOfPoint(const engine::Vec2& point) {
         if ((em->getEntityFlag(e) & Lumo::kMaskBoard) != Lumo::kMaskBoard) continue;
         auto* state = em->get<Lumo::StateComponent>(Lumo::kState, e);
         auto* pos = em->get<Lumo::PositionComponent>(Lumo::kPosition, e);
-        if (!state || !pos || state->layer != 0 || state->state != 0) continue;
+        if (!state || !pos || state->layer != kLayerPiece || state->state != kStateIdle) continue;
         const engine::Rect box(pos->x - pos->width / 2, pos->y - pos->height / 2, pos->width, pos->height);
         if (box.containsPoint(point)) return e;
     }

@@ -15,6 +15,7 @@
 #include "UniqueIdentifier.h"
 #include "VariableSystem.h"
 #include "VelocityComponent.h"
+#include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Spec {
     float speed = 0;
     engine::Vec2 pos;
     int row = 0, col = 0;
-    int state = 0;
+    int state = kStateIdle;
     int layer = 0;
     std::string key;
     int resourceType = 0;
@@ -89,6 +90,17 @@ engine::SkeletonNode* skeletonUnlessN(const ObjRow& row) {
 }  // namespace
 
 engine::SkeletonNode* EntityCreator::createSkeleton(const std::string& resource, const std::string& skin) {
+    if (resource.empty()) {
+        // A kind from a missing table or a row without a "resource": there is no file to name, and the
+        // reader's own line would name only ".json". Said once; the table's own line names the table.
+        static bool reported = false;
+        if (!reported)
+            engine::log(
+                "skeleton: a kind (skin \"%s\") has no \"resource\" in its table and is drawn as nothing",
+                skin.c_str());
+        reported = true;
+        return nullptr;
+    }
     auto* node = engine::SkeletonNode::createWithFiles(resource + ".json", resource + ".atlas", 1.0f);
     node->setSkin(skin);
     node->setAnimation(0, "static", true);
@@ -155,7 +167,7 @@ void EntityCreator::createAndDropObjByPoint(int n, int row, int col) {
     for (int64_t e = 0; e < size; ++e) {
         if ((em->getEntityFlag(e) & Lumo::kMaskBoard) != Lumo::kMaskBoard) continue;
         auto* st = em->get<Lumo::StateComponent>(Lumo::kState, e);
-        if (st->layer == 0 && st->state == 8 && st->resourceType == type) {
+        if (st->layer == kLayerPiece && st->state == kStateParked && st->resourceType == type) {
             reuse = e;
             break;
         }
@@ -181,11 +193,11 @@ void EntityCreator::createAndDropObjByPoint(int n, int row, int col) {
         render->zOrder = 2000;
         pos->x = start.x, pos->y = start.y;
         pos->row = row, pos->col = col;
-        st->state = 6;
+        st->state = kStateOrderedToMove;
         st->layer = 0;
         st->reserved = 0;
         st->key = key;
-        if (skill) skill->skillType = 1;
+        if (skill) skill->skillType = kSkillNone;
         vel->speed = 500;
         vel->targetRow = row, vel->targetCol = col;
         db->objGrid[row][col] = reuse;
@@ -199,7 +211,7 @@ void EntityCreator::createAndDropObjByPoint(int n, int row, int col) {
     s.speed = 500;
     s.pos = start;
     s.row = row, s.col = col;
-    s.state = 6;
+    s.state = kStateOrderedToMove;
     s.layer = 0;
     s.key = key;
     s.resourceType = type;

@@ -17,6 +17,6 @@ public:
     static void createAndDropObjByPoint(int n, int row, int col);
 
     // A skeleton of a kind: "<resource>.json" + "<resource>.atlas", showing `skin`, playing "static"
-    // looping. Detached (autoreleased).
+    // looping. Detached (autoreleased). Null for an empty resource.
     static engine::SkeletonNode* createSkeleton(const std::string& resource, const std::string& skin);
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "GameCodes.h"
 #include "MyComponent.h"
 
 namespace Lumo {
@@ -20,9 +21,6 @@ enum ComponentKind : int64_t {
     kShape = 512,
     kSkill = 1024,
 };
-// Drawable and moving entities; board entities (those with a state as well).
-constexpr uint64_t kMaskDrawable = 0xe;
-constexpr uint64_t kMaskBoard = 0x10e;
 
 // The index of the set bit of a one-bit value, -1 for 0, found by halving.
 int64_t getbitone64(uint64_t value, int width, int start);

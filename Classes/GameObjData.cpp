@@ -1,6 +1,7 @@
 #include "GameObjData.h"
 
 #include "HCSVFile.h"
+#include "engine/core/Log.h"
 
 GameObjData* GameObjData::getInstance() {
     static GameObjData* data = new GameObjData();  // never destroyed: lookups hand out references into it
@@ -64,7 +65,10 @@ void GameObjData::load(Table& table, const char* file) {
     table.reader = std::make_unique<HCSVFile>(",");
     HCSVFile& csv = *table.reader;
     // A table whose file cannot be read stays empty, and is not tried again.
-    if (!csv.openFile(file)) return;
+    if (!csv.openFile(file)) {
+        engine::log("table: %s: missing or empty; every kind of it reads as empty", file);
+        return;
+    }
 
     // Record 0 is a free-text line; record 1 names the columns.
     const int cols = csv.getCols();
@@ -80,6 +84,8 @@ void GameObjData::load(Table& table, const char* file) {
         const std::string key = row["key"];
         table.rows.emplace(key, std::move(row));
     }
+    if (table.rows.empty())
+        engine::log("table: %s: has no kind below its header; every kind of it reads as empty", file);
 }
 
 const std::string& cellOf(const ObjRow& row, std::string_view column) {

@@ -19,35 +19,35 @@ void HealthSystem::excute(float) {
         auto* st = Board::state(e);
         if (!st) continue;
         auto* render = Board::render(e);
-        if (st->state == 4) {
+        if (st->state == kStateRemoveFinished) {
             if (!render) continue;
-            if (st->layer == 0) {
+            if (st->layer == kLayerPiece) {
                 auto* sk = Board::skill(e);
                 if (!cellOf(objects->GetObjDateByKey(st->key), "nextlevel").empty()) {
                     rs->ObjNextLevel(e);
-                    st->state = 0;
+                    st->state = kStateIdle;
                 } else if (!sk || sk->pendingSkill == 1) {
                     if (render->node) render->node->setVisible(false);
                     auto* pos = Board::position(e);
                     pos->x = pos->y = -100;
                     pos->row = pos->col = -1;
-                    st->state = 8;
+                    st->state = kStateParked;
                 } else {
                     rs->CheckObj(e, sk->pendingSkill);
-                    st->state = 0;
+                    st->state = kStateIdle;
                 }
-            } else if (st->layer == 1) {
+            } else if (st->layer == kLayerTile) {
                 if (!cellOf(objects->GetSubDateByKey(st->key), "nextlevel").empty()) rs->SubNextLevel(e);
-                st->state = 0;
-            } else if (st->layer == 2) {
+                st->state = kStateIdle;
+            } else if (st->layer == kLayerOverlay) {
                 if (!cellOf(objects->GetTopDateByKey(st->key), "nextlevel").empty()) {
                     rs->TopNextLevel(e);
                 } else {
                     st->key.clear();
                 }
-                st->state = 0;
+                st->state = kStateIdle;
             }
-        } else if (st->state == 3) {
+        } else if (st->state == kStateFallReached) {
             if (Board::position(e)) RemoveLogic::freeCellAtFall(e);
         } else if (render && render->node) {
             render->node->setVisible(true);

@@ -88,7 +88,8 @@ void InputSystem::onTouchMoved(engine::Touch* touch) {
     };
     for (const Box& b : boxes) {
         if (!engine::Rect(b.x, b.y, pos->width, pos->height).containsPoint(p)) continue;
-        if (b.taken) targetPiece = db->cell(db->objGrid, b.row, b.col);
+        // A stale entry in the cell is no piece to swap with: it may be the selected piece itself.
+        if (b.taken) targetPiece = Board::standingAt(db->cell(db->objGrid, b.row, b.col), b.row, b.col);
         swapObj();
         return;
     }
@@ -99,43 +100,44 @@ void InputSystem::onTouchEnded(engine::Touch*) {}
 InputSystem::Combination InputSystem::combinationFor(int a, int b) {
     switch (b) {
         case kSkillNone:
-            if (a == kSkillColour) return {7, true};
+            if (a == kSkillColour) return {kComboColourPiece, true};
             break;
         case kSkillRow:
-            if (a == kSkillRow || a == kSkillCol) return {6, true};
-            if (a == kSkillColour) return {8, true};
-            if (a == kSkillArea) return {3, true};
+            if (a == kSkillRow || a == kSkillCol) return {kComboLineLine, true};
+            if (a == kSkillColour) return {kComboColourRow, true};
+            if (a == kSkillArea) return {kComboAreaRow, true};
             break;
         case kSkillCol:
-            if (a == kSkillRow || a == kSkillCol) return {6, true};
-            if (a == kSkillColour) return {9, true};
-            if (a == kSkillArea) return {5, true};
+            if (a == kSkillRow || a == kSkillCol) return {kComboLineLine, true};
+            if (a == kSkillColour) return {kComboColourCol, true};
+            if (a == kSkillArea) return {kComboAreaCol, true};
             break;
         case kSkillColour:
-            if (a == kSkillNone) return {7, false};
-            if (a == kSkillRow) return {8, false};
-            if (a == kSkillCol) return {9, false};
-            if (a == kSkillColour) return {11, false};
-            if (a == kSkillArea) return {10, false};
+            if (a == kSkillNone) return {kComboColourPiece, false};
+            if (a == kSkillRow) return {kComboColourRow, false};
+            if (a == kSkillCol) return {kComboColourCol, false};
+            if (a == kSkillColour) return {kComboColourColour, false};
+            if (a == kSkillArea) return {kComboColourArea, false};
             break;
         case kSkillArea:
-            if (a == kSkillRow) return {3, true};
-            if (a == kSkillCol) return {5, true};
-            if (a == kSkillColour) return {10, true};
-            if (a == kSkillArea) return {13, true};
+            if (a == kSkillRow) return {kComboAreaRow, true};
+            if (a == kSkillCol) return {kComboAreaCol, true};
+            if (a == kSkillColour) return {kComboColourArea, true};
+            if (a == kSkillArea) return {kComboAreaArea, true};
             break;
         default:
             break;
     }
-    return {1, true};
+    return {kComboNone, true};
 }
 
 void InputSystem::swapObj() {
     if (targetPiece == -1) return;
     const int64_t a = selectedPiece, b = targetPiece;
+    if (a == b) return;
     auto* sa = Board::state(a);
     auto* sb = Board::state(b);
-    if (!sa || !sb || sa->state != 0 || sb->state != 0) return;
+    if (!sa || !sb || sa->state != kStateIdle || sb->state != kStateIdle) return;
     auto* objects = GameObjData::getInstance();
     if (!flagOf(objects->GetObjDateByKey(sa->key), "move")) return;
     if (!flagOf(objects->GetObjDateByKey(sb->key), "move")) return;
@@ -152,22 +154,22 @@ void InputSystem::swapObj() {
     auto* vb = Board::velocity(b);
     va->targetRow = pb->row, va->targetCol = pb->col;
     vb->targetRow = pa->row, vb->targetCol = pa->col;
-    sa->state = 6;
-    sb->state = 6;
+    sa->state = kStateOrderedToMove;
+    sb->state = kStateOrderedToMove;
     db->firstSwapped = a;
     db->secondSwapped = b;
 
     auto* ka = Board::skill(a);
     auto* kb = Board::skill(b);
     const Combination combo = combinationFor(ka->skillType, kb->skillType);
-    if (combo.code != 1) (combo.onA ? ka : kb)->swapSkill = combo.code;
+    if (combo.code != kComboNone) (combo.onA ? ka : kb)->swapSkill = combo.code;
     auto* rs = RemoveSystem::getInstance();
-    if (ka->swapSkill != 1) {
+    if (ka->swapSkill != kComboNone) {
         ka->swapKey = sb->key;
         rs->RemoveSkill(a);
         rs->RemoveSkill(b);
     }
-    if (kb->swapSkill != 1) {
+    if (kb->swapSkill != kComboNone) {
         kb->swapKey = sa->key;
         rs->RemoveSkill(a);
         rs->RemoveSkill(b);

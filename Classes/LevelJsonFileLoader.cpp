@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "LevelCheck.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/JsonUtil.h"
@@ -66,6 +67,10 @@ LevelJsonData* LevelJsonFileLoader::getJsonData(int level) {
             return refuse(std::string("\"") + name + "\" is missing or not an integer");
         stars.push_back(score);
     }
+
+    std::vector<LevelFault> faults;
+    LevelCheck::CheckGoal(levelType, condition, targetType, passScore, collection, faults);
+    if (!LevelCheck::Report(file, faults)) return nullptr;
 
     data->setLevelId(level);
     data->setLevelType(levelType);

@@ -26,18 +26,19 @@ void LogicSystem::excute(float) {
     for (int64_t e = 0; e < size; ++e) {
         if ((em->getEntityFlag(e) & kMaskBoard) != kMaskBoard) continue;
         const int s = Board::stateOf(e);
-        if (s == 6 || s == 7) return;  // a move was ordered and has not started yet
+        if (s == kStateOrderedToMove || s == kStateOrderedToTransfer)
+            return;  // a move was ordered and has not started yet
     }
     auto* logic = RemoveLogic::getInstance();
     size = em->getEntitySize();
     for (int64_t e = 0; e < size; ++e) {
         if ((em->getEntityFlag(e) & kMaskBoard) != kMaskBoard) continue;
         auto* st = Board::state(e);
-        if (st->state == 8) continue;
-        if (st->layer == 0) {
+        if (st->state == kStateParked) continue;
+        if (st->layer == kLayerPiece) {
             logic->CheckEntity(e);
             logic->UpEntity(e);
-        } else if (st->layer == 1) {
+        } else if (st->layer == kLayerTile) {
             logic->CheckSubEntity(e);
         }
     }

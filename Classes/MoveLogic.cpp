@@ -49,7 +49,7 @@ void MoveLogic::orderMove(int64_t piece, int row, int col) {
     auto* st = Board::state(piece);
     auto* vel = Board::velocity(piece);
     auto* pos = Board::position(piece);
-    st->state = 6;
+    st->state = kStateOrderedToMove;
     vel->targetRow = row;
     vel->targetCol = col;
     if (db->inBoard(pos->row, pos->col)) db->objGrid[pos->row][pos->col] = -1;
@@ -73,7 +73,7 @@ void MoveLogic::fallExistingByCol(int c) {
             found = db->cell(db->objGrid, rr, c);
             if (found != -1) break;
         }
-        if (found != -1 && Board::stateOf(found) == 0) orderMove(found, r, c);
+        if (found != -1 && Board::stateOf(found) == kStateIdle) orderMove(found, r, c);
     }
 }
 
@@ -86,8 +86,8 @@ void MoveLogic::refill() {
             bool open = true;
             for (int rr = r; rr >= 0 && open; --rr) {
                 const int64_t piece = db->cell(db->objGrid, rr, c);
-                open =
-                    isCanMove(rr, c) && !isReceivingEnd(rr, c) && (piece == -1 || Board::stateOf(piece) == 0);
+                open = isCanMove(rr, c) && !isReceivingEnd(rr, c) &&
+                       (piece == -1 || Board::stateOf(piece) == kStateIdle);
             }
             if (open) EntityCreator::createAndDropObjByPoint(++n, r, c);
         }
@@ -128,7 +128,7 @@ bool MoveLogic::slideFrom(int b, int c, int side) {
     if (db->cell(db->objGrid, b, c) != -1 || from < 0 || from >= db->cols || !isCanMove(b - 1, from))
         return false;
     const int64_t piece = db->cell(db->objGrid, b - 1, from);
-    if (piece == -1 || Board::stateOf(piece) != 0) return false;
+    if (piece == -1 || Board::stateOf(piece) != kStateIdle) return false;
     orderMove(piece, b, c);
     return true;
 }
@@ -137,7 +137,7 @@ bool MoveLogic::isTransferEnd(int64_t e, const std::string& function) {
     auto* em = Lumo::EntityManager::getEntityManager();
     if ((em->getEntityFlag(e) & Lumo::kMaskBoard) != Lumo::kMaskBoard) return false;
     auto* st = Board::state(e);
-    return st->layer == 2 &&
+    return st->layer == kLayerOverlay &&
            cellOf(GameObjData::getInstance()->GetTopDateByKey(st->key), "function") == function;
 }
 
@@ -155,13 +155,13 @@ void MoveLogic::transfer() {
         if (sender == -1) continue;
         auto* spos = Board::position(sender);
         const int64_t p = db->cell(db->objGrid, spos->row, spos->col);
-        if (p == -1 || Board::stateOf(p) != 0) continue;
+        if (p == -1 || Board::stateOf(p) != kStateIdle) continue;
         db->objGrid[spos->row][spos->col] = -1;
         db->objGrid[pos->row][pos->col] = p;
         auto* vel = Board::velocity(p);
         vel->targetRow = pos->row;
         vel->targetCol = pos->col;
-        Board::state(p)->state = 7;
+        Board::state(p)->state = kStateOrderedToTransfer;
     }
 }
 

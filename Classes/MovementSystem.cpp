@@ -18,12 +18,12 @@ void MovementSystem::excute(float) {
         auto* vel = Board::velocity(e);
         if (vel->targetRow == -1 && vel->targetCol == -1) continue;
         auto* st = Board::state(e);
-        if (!st || (st->state != 6 && st->state != 7)) continue;
+        if (!st || (st->state != kStateOrderedToMove && st->state != kStateOrderedToTransfer)) continue;
         auto* render = Board::render(e);
         auto* pos = Board::position(e);
         const engine::Vec2 target = db->getPosByRowCol(vel->targetRow, vel->targetCol);
-        const bool move = st->state == 6;
-        st->state = 1;
+        const bool move = st->state == kStateOrderedToMove;
+        st->state = kStateBusy;
         engine::Node* node = render->node;
         if (!node) {
             endMove(e, move);
@@ -31,7 +31,7 @@ void MovementSystem::excute(float) {
         }
         if (move) {
             auto* sk = Board::skill(e);
-            const float delay = (sk && sk->swapSkill != 1) ? 0.05f : 0.0f;
+            const float delay = (sk && sk->swapSkill != kComboNone) ? 0.05f : 0.0f;
             const float distance = engine::Vec2(pos->x, pos->y).distance(target);
             node->runAction(engine::Sequence::create(engine::MoveTo::create(distance / vel->speed, target),
                                                      engine::DelayTime::create(delay),
@@ -69,7 +69,7 @@ void MovementSystem::endMove(int64_t e, bool landing) {
     pos->col = vel->targetCol;
     vel->targetRow = -1;
     vel->targetCol = -1;
-    st->state = 0;
+    st->state = kStateIdle;
     RemoveSystem::getInstance()->CheckSwapSkill(e);
 }
 

@@ -14,13 +14,13 @@ void playRemoveThenFinish(int64_t e) {
     auto* st = Board::state(e);
     auto* node = Board::skeleton(e);
     if (!node || !node->setAnimation(0, "remove", false)) {
-        st->state = 4;
+        st->state = kStateRemoveFinished;
         return;
     }
-    st->state = 1;
+    st->state = kStateBusy;
     node->onComplete = [e](const std::string& animation) {
         if (animation != "remove") return;
-        if (auto* s = Board::state(e)) s->state = 4;
+        if (auto* s = Board::state(e)) s->state = kStateRemoveFinished;
     };
 }
 
@@ -69,14 +69,14 @@ void RemoveLogic::freeCellAtFall(int64_t e) {
         cellOf(GameObjData::getInstance()->GetObjDateByKey(st->key), "nextlevel").empty()) {
         db->objGrid[pos->row][pos->col] = -1;
     }
-    st->state = 5;
+    st->state = kStateCellFreed;
 }
 
 bool RemoveLogic::CheckEntity(int64_t p) {
     auto* st = Board::state(p);
-    if (!st || st->state != 2) return true;
+    if (!st || st->state != kStateMarked) return true;
     if (!CheckTopEntity(p)) {
-        st->state = 0;
+        st->state = kStateIdle;
         return true;
     }
     auto* pos = Board::position(p);
@@ -84,12 +84,12 @@ bool RemoveLogic::CheckEntity(int64_t p) {
     if (pos)
         Board::playOneOff("FX/pop/pop", "add", DBSystem::getInstance()->getPosByRowCol(pos->row, pos->col));
     if (!sk || sk->pendingSkill == 1) {
-        st->state = 1;
+        st->state = kStateBusy;
         auto* node = Board::skeleton(p);
         if (node && node->setAnimation(0, "remove", false)) {
             node->onEvent = [p](const std::string&, const std::string& value) {
                 if (value != "fall") return;
-                if (auto* s = Board::state(p); s && s->state == 1) s->state = 3;
+                if (auto* s = Board::state(p); s && s->state == kStateBusy) s->state = kStateFallReached;
             };
             node->onComplete = [p](const std::string& animation) {
                 if (animation != "remove") return;
@@ -97,18 +97,18 @@ bool RemoveLogic::CheckEntity(int64_t p) {
                 if (!s) return;
                 // A long frame can pass "fall" and the end at once, before the settling pass freed the
                 // cell: free it here so the piece is not left in the grid for ever.
-                if (s->state == 3) freeCellAtFall(p);
-                if (s->state == 5) s->state = 4;
+                if (s->state == kStateFallReached) freeCellAtFall(p);
+                if (s->state == kStateCellFreed) s->state = kStateRemoveFinished;
             };
         } else {
             // Nothing to play: the removal is over at once.
             freeCellAtFall(p);
-            st->state = 4;
+            st->state = kStateRemoveFinished;
         }
     } else {
-        st->state = 4;
+        st->state = kStateRemoveFinished;
     }
-    if (st->layer == 0) {
+    if (st->layer == kLayerPiece) {
         auto* rs = RemoveSystem::getInstance();
         rs->checkSkill(p);
         rs->checkRound(p);
@@ -119,7 +119,7 @@ bool RemoveLogic::CheckEntity(int64_t p) {
 
 bool RemoveLogic::CheckTopEntity(int64_t p) {
     auto* st = Board::state(p);
-    if (p == -1 || !st || st->layer != 0) return true;
+    if (p == -1 || !st || st->layer != kLayerPiece) return true;
     auto* objects = GameObjData::getInstance();
     if (!flagOf(objects->GetObjDateByKey(st->key), "effecttop")) return true;
     auto* pos = Board::position(p);
@@ -130,11 +130,11 @@ bool RemoveLogic::CheckTopEntity(int64_t p) {
     if (!flagOf(top, "iseffect")) return true;
     // An overlay already playing its "remove" is not started again: a run of locked pieces is matched
     // again every logic pass, and restarting would keep the overlay from ever finishing.
-    if (Board::stateOf(o) != 1) playRemoveThenFinish(o);
+    if (Board::stateOf(o) != kStateBusy) playRemoveThenFinish(o);
     return flagOf(top, "downremove");
 }
 
 void RemoveLogic::CheckSubEntity(int64_t t) {
     auto* st = Board::state(t);
-    if (st && st->state == 2) playRemoveThenFinish(t);
+    if (st && st->state == kStateMarked) playRemoveThenFinish(t);
 }

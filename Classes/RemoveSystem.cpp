@@ -10,6 +10,7 @@
 #include "GameObjData.h"
 #include "HCSVFile.h"
 #include "engine/actions/Action.h"
+#include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 const char* kScoreFile = "CSV/ScoreSettlement.csv";
 
 bool idle(int64_t e) {
-    return e >= 0 && Board::stateOf(e) == 0;
+    return e >= 0 && Board::stateOf(e) == kStateIdle;
 }
 
 const ObjRow& objRow(int64_t e) {
@@ -29,7 +30,7 @@ bool overlayReacting(int64_t piece) {
     auto* pos = Board::position(piece);
     auto* db = DBSystem::getInstance();
     const int64_t o = pos ? db->cell(db->topGrid, pos->row, pos->col) : -1;
-    return o != -1 && Board::stateOf(o) != 0;
+    return o != -1 && Board::stateOf(o) != kStateIdle;
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ bool RemoveSystem::isCanRemoveByEqual(int64_t a, int64_t b) {
 
 bool RemoveSystem::runStart(int64_t p) {
     auto* sp = Board::state(p);
-    if (p == -1 || !sp || sp->state != 0) return false;
+    if (p == -1 || !sp || sp->state != kStateIdle) return false;
     // A piece whose overlay took the hit stays idle in its run; matched again in every pass, it would hit
     // the overlay again before the overlay could ever finish. It sits out until the overlay has settled.
     if (overlayReacting(p)) return false;
@@ -60,7 +61,7 @@ bool RemoveSystem::joinsRun(int64_t p, const std::string& key, int64_t q) {
     if (q == -1 || q == p) return false;
     auto* sq = Board::state(q);
     // Same key as an idle, matchable p: q's table row is p's, so only q's own state and overlay remain.
-    return sq && sq->state == 0 && sq->key == key && !overlayReacting(q);
+    return sq && sq->state == kStateIdle && sq->key == key && !overlayReacting(q);
 }
 
 void RemoveSystem::walkRun(int64_t p, bool alongRow, EntityList& list) {
@@ -86,10 +87,11 @@ void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& lis
     static const std::map<int, int64_t> kNoRow;
     const auto found = db->objGrid.find(row);
     const std::map<int, int64_t>& rowCells = found == db->objGrid.end() ? kNoRow : found->second;
+    // A stale entry counts as an empty cell, or the piece would be counted once for each cell it names.
     auto cellAt = [&](int i) -> int64_t {
-        if (!alongRow) return db->cell(db->objGrid, i, col);
+        if (!alongRow) return Board::standingAt(db->cell(db->objGrid, i, col), i, col);
         const auto c = rowCells.find(i);
-        return c == rowCells.end() ? -1 : c->second;
+        return c == rowCells.end() ? -1 : Board::standingAt(c->second, row, i);
     };
     for (int i = at - 1; start && i >= 0; --i) {
         int64_t q = cellAt(i);
@@ -140,18 +142,41 @@ bool RemoveSystem::appendShape(const EntityList& run, bool runAlongRow, EntityLi
     return found;
 }
 
+int RemoveSystem::ScoreValueOf(const std::string& text, bool& clamped) {
+    // strtoll saturates where atoi would overflow; anything not a number still reads as 0.
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    clamped = v < 0 || v > kMaxScoreValue;
+    return static_cast<int>(v < 0 ? 0 : v > kMaxScoreValue ? kMaxScoreValue : v);
+}
+
 int RemoveSystem::scoreValue(int record) {
-    return std::atoi(HCSVFile::getInstance()->getData(static_cast<unsigned>(record), 1).c_str());
+    const std::string text = HCSVFile::getInstance()->getData(static_cast<unsigned>(record), 1);
+    bool clamped = false;
+    const int value = ScoreValueOf(text, clamped);
+    if (clamped && clampReported_.insert(std::to_string(record) + ":" + text).second)
+        engine::log("score: %s: record %d is %s, beyond 0 to %d; read as %d", kScoreFile, record,
+                    text.c_str(), kMaxScoreValue, value);
+    return value;
+}
+
+bool RemoveSystem::openScores() {
+    if (HCSVFile::getInstance()->openFile(kScoreFile)) {
+        scoreFileReported_ = false;
+        return true;
+    }
+    if (!scoreFileReported_) engine::log("score: %s: missing or empty; no score is posted", kScoreFile);
+    scoreFileReported_ = true;
+    return false;
 }
 
 void RemoveSystem::postScore(int record, int multiplier, int extra) {
-    if (!HCSVFile::getInstance()->openFile(kScoreFile)) return;
+    if (!openScores()) return;
     GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier + extra);
 }
 
 void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const EntityList&) {
     auto* db = DBSystem::getInstance();
-    const bool scores = HCSVFile::getInstance()->openFile(kScoreFile);
+    const bool scores = openScores();
     auto post = [&](int record, int multiplier) {
         if (scores)
             GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier);
@@ -175,7 +200,7 @@ void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const 
         if (db->firstSwapped == cross) db->firstSwapped = -1;
         if (db->secondSwapped == cross) db->secondSwapped = -1;
         MarkSkill(cross, (rv.size() >= 5 || rh.size() >= 5) ? kSkillColour : kSkillArea);
-        post(5, 5);
+        post(kScoreFive, 5);
         made = 1;
     } else if (line.size() >= 4) {
         int64_t place = -1;
@@ -191,16 +216,16 @@ void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const 
         getRowChain(place, rv);
         if (rh.size() >= 4) {
             MarkSkill(place, rh.size() == 4 ? kSkillCol : kSkillColour);
-            rh.size() == 4 ? post(4, 4) : post(5, 5);
+            rh.size() == 4 ? post(kScoreFour, 4) : post(kScoreFive, 5);
             ++made;
         }
         if (rv.size() >= 4) {
             MarkSkill(place, rv.size() == 4 ? kSkillRow : kSkillColour);
-            rv.size() == 4 ? post(4, 4) : post(5, 5);
+            rv.size() == 4 ? post(kScoreFour, 4) : post(kScoreFive, 5);
             ++made;
         }
     }
-    if (made == 0) post(3, 3);
+    if (made == 0) post(kScoreThree, 3);
 }
 
 void RemoveSystem::MarkSkill(int64_t p, int kind) {
@@ -212,8 +237,8 @@ void RemoveSystem::RemoveEntity(int64_t p, int, bool bySkill) {
     auto* st = Board::state(p);
     if (!st) return;
     if (bySkill && !flagOf(GameObjData::getInstance()->GetObjDateByKey(st->key), "removebyskill")) return;
-    if (st->state != 0) return;
-    st->state = 2;
+    if (st->state != kStateIdle) return;
+    st->state = kStateMarked;
     GameEvents::postText(GameEvents::kRemoveSingleObject, st->key.c_str());
 }
 
@@ -259,7 +284,7 @@ void RemoveSystem::CheckObj(int64_t piece, int kind) {
     cover->setAnimation(0, "static", true);
     sk->skillType = kind;
     sk->pendingSkill = kSkillNone;
-    st->state = 0;
+    st->state = kStateIdle;
     Board::play(piece, "static", true);
 }
 
@@ -296,47 +321,47 @@ void RemoveSystem::checkSkill(int64_t piece) {
 void RemoveSystem::CheckSwapSkill(int64_t piece) {
     auto* sk = Board::skill(piece);
     auto* pos = Board::position(piece);
-    if (!sk || !pos || sk->swapSkill == 1) return;
+    if (!sk || !pos || sk->swapSkill == kComboNone) return;
     const int row = pos->row, col = pos->col;
     const std::string key = sk->swapKey;
     switch (sk->swapSkill) {
-        case 3:
+        case kComboAreaRow:
             ExplodeObjH(row, col);
             ExplodeObjH(row - 1, col);
             ExplodeObjH(row + 1, col);
             break;
-        case 5:
+        case kComboAreaCol:
             ExplodeObjV(row, col);
             ExplodeObjV(row, col - 1);
             ExplodeObjV(row, col + 1);
             break;
-        case 6:
+        case kComboLineLine:
             ExplodeObjH(row, col);
             ExplodeObjV(row, col);
             break;
-        case 7:
+        case kComboColourPiece:
             ExplodeObjC(piece, kSkillNone, key);
             break;
-        case 8:
+        case kComboColourRow:
             ExplodeObjC(piece, kSkillRow, key);
             break;
-        case 9:
+        case kComboColourCol:
             ExplodeObjC(piece, kSkillCol, key);
             break;
-        case 10:
+        case kComboColourArea:
             ExplodeObjC(piece, kSkillArea, key);
             break;
-        case 11:
+        case kComboColourColour:
             ExplodeObjALL(piece);
             break;
-        case 13:
+        case kComboAreaArea:
             ExplodeObjO(row, col, 2);
             break;
         default:
             break;
     }
     // The explosions above may have changed the components; look the skill up again.
-    if (auto* again = Board::skill(piece)) again->swapSkill = 1;
+    if (auto* again = Board::skill(piece)) again->swapSkill = kComboNone;
 }
 
 void RemoveSystem::playEffect(const char* animation, int row, int col) {
@@ -378,7 +403,7 @@ void RemoveSystem::explodeLine(int row, int col, bool horizontal) {
         for (int r = row + 1; r < db->rows; ++r) hit(r, col);
         for (int r = row - 1; r >= 0; --r) hit(r, col);
     }
-    postScore(6, 1);
+    postScore(kScoreLineClear, 1);
 }
 
 void RemoveSystem::ExplodeObjO(int row, int col, int radius) {
@@ -400,7 +425,7 @@ void RemoveSystem::ExplodeObjO(int row, int col, int radius) {
             }
         }
     }
-    postScore(7, 1);
+    postScore(kScoreAreaClear, 1);
 }
 
 void RemoveSystem::ExplodeObjC(int64_t bomb, int64_t colourPiece) {
@@ -415,7 +440,7 @@ void RemoveSystem::ExplodeObjC(int64_t bomb, int64_t colourPiece) {
     }
     if (bomb != -1) {
         removeBySkill(bomb);
-        postScore(8, 1);
+        postScore(kScoreColourClear, 1);
     }
 }
 
@@ -432,7 +457,7 @@ void RemoveSystem::ExplodeObjC(int64_t bomb, int kind, const std::string& key) {
     }
     if (bomb != -1) {
         removeBySkill(bomb);
-        postScore(8, 1);
+        postScore(kScoreColourClear, 1);
     }
 }
 
@@ -442,7 +467,7 @@ void RemoveSystem::ExplodeObjALL(int64_t bomb) {
         for (int c = 0; c < db->cols; ++c) removeBySkill(db->cell(db->objGrid, r, c));
     if (bomb != -1) {
         removeBySkill(bomb);
-        postScore(8, 1, 300);
+        postScore(kScoreColourClear, 1, 300);
     }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
-using EntityList = std::vector<int64_t>;
+#include "GameCodes.h"
 
-// Special kinds of a piece.
-enum SkillType { kSkillNone = 1, kSkillRow = 2, kSkillCol = 4, kSkillColour = 7, kSkillArea = 12 };
+using EntityList = std::vector<int64_t>;
 
 // Line finding, scoring and marking of matches; special pieces, combinations and explosions; the
 // reactions of neighbours, tiles and next-level kinds.
@@ -48,6 +48,12 @@ public:
     // Posts S(record) * multiplier + extra as a score, when the score table can be read.
     void postScore(int record, int multiplier, int extra = 0);
 
+    // Score-table values are kept within 0 to kMaxScoreValue, so that a value times the largest
+    // multiplier (5) plus the board-clear extra stays far inside an int. The value of a cell's text as
+    // the game reads it; `clamped` tells whether the text was beyond the range.
+    static constexpr int kMaxScoreValue = 1000000;
+    static int ScoreValueOf(const std::string& text, bool& clamped);
+
 public:
     // isCanRemoveByEqual in two halves: what p alone must be, and what q must be next to such a p.
     bool runStart(int64_t p);
@@ -65,5 +71,9 @@ private:
     void explodeLine(int row, int col, bool horizontal);
     void playEffect(const char* animation, int row, int col);
     int scoreValue(int record);
+    // Opens the score table for a read; a missing or empty one is reported once until it reads again.
+    bool openScores();
+    bool scoreFileReported_ = false;
+    std::set<std::string> clampReported_;
     void removeBySkill(int64_t p) { RemoveEntity(p, 0, true); }
 };

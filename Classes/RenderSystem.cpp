@@ -36,8 +36,8 @@ void RenderSystem::excute(float) {
         }
         auto* st = em->get<StateComponent>(kState, e);
         const int state = st ? st->state : 0;
-        if (state == 8) continue;
-        if (node && state == 0) {
+        if (state == kStateParked) continue;
+        if (node && state == kStateIdle) {
             node->setPosition(pos->x, pos->y);
             node->setRotation(render->rotation);
             node->setLocalZOrder(z);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "GameCodes.h"
 #include "MyComponent.h"
 
 namespace engine {
@@ -18,9 +19,9 @@ public:
     void setEffectNode(engine::Node* n);
 
     engine::Node* effectNode = nullptr;
-    int skillType = 1;
+    int skillType = kSkillNone;
     int pendingSkill = 1;
-    int swapSkill = 1;
+    int swapSkill = kComboNone;
     std::string swapKey;
 };
 

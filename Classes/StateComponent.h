@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "GameCodes.h"
 #include "MyComponent.h"
 
 namespace Lumo {
@@ -9,8 +10,8 @@ namespace Lumo {
 // Kind 256: state code, layer and kind key of the entity.
 class StateComponent : public MyComponent {
 public:
-    int state = 0;
-    int layer = 0;
+    int state = kStateIdle;
+    int layer = kLayerPiece;
     int reserved = 0;
     std::string key;
     bool flag = false;

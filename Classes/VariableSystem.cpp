@@ -6,6 +6,7 @@
 
 #include "DBSystem.h"
 #include "GameObjData.h"
+#include "LevelCheck.h"
 #include "UniqueIdentifier.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -91,11 +92,9 @@ void VariableSystem::InitLevelData(int level) {
         return refuse("\"board\".\"visibleSize\".\"height\" is missing or not an integer");
     if (!engine::jsonInt(*size, "width", width))
         return refuse("\"board\".\"visibleSize\".\"width\" is missing or not an integer");
-    if (height < 1)
-        return refuse("\"board\".\"visibleSize\".\"height\" is " + std::to_string(height) +
-                      ", not 1 or more");
-    if (width < 1)
-        return refuse("\"board\".\"visibleSize\".\"width\" is " + std::to_string(width) + ", not 1 or more");
+    std::vector<LevelFault> sizeFaults;
+    LevelCheck::CheckBoardSize(height, width, sizeFaults);
+    if (!LevelCheck::Report(file, sizeFaults)) return;
 
     std::vector<std::string> pieces, tiles, overlays;
     std::string fault;

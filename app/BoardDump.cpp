@@ -10,7 +10,7 @@ bool boardIsStill() {
     const int64_t size = em->getEntitySize();
     for (int64_t e = 0; e < size; ++e) {
         const int s = Board::stateOf(e);
-        if (s >= 1 && s <= 7) return false;
+        if (s >= kStateBusy && s <= kStateOrderedToTransfer) return false;
     }
     return true;
 }
@@ -37,7 +37,7 @@ std::string boardDumpJson(long frame) {
                 auto* sk = Board::skill(piece);
                 out += "{\"key\":" + jsonQuote(Board::keyOf(piece)) +
                        ",\"state\":" + std::to_string(Board::stateOf(piece)) +
-                       ",\"skill\":" + std::to_string(sk ? sk->skillType : 1) +
+                       ",\"skill\":" + std::to_string(sk ? sk->skillType : kSkillNone) +
                        ",\"entity\":" + std::to_string(piece) + "}";
             }
             out += ",\"tile\":" + (tile == -1 ? std::string("null") : jsonQuote(Board::keyOf(tile)));

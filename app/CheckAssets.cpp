@@ -13,7 +13,9 @@
 
 #include "GameObjData.h"
 #include "HCSVFile.h"
+#include "LevelCheck.h"
 #include "LevelJsonFileLoader.h"
+#include "RemoveSystem.h"
 #include "UniqueIdentifier.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/FileUtils.h"
@@ -182,9 +184,13 @@ private:
                 continue;
             }
             const std::string v = csv.getData(r, 1);
+            bool clamped = false;
             if (!isInteger(v))
                 fault(file,
                       "record " + std::to_string(r) + ": field 1 is " + quoted(v) + ", not a whole number");
+            else if (RemoveSystem::ScoreValueOf(v, clamped), clamped)
+                fault(file, "record " + std::to_string(r) + ": field 1 is " + v + ", beyond 0 to " +
+                                std::to_string(RemoveSystem::kMaxScoreValue));
         }
     }
 
@@ -252,61 +258,60 @@ private:
             fault(file, "\"Objective\" is missing or not an object");
             return;
         }
-        int levelType = 0, condition = 0;
-        if (!engine::jsonInt(*objective, "levelTpye", levelType))
+        int levelType = 0, condition = 0, passScore = 0;
+        bool valuesOk = true;
+        if (!engine::jsonInt(*objective, "levelTpye", levelType)) {
             fault(file, "\"Objective\".\"levelTpye\" is missing or not an integer");
-        else if (levelType != 1 && levelType != 2)
-            fault(file, "\"Objective\".\"levelTpye\" is " + std::to_string(levelType) +
-                            ", not 1 (moves) or 2 (time)");
-        if (!engine::jsonInt(*objective, "levelCondition", condition))
+            valuesOk = false;
+        }
+        if (!engine::jsonInt(*objective, "levelCondition", condition)) {
             fault(file, "\"Objective\".\"levelCondition\" is missing or not an integer");
-        else if (condition < 1)
-            fault(file,
-                  "\"Objective\".\"levelCondition\" is " + std::to_string(condition) + ", not 1 or more");
+            valuesOk = false;
+        }
         if (!engine::jsonInt(*objective, "targetType", targetType)) {
             fault(file, "\"Objective\".\"targetType\" is missing or not an integer");
             return;
         }
-        if (targetType < 1 || targetType > 3) {
-            fault(file, "\"Objective\".\"targetType\" is " + std::to_string(targetType) + ", not 1, 2 or 3");
-            return;
-        }
+        std::map<std::string, int> collection;
         if (targetType == 1) {
-            int score = 0;
-            if (!engine::jsonInt(*objective, "target", score))
+            if (!engine::jsonInt(*objective, "target", passScore)) {
                 fault(file, "\"Objective\".\"target\" is missing or not an integer (a score goal)");
-            else if (score < 1)
-                fault(file, "\"Objective\".\"target\" is " + std::to_string(score) + ", not a score above 0");
-            return;
-        }
-        const rapidjson::Value* target = engine::jsonMember(*objective, "target");
-        if (!target || !target->IsObject()) {
-            fault(file, "\"Objective\".\"target\" is missing or not an object (a collection goal)");
-            return;
-        }
-        int goals = 0;
-        for (auto m = target->MemberBegin(); m != target->MemberEnd(); ++m) {
-            const std::string name(m->name.GetString(), m->name.GetStringLength());
-            const std::string where = "\"Objective\".\"target\"." + quoted(name);
-            bool known = false;
-            for (const char* n : LevelJsonFileLoader::kTargetNames) known = known || name == n;
-            if (!known) {
-                fault(file, where + " is no goal name the game reads");
-                continue;
+                valuesOk = false;
             }
-            // A tile goal shows "D" and "D2"; a collection goal the other eight, "D" there being the colour.
-            if (targetType == 3 && name != "D" && name != "D2")
-                fault(file, where + " is no tile and is not shown on a tile goal");
-            if (targetType == 2 && name == "D2")
-                fault(file, where + " is a tile and is not shown on a collection goal");
-            if (!m->value.IsInt())
-                fault(file, where + " is not an integer");
-            else if (m->value.GetInt() < 1)
-                fault(file, where + " is " + std::to_string(m->value.GetInt()) + ", not 1 or more");
-            else
-                ++goals;
+        } else {
+            const rapidjson::Value* target = engine::jsonMember(*objective, "target");
+            if (!target || !target->IsObject()) {
+                fault(file, "\"Objective\".\"target\" is missing or not an object (a collection goal)");
+                return;
+            }
+            for (auto m = target->MemberBegin(); m != target->MemberEnd(); ++m) {
+                const std::string name(m->name.GetString(), m->name.GetStringLength());
+                const std::string where = "\"Objective\".\"target\"." + quoted(name);
+                bool known = false;
+                for (const char* n : LevelJsonFileLoader::kTargetNames) known = known || name == n;
+                if (!known) {
+                    fault(file, where + " is no goal name the game reads");
+                    continue;
+                }
+                // A tile goal shows "D" and "D2"; a collection goal the other eight, "D" there being the
+                // colour.
+                if (targetType == 3 && name != "D" && name != "D2")
+                    fault(file, where + " is no tile and is not shown on a tile goal");
+                if (targetType == 2 && name == "D2")
+                    fault(file, where + " is a tile and is not shown on a collection goal");
+                if (!m->value.IsInt()) {
+                    fault(file, where + " is not an integer");
+                    valuesOk = false;
+                } else {
+                    collection[name] = m->value.GetInt();
+                }
+            }
         }
-        if (goals == 0) fault(file, "\"Objective\".\"target\" names nothing to collect");
+        if (!valuesOk) return;
+        // The game's own checks: every warning it logs is a fault of the file here.
+        std::vector<LevelFault> faults;
+        LevelCheck::CheckGoal(levelType, condition, targetType, passScore, collection, faults);
+        for (const LevelFault& f : faults) fault(file, f.what);
     }
 
     void checkLevel(int level) {
@@ -381,16 +386,17 @@ private:
         int height = 0, width = 0;
         bool sizeOk = true;
         for (auto [name, value] : {std::make_pair("height", &height), std::make_pair("width", &width)}) {
-            const std::string where = std::string("\"board\".\"visibleSize\".") + quoted(name);
             if (!engine::jsonInt(*size, name, *value)) {
-                fault(file, where + " is missing or not an integer");
-                sizeOk = false;
-            } else if (*value < 1 || *value > 9) {
-                fault(file, where + " is " + std::to_string(*value) + ", not 1 to 9");
+                fault(file, std::string("\"board\".\"visibleSize\".") + quoted(name) +
+                                " is missing or not an integer");
                 sizeOk = false;
             }
         }
         if (!sizeOk) return;
+        std::vector<LevelFault> sizeFaults;
+        LevelCheck::CheckBoardSize(height, width, sizeFaults);
+        for (const LevelFault& f : sizeFaults) fault(file, f.what);
+        if (!sizeFaults.empty()) return;
 
         std::vector<std::string> pieces, tiles, overlays;
         if (readLayer(file, *board, "pieces", height, width, pieces)) {

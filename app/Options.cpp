@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -127,12 +128,17 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.headless = true;
         } else if (a == "--frames") {
             if (!value(a, v)) return false;
-            if (!toLong(v, n) || n < 0) return error = "--frames needs a whole number >= 0", false;
+            if (!toLong(v, n) || n < 0 || n > kMaxRunFrames)
+                return error = "--frames needs a whole number from 0 to " + std::to_string(kMaxRunFrames),
+                       false;
             o.frames = n;
         } else if (a == "--seconds") {
             if (!value(a, v)) return false;
             double s = 0;
-            if (!toDouble(v, s) || s < 0) return error = "--seconds needs a number >= 0", false;
+            // Written so that nan fails too.
+            if (!toDouble(v, s) || !std::isfinite(s) || !(s >= 0 && s <= kMaxRunFrames / 60))
+                return error = "--seconds needs a number from 0 to " + std::to_string(kMaxRunFrames / 60),
+                       false;
             o.seconds = s;
         } else if (a == "--seed") {
             if (!value(a, v)) return false;
@@ -154,7 +160,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(a, o.screenshot)) return false;
         } else if (a == "--at") {
             if (!value(a, v)) return false;
-            if (!toLong(v, n) || n < 0) return error = "--at needs a frame number >= 0", false;
+            if (!toLong(v, n) || n < 0 || n > kMaxRunFrames)
+                return error = "--at needs a frame number from 0 to " + std::to_string(kMaxRunFrames), false;
             o.screenshotAt = n;
         } else if (a == "--dump") {
             if (!value(a, o.dump)) return false;
@@ -197,5 +204,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.frames >= 0 && o.seconds >= 0) return error = "give --frames or --seconds, not both", false;
     if (o.screenshotAt >= 0 && o.screenshot.empty()) return error = "--at needs --screenshot", false;
+    // A folder without the piece table would start a game with no kinds at all.
+    if (!o.assets.empty()) {
+        if (!isDir(o.assets)) return error = "--assets " + o.assets + " is not a folder", false;
+        struct stat st;
+        const std::string table = o.assets + "/CSV/GameObj.csv";
+        if (::stat(table.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return error = "--assets " + o.assets + " holds no game (no CSV/GameObj.csv)", false;
+    }
     return true;
 }

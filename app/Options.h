@@ -3,18 +3,22 @@
 #include <cstdint>
 #include <string>
 
+// The longest run the command line and scripts accept: a week of game time at 60 frames a second. It keeps
+// every frame count, and a frame count plus a script's base frame, far inside a long.
+constexpr long kMaxRunFrames = 60L * 60 * 60 * 24 * 7;
+
 // The command line of the vantrel binary.
 struct Options {
     enum class Mode { Play, Sim, CheckAssets, Help };
     Mode mode = Mode::Play;
 
     bool headless = false;
-    long frames = -1;     // -1: not given
-    double seconds = -1;  // -1: not given
+    long frames = -1;     // -1: not given; else 0 to kMaxRunFrames
+    double seconds = -1;  // -1: not given; else 0 to kMaxRunFrames / 60
     uint64_t seed = 0;
     std::string dataDir;
-    std::string assets;
-    int level = 0;  // 0: start with the screens
+    std::string assets;  // "": the default; when given, a folder holding CSV/GameObj.csv
+    int level = 0;       // 0: start with the screens
     std::string script;
     std::string trace;
     std::string screenshot;

@@ -1,11 +1,15 @@
 #include "Script.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 #include "BoardDump.h"
 #include "DBSystem.h"
+#include "Options.h"
 #include "Trace.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -20,7 +24,8 @@ bool number(const std::string& s, double& out) {
     char* end = nullptr;
     errno = 0;
     out = std::strtod(s.c_str(), &end);
-    return errno == 0 && *end == '\0';
+    // The whole word, also past a NUL byte inside it ("5\0garbage" is no number).
+    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 bool wholeNumber(const std::string& s, long& out) {
@@ -28,8 +33,11 @@ bool wholeNumber(const std::string& s, long& out) {
     char* end = nullptr;
     errno = 0;
     out = std::strtol(s.c_str(), &end, 10);
-    return errno == 0 && *end == '\0';
+    return errno == 0 && end == s.c_str() + s.size();
 }
+
+// Touch coordinates far beyond any screen are a mistake, and would overflow the conversions after them.
+constexpr double kMaxCoordinate = 1e6;
 
 engine::Node* findVisible(engine::Node* node, const std::string& name) {
     if (!node || !node->isVisible()) return nullptr;
@@ -44,6 +52,12 @@ engine::Node* findVisible(engine::Node* node, const std::string& name) {
 }  // namespace
 
 bool ScriptRunner::load(const std::string& path, std::string& error) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return error = "cannot read script " + path, false;
+    if (!S_ISREG(st.st_mode)) return error = "script " + path + " is not a regular file", false;
+    if (st.st_size > kMaxScriptBytes)
+        return error = "script " + path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes",
+               false;
     std::string text;
     if (!engine::FileUtils::readWholeFile(path, text)) {
         error = "cannot read script " + path;
@@ -67,8 +81,9 @@ bool ScriptRunner::parse(const std::string& text, std::string& error) {
         c.line = lineNo;
         size_t i = 0;
         if (w[0] == "at") {
-            if (w.size() < 3 || !wholeNumber(w[1], c.at) || c.at < 0) {
-                error = "script line " + std::to_string(lineNo) + ": 'at' needs a frame number and a command";
+            if (w.size() < 3 || !wholeNumber(w[1], c.at) || c.at < 0 || c.at > kMaxRunFrames) {
+                error = "script line " + std::to_string(lineNo) + ": 'at' needs a frame number from 0 to " +
+                        std::to_string(kMaxRunFrames) + " and a command";
                 return false;
             }
             i = 2;
@@ -99,8 +114,11 @@ bool ScriptRunner::parse(const std::string& text, std::string& error) {
         if (shape->numeric) {
             for (const std::string& a : c.args) {
                 double d;
-                if (!number(a, d)) {
-                    error = "script line " + std::to_string(lineNo) + ": '" + a + "' is not a number";
+                long cell;
+                const bool cells = c.verb == "swap";
+                if (cells ? !wholeNumber(a, cell) : !number(a, d) || std::fabs(d) > kMaxCoordinate) {
+                    error = "script line " + std::to_string(lineNo) + ": '" + a + "' is not " +
+                            (cells ? "a cell number" : "a coordinate from -1e6 to 1e6");
                     return false;
                 }
             }
@@ -156,6 +174,15 @@ bool ScriptRunner::run(const Command& c, const Trace& trace) {
         touch->touchEnded(centre);
     } else if (c.verb == "swap") {
         auto* db = DBSystem::getInstance();
+        for (size_t i = 0; i < 4; i += 2) {
+            const double r = arg(i), col = arg(i + 1);
+            if (r < 0 || r >= db->rows || col < 0 || col >= db->cols) {
+                error_ = "script line " + std::to_string(c.line) + ": swap: cell (" + c.args[i] + ", " +
+                         c.args[i + 1] + ") is off the board of " + std::to_string(db->rows) + " x " +
+                         std::to_string(db->cols);
+                return false;
+            }
+        }
         const engine::Vec2 from = db->getPosByRowCol(static_cast<int>(arg(0)), static_cast<int>(arg(1)));
         const engine::Vec2 to = db->getPosByRowCol(static_cast<int>(arg(2)), static_cast<int>(arg(3)));
         touch->touchBegan(from);

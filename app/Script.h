@@ -22,6 +22,8 @@ public:
     // still frames mean a pass looked at the still board and found nothing.
     static constexpr int kStillFrames = 3;
     static constexpr long kWaitLimitFrames = 20 * 60;
+    // A script is read whole; a larger file (or a device) is refused.
+    static constexpr long kMaxScriptBytes = 16L * 1024 * 1024;
 
 private:
     struct Command {

@@ -30,26 +30,25 @@ void Trace::close() {
 }
 
 void Trace::onEvent(const std::string& name, const engine::Payload& p) {
-    Event e{frame_, name, ""};
-    std::string json;
+    std::string payload, json;
     switch (p.kind()) {
         case engine::Payload::Kind::None:
             break;
         case engine::Payload::Kind::Integer:
-            e.payload = std::to_string(static_cast<long long>(p.asInteger()));
-            json = e.payload;
+            payload = std::to_string(static_cast<long long>(p.asInteger()));
+            json = payload;
             break;
         case engine::Payload::Kind::Text:
-            e.payload = p.asText() ? p.asText() : "";
-            json = jsonQuote(e.payload);
+            payload = p.asText() ? p.asText() : "";
+            json = jsonQuote(payload);
             break;
         case engine::Payload::Kind::Object:
             if (auto* record = dynamic_cast<LevelJsonData*>(p.asObject())) {
-                e.payload = "level:" + std::to_string(record->getLevelId());
+                payload = "level:" + std::to_string(record->getLevelId());
                 json = "{\"level\":" + std::to_string(record->getLevelId()) +
                        ",\"totalScore\":" + std::to_string(record->getTotalScore()) + "}";
             } else {
-                e.payload = "object";
+                payload = "object";
                 json = "\"object\"";
             }
             break;
@@ -58,7 +57,9 @@ void Trace::onEvent(const std::string& name, const engine::Payload& p) {
         std::fprintf(out_, "{\"frame\":%ld,\"event\":%s%s%s}\n", frame_, jsonQuote(name).c_str(),
                      json.empty() ? "" : ",\"payload\":", json.c_str());
     }
-    events_.push_back(std::move(e));
+    // Looked up first: emplace would allocate a node for every event only to drop it.
+    auto key = std::make_pair(name, std::move(payload));
+    if (seen_.find(key) == seen_.end()) seen_.insert(std::move(key));
 }
 
 void Trace::onLog(const std::string& line) {
@@ -66,7 +67,7 @@ void Trace::onLog(const std::string& line) {
 }
 
 bool Trace::hasEvent(const std::string& name, const std::string* payload) const {
-    for (const Event& e : events_)
-        if (e.name == name && (!payload || e.payload == *payload)) return true;
-    return false;
+    if (payload) return seen_.count({name, *payload}) != 0;
+    const auto first = seen_.lower_bound({name, std::string()});
+    return first != seen_.end() && first->first == name;
 }

@@ -1,27 +1,25 @@
 #pragma once
 
 #include <cstdio>
+#include <set>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "engine/runtime/NotificationCenter.h"
 
 // Records every game event posted (and, when writing to a file, every log line) as JSON lines:
 // {"frame":F,"event":"name","payload":...} and {"frame":F,"log":"text"}.
+// Only what expect-event asks about is kept in memory: each distinct (name, payload) once, so a long run
+// does not grow with every event posted.
 class Trace {
 public:
-    struct Event {
-        long frame;
-        std::string name;
-        std::string payload;  // "" for none; decimal for integers; the text; "level:N" for a level record
-    };
-
     // path "" records events only (for expect-event); "-" writes to standard output.
     bool open(const std::string& path);
     void close();
     void setFrame(long frame) { frame_ = frame; }
-    const std::vector<Event>& events() const { return events_; }
+    // payload: "" for none; decimal for integers; the text; "level:N" for a level record.
     bool hasEvent(const std::string& name, const std::string* payload) const;
+    size_t distinctEvents() const { return seen_.size(); }
 
 private:
     void onEvent(const std::string& name, const engine::Payload& payload);
@@ -29,5 +27,5 @@ private:
     FILE* out_ = nullptr;
     bool ownsFile_ = false;
     long frame_ = 0;
-    std::vector<Event> events_;
+    std::set<std::pair<std::string, std::string>> seen_;  // ordered: all payloads of a name are adjacent
 };

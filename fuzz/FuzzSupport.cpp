@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/runtime/FileUtils.h"
 
 const std::string& fuzzRoot() {
@@ -26,4 +27,8 @@ void writeFuzzFile(const std::string& relative, const uint8_t* data, size_t size
     if (!f) std::abort();
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
+}
+
+void endFuzzInput() {
+    engine::AutoreleasePool::getInstance()->clear();
 }

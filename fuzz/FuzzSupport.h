@@ -8,3 +8,6 @@
 // previous input.
 const std::string& fuzzRoot();
 void writeFuzzFile(const std::string& relative, const uint8_t* data, size_t size);
+// Drains the autorelease pool, as the engine does after every frame; without it every object an input
+// made stays alive for the whole run.
+void endFuzzInput();

@@ -12,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     GameObjData::getInstance()->resetForTesting();
     GameObjData::getInstance()->InitObjData();
+    endFuzzInput();
     return 0;
 }

@@ -9,5 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VariableSystem::getInstance()->InitLevelData(1);
     // Whatever was accepted must be indexable as rows x columns.
     VariableSystem::getInstance()->pickSpawnKey();
+    endFuzzInput();
     return 0;
 }

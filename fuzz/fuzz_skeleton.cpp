@@ -14,5 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     node->setAnimation(0, "remove", false);
     node->advance(0.5f);
     node->release();
+    endFuzzInput();
     return 0;
 }

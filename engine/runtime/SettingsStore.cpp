@@ -34,6 +34,11 @@ void makeDirectories(const std::string& dir) {
     }
 }
 
+SettingsStore::RenameFunction& renameFunction() {
+    static SettingsStore::RenameFunction f = &std::rename;
+    return f;
+}
+
 bool writeAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
@@ -68,15 +73,44 @@ void SettingsStore::setDirectory(const std::string& directory) {
     shared() = std::make_unique<SettingsStore>(directory);
 }
 
+void SettingsStore::setRenameForTesting(RenameFunction rename) {
+    renameFunction() = rename ? rename : &std::rename;
+}
+
 std::string SettingsStore::filePath() const {
     return dir_ + "/settings.json";
+}
+
+void SettingsStore::moveAside(const std::string& why) {
+    const std::string path = filePath();
+    const std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    // A second unreadable file in the same second must not replace the first one kept.
+    std::string aside = base;
+    struct stat st;
+    for (int n = 2; ::lstat(aside.c_str(), &st) == 0; ++n) aside = base + "-" + std::to_string(n);
+    if (renameFunction()(path.c_str(), aside.c_str()) == 0) {
+        log("settings: %s cannot be read (%s); moved aside to %s, starting from defaults", path.c_str(),
+            why.c_str(), aside.c_str());
+        return;
+    }
+    keepOffFile_ = true;
+    log("settings: %s cannot be read (%s) and cannot be moved aside (%s); it is left in place, starting "
+        "from defaults, and nothing is saved this run",
+        path.c_str(), why.c_str(), std::strerror(errno));
 }
 
 void SettingsStore::load() {
     if (loaded_) return;
     loaded_ = true;
+    // A temporary file left by a save that never reached its rename: the file beside it stands.
+    ::unlink((filePath() + ".tmp").c_str());
+    struct stat st;
+    if (::stat(filePath().c_str(), &st) != 0) return;  // no file yet: defaults
+    if (!S_ISREG(st.st_mode)) return moveAside("not a regular file");
+    if (st.st_size > kMaxFileBytes)
+        return moveAside("larger than " + std::to_string(kMaxFileBytes) + " bytes");
     std::string text;
-    if (!FileUtils::readWholeFile(filePath(), text)) return;  // no file yet: defaults
+    if (!FileUtils::readWholeFile(filePath(), text)) return moveAside(std::strerror(errno));
     rapidjson::Document doc;
     std::string error;
     bool ok = parseJson(text, doc, &error);
@@ -84,15 +118,7 @@ void SettingsStore::load() {
         ok = false;
         error = "the root is not an object";
     }
-    if (!ok) {
-        // Keep the player's file for inspection rather than overwrite it.
-        std::string aside =
-            filePath() + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-        std::rename(filePath().c_str(), aside.c_str());
-        log("settings: %s cannot be read (%s); moved aside to %s, starting from defaults", filePath().c_str(),
-            error.c_str(), aside.c_str());
-        return;
-    }
+    if (!ok) return moveAside(error);
     for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
         Value v{};
         const auto& j = it->value;
@@ -204,6 +230,7 @@ std::string SettingsStore::serialize() const {
 
 bool SettingsStore::flush() {
     if (!dirty_) return true;
+    if (keepOffFile_) return false;  // said once, when the file could not be moved aside
     makeDirectories(dir_);
     const std::string path = filePath();
     const std::string tmp = path + ".tmp";

@@ -30,8 +30,15 @@ public:
     void setFloatForKey(const std::string& key, float value);
     void setStringForKey(const std::string& key, const std::string& value);
     bool hasKey(const std::string& key);
-    // Writes now; a no-op when nothing changed. Returns false when the file could not be written.
+    // Writes now; a no-op when nothing changed. Returns false when the file could not be written, and
+    // always while an unreadable file could not be moved aside (it is never written over).
     bool flush();
+
+    // A settings file larger than this is not read: it is reported and treated as unreadable.
+    static constexpr long kMaxFileBytes = 4L * 1024 * 1024;
+    // The rename used to move an unreadable file aside; tests swap it to make the move fail.
+    using RenameFunction = int (*)(const char* from, const char* to);
+    static void setRenameForTesting(RenameFunction rename);
 
 private:
     struct Value {
@@ -42,6 +49,8 @@ private:
         std::string s;
     };
     void load();
+    // Moves an unreadable file to the first free name settings.json.corrupt-<time>[-N].
+    void moveAside(const std::string& why);
     void set(const std::string& key, Value v);
     const Value* find(const std::string& key);
     std::string serialize() const;
@@ -50,6 +59,7 @@ private:
     std::map<std::string, Value> values_;
     bool loaded_ = false;
     bool dirty_ = false;
+    bool keepOffFile_ = false;  // the unreadable file is still in place: no save goes over it
 };
 
 }  // namespace engine

@@ -152,6 +152,19 @@ TEST(CheckAssets, EachFaultHasItsLine) {
         {"CSV/ScoreSettlement.csv",
          {{"five,40", "five,forty"}},
          "CSV/ScoreSettlement.csv: record 5: field 1 is \"forty\", not a whole number"},
+        // What the game refuses or clamps when it reads the file, flagged the same way here.
+        {"CSV/ScoreSettlement.csv",
+         {{"five,40", "five,2147483647"}},
+         "CSV/ScoreSettlement.csv: record 5: field 1 is 2147483647, beyond 0 to 1000000"},
+        {"Level/7.json",
+         {{"\"width\": 4", "\"width\": 40"}},
+         "Level/7.json: \"board\".\"visibleSize\".\"width\" is 40, not 1 to 9"},
+        {"Level/7.json",
+         {{"\"T\": 1}", "\"T\": -1}"}},
+         "Level/7.json: \"Objective\".\"target\".\"T\" is -1, a negative count"},
+        {"Level/7.json",
+         {{"\"levelTpye\": 1", "\"levelTpye\": 4"}},
+         "Level/7.json: \"Objective\".\"levelTpye\" is 4, not 1 (moves) or 2 (time)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

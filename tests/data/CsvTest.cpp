@@ -4,8 +4,10 @@
 #include <filesystem>
 
 #include "DataTest.h"
+#include "EntityCreator.h"
 #include "GameObjData.h"
 #include "HCSVFile.h"
+#include "RemoveSystem.h"
 #include "StringUtil.h"
 #include "TestSupport.h"
 
@@ -171,6 +173,40 @@ TEST_F(KindTables, TablesLoadOnceUntilReset) {
     }
     data->InitObjData();  // the failed load is not retried either
     EXPECT_TRUE(data->GetObjDateByKey("A").empty());
+}
+
+// The game went on silently with a missing kind or score table; each is now named in one line (the score
+// table once, however many scores it could not post).
+TEST(MissingTables, TheGameNamesEachMissingOrEmptyTable) {
+    const std::string dir = testsupport::makeTempDir("tables");
+    std::filesystem::create_directories(dir + "/CSV");
+    testsupport::writeFile(dir + "/CSV/GameTop.csv", "free text\nkey,name\n");  // a header and no kind
+    {
+        datatest::AssetRoot root(dir);
+        datatest::LogCapture log;
+        GameObjData* data = GameObjData::getInstance();
+        data->resetForTesting();
+        data->InitObjData();
+        data->InitSubData();
+        data->InitTopData();
+        RemoveSystem::getInstance()->postScore(3, 3);
+        RemoveSystem::getInstance()->postScore(6, 1);
+        // The kinds of a missing table name no skeleton: said once, not as "skeleton: .json: not found".
+        for (const char* key : {"A", "B"}) {
+            const ObjRow& row = data->GetObjDateByKey(key);
+            EXPECT_EQ(EntityCreator::createSkeleton(cellOf(row, "resource"), cellOf(row, "name")), nullptr);
+        }
+        EXPECT_EQ(log.lines,
+                  (std::vector<std::string>{
+                      "table: CSV/GameObj.csv: missing or empty; every kind of it reads as empty",
+                      "table: CSV/GameSub.csv: missing or empty; every kind of it reads as empty",
+                      "table: CSV/GameTop.csv: has no kind below its header; every kind of it reads as empty",
+                      "score: CSV/ScoreSettlement.csv: missing or empty; no score is posted",
+                      "skeleton: a kind (skin \"\") has no \"resource\" in its table and is drawn as nothing",
+                  }));
+        data->resetForTesting();
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -169,9 +169,19 @@ TEST_F(LevelFiles, BrokenFilesAreRefusedAndChangeNothing) {
         {"width missing", "\"width\": 8", "\"wide\": 8",
          "\"board\".\"visibleSize\".\"width\" is missing or not an integer", true, false},
         {"height zero", "\"height\": 9", "\"height\": 0",
-         "\"board\".\"visibleSize\".\"height\" is 0, not 1 or more", true, false},
+         "\"board\".\"visibleSize\".\"height\" is 0, not 1 to 9", true, false},
+        // Larger than the grid: played before, it wrote cells the grid does not have.
+        {"height ten", "\"height\": 9", "\"height\": 10",
+         "\"board\".\"visibleSize\".\"height\" is 10, not 1 to 9", true, false},
+        {"width forty", "\"width\": 8", "\"width\": 40",
+         "\"board\".\"visibleSize\".\"width\" is 40, not 1 to 9", true, false},
+        {"width two thousand", "\"width\": 8", "\"width\": 2000",
+         "\"board\".\"visibleSize\".\"width\" is 2000, not 1 to 9", true, false},
+        {"negative count", "\"targetType\": 1,\n    \"target\": 1500",
+         "\"targetType\": 2, \"target\": {\"B\": -3}",
+         "\"Objective\".\"target\".\"B\" is -3, a negative count", false, true},
         {"board missing", "\"board\"", "\"boards\"", "\"board\" is missing or not an object", true, false},
-        {"pieces one row short", "\"height\": 9", "\"height\": 10", "\"board\".\"pieces\" has 9 rows, not 10",
+        {"pieces one row long", "\"height\": 9", "\"height\": 8", "\"board\".\"pieces\" has 9 rows, not 8",
          true, false},
         {"tiles row short", "\"S#0#7#\"", "", "\"board\".\"tiles\"[0] has 7 strings, not 8", true, false},
         {"subjoin missing", "\"subjoin\"", "\"overlays\"", "\"board\".\"subjoin\" is missing or not an array",
@@ -230,6 +240,33 @@ TEST_F(LevelFiles, BrokenFilesAreRefusedAndChangeNothing) {
         ASSERT_EQ(log.lines.size(), expected);
         for (const std::string& line : log.lines)
             EXPECT_EQ(line.rfind("level: Level/7.json: " + c.log, 0), 0u) << line;
+    }
+}
+
+// Odd but playable goal values are played as read, with one line each naming the file.
+TEST_F(LevelFiles, OddGoalValuesAreWarnedAndPlayed) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* log;
+    } cases[] = {
+        {"\"levelCondition\": 20", "\"levelCondition\": 0",
+         "\"Objective\".\"levelCondition\" is 0, not 1 or more; the level is lost at the first check"},
+        {"\"levelTpye\": 1", "\"levelTpye\": 3",
+         "\"Objective\".\"levelTpye\" is 3, not 1 (moves) or 2 (time); it is played as timed"},
+        {"\"target\": 1500", "\"target\": 0",
+         "\"Objective\".\"target\" is 0, not a score above 0; the level is won at the first check"},
+    };
+    const std::string good = levelText(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = good;
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        writeLevel(7, text);
+        datatest::LogCapture log;
+        LevelJsonData* data = loader->getJsonData(7);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(log.lines, std::vector<std::string>{std::string("level: Level/7.json: ") + c.log});
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "BinaryRun.h"
 #include "GameHarness.h"
 #include "TestSupport.h"
+#include "Trace.h"
+#include "engine/runtime/NotificationCenter.h"
 
 namespace {
 
@@ -95,6 +98,97 @@ TEST_F(PlayTest, BadCommandLineIsAUsageError) {
             << args;
         EXPECT_NE(out.find("usage"), std::string::npos) << args;
     }
+}
+
+// Values that passed the checks before and then hung, overflowed or ran out of memory.
+TEST_F(PlayTest, OutOfRangeCommandLineValuesAreUsageErrors) {
+    const std::string empty = testsupport::makeTempDir("noassets");
+    const struct {
+        std::string args;
+        const char* message;
+    } cases[] = {
+        {"--headless --seconds nan", "--seconds needs a number from 0 to"},
+        {"--headless --seconds inf", "--seconds needs a number from 0 to"},
+        {"--headless --seconds 1e308", "--seconds needs a number from 0 to"},
+        {"--headless --frames 9223372036854775807", "--frames needs a whole number from 0 to"},
+        {"--headless --assets /nonexistent/vantrel", "is not a folder"},
+        {"--headless --assets " + empty, "holds no game (no CSV/GameObj.csv)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string out;
+        EXPECT_EQ(testsupport::runCommand(std::string(VANTREL_BINARY) + " " + c.args + " 2>&1", &out), 2);
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    }
+    std::filesystem::remove_all(empty);
+}
+
+// Each is a script error naming its line; before, they hung the runner, ran at once after an overflow,
+// were ignored, or overflowed converting a cell to a position.
+TEST_F(PlayTest, ScriptValuesOutOfRangeAreErrorsOnTheirLine) {
+    const struct {
+        std::string script;
+        const char* message;
+    } cases[] = {
+        {"at 9223372036854775807 swap 8 2 8 3\n", "script line 1: 'at' needs a frame number from 0 to"},
+        {"wait-idle\nat 9223372036854775000 swap 8 2 8 3\n", "script line 2: 'at' needs a frame number"},
+        {"swap 9 2 8 2\n", "script line 1: swap: cell (9, 2) is off the board of 9 x 9"},
+        {"# a comment\nswap 8 -1 8 0\n", "script line 2: swap: cell (8, -1) is off the board"},
+        {"swap 8 2 8 99999999999999999999\n", "script line 1: '99999999999999999999' is not a cell number"},
+        {"swap 8 2 8 1e300\n", "script line 1: '1e300' is not a cell number"},
+        {"down nan 5\n", "script line 1: 'nan' is not a coordinate"},
+        {"move 1e300 5\n", "script line 1: '1e300' is not a coordinate"},
+        {std::string("swap 8 2 8 3\nswap 5") + '\0' + "garbage 3 8 4\n", "script line 2: '5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        GameRun run = runGame(assets, c.script);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+}
+
+TEST_F(PlayTest, AScriptThatIsADeviceOrTooLargeIsRefused) {
+    const std::string dir = testsupport::makeTempDir("bigscript");
+    const std::string big = dir + "/big.txt";
+    testsupport::writeFile(big, "");
+    std::filesystem::resize_file(big, 16u * 1024 * 1024 + 1);  // sparse: no disk is spent
+    const struct {
+        std::string path;
+        const char* message;
+    } cases[] = {{"/dev/zero", "is not a regular file"}, {big, "is larger than 16777216 bytes"}};
+    for (const auto& c : cases) {
+        std::string out;
+        const int status =
+            testsupport::runCommand(std::string(VANTREL_BINARY) + " --headless --assets '" + assets +
+                                        "' --data-dir '" + dir + "/data' --script " + c.path + " 2>&1",
+                                    &out);
+        EXPECT_EQ(status, 1) << c.path;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The runner kept every event it saw, trace or not (about 1 KB a swap); it keeps each distinct one once.
+TEST(TraceMemory, RepeatedEventsAreKeptOnceAndStillFound) {
+    Trace trace;
+    ASSERT_TRUE(trace.open(""));
+    auto* centre = engine::NotificationCenter::getInstance();
+    for (int i = 0; i < 10000; ++i) {
+        centre->postNotification("moveObjectNotify");
+        centre->postNotification("removeObjectAddScore", engine::Payload::integer(60));
+    }
+    centre->postNotification("removeSingleObject", engine::Payload::text("A"));
+    trace.close();
+    EXPECT_EQ(trace.distinctEvents(), 3u);
+    const std::string sixty = "60", none = "", b = "B", a = "A";
+    EXPECT_TRUE(trace.hasEvent("moveObjectNotify", nullptr));
+    EXPECT_TRUE(trace.hasEvent("moveObjectNotify", &none));
+    EXPECT_TRUE(trace.hasEvent("removeObjectAddScore", &sixty));
+    EXPECT_FALSE(trace.hasEvent("removeObjectAddScore", &none));
+    EXPECT_TRUE(trace.hasEvent("removeSingleObject", &a));
+    EXPECT_FALSE(trace.hasEvent("removeSingleObject", &b));
+    EXPECT_FALSE(trace.hasEvent("removeSingle", nullptr)) << "a prefix of a name is not the name";
 }
 
 }  // namespace

@@ -102,4 +102,44 @@ TEST(JsonTest, NormalDocumentParsesAndTypedReadsTolerateWrongTypes) {
     }
 }
 
+// A zero with a fraction or an exponent reached the parser's full-precision path with a significand of
+// zero (undefined behaviour there); it must read as zero, and malformed look-alikes must still fail.
+TEST(JsonTest, ZerosWithFractionOrExponentReadAsZero) {
+    const struct {
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {"[0e77]", true},
+        {"[0e50]", true},
+        {"[0.000e77]", true},
+        {"[-0E+200]", true},
+        {"[0.0e-250]", true},
+        {"[0." + std::string(40, '0') + "]", true},  // no exponent, but far below the fast path
+        {"[00e5]", false},                           // leading zero: not JSON
+        {"[0.e5]", false},                           // no fraction digit
+        {"[0e]", false},
+        {"0e50e", false},  // the parser reads "0e50" before it finds the fault
+        {"[0e50e5]", false},
+        {"[0e0e77]", false},  // the rewrite must not join "0e0" and "e77" into a new number
+        // Rounding 2^64 - 1 up by its next digit wrapped the parser's significand to zero.
+        {"[1844674407370955161562]", false},
+        {"[0.0018446744073709551615999e3]", false},
+        {"[-e5]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        rapidjson::Document doc;
+        std::string error;
+        ASSERT_EQ(engine::parseJson(c.text, doc, &error), c.parses) << error;
+        if (!c.parses) continue;
+        ASSERT_TRUE(doc.IsArray() && doc.Size() == 1 && doc[0].IsNumber());
+        EXPECT_EQ(doc[0].GetDouble(), 0.0);
+    }
+    // The rewrite keeps offsets: a later fault is reported where it stands in the file.
+    rapidjson::Document doc;
+    std::string error;
+    EXPECT_FALSE(engine::parseJson("[0.000e77, x]", doc, &error));
+    EXPECT_NE(error.find("offset 11"), std::string::npos) << error;
+}
+
 }  // namespace

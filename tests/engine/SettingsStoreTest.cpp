@@ -1,8 +1,13 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -159,6 +164,85 @@ TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideReportedOnceAndReplaced) {
         EXPECT_EQ(again.getIntegerForKey("level", 0), 5);
         EXPECT_EQ(logs_.size(), 1u);
     }
+}
+
+// Three unreadable files in a row, likely within one second: before, each moved-aside file replaced the
+// one before it.
+TEST_F(SettingsStoreTest, EachUnreadableFileKeepsItsOwnAsideName) {
+    const std::vector<std::string> contents = {"{\"first\":", "{\"second\":", "{\"third\":"};
+    for (const std::string& bytes : contents) {
+        testsupport::writeFile(file(), bytes);
+        SettingsStore store(dir_);
+        EXPECT_FALSE(store.hasKey("first"));
+    }
+    std::vector<std::string> kept;
+    for (const std::string& name : listDir(dir_)) kept.push_back(testsupport::readFile(dir_ + "/" + name));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, contents);
+    ASSERT_EQ(logs_.size(), 3u);
+    EXPECT_NE(logs_[0], logs_[1]);
+}
+
+// When the move aside fails, the log said it had moved the file, and the next save wrote over it.
+TEST_F(SettingsStoreTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver) {
+    SettingsStore::setRenameForTesting([](const char*, const char*) {
+        errno = EROFS;
+        return -1;
+    });
+    testsupport::writeFile(file(), "{\"level\": 7, \"coins\"");
+    {
+        SettingsStore store(dir_);
+        EXPECT_EQ(store.getIntegerForKey("level", 1), 1);
+        store.setIntegerForKey("level", 2);
+        EXPECT_FALSE(store.flush());
+    }
+    SettingsStore::setRenameForTesting(nullptr);
+    EXPECT_EQ(testsupport::readFile(file()), "{\"level\": 7, \"coins\"");
+    EXPECT_EQ(listDir(dir_), std::vector<std::string>{"settings.json"});
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_NE(logs_[0].find("cannot be moved aside"), std::string::npos) << logs_[0];
+    EXPECT_EQ(logs_[0].find("moved aside to"), std::string::npos) << logs_[0];
+}
+
+// None of these is read into memory: a device never ends, a huge file would be held whole.
+TEST_F(SettingsStoreTest, ADeviceADirectoryOrAHugeFileIsTreatedAsUnreadable) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    } cases[] = {
+        {"device", [](const std::string& f) { ASSERT_EQ(::symlink("/dev/zero", f.c_str()), 0); },
+         "not a regular file"},
+        {"directory", [](const std::string& f) { ASSERT_EQ(::mkdir(f.c_str(), 0755), 0); },
+         "not a regular file"},
+        {"huge",
+         [](const std::string& f) {
+             testsupport::writeFile(f, "{}");
+             std::filesystem::resize_file(f, SettingsStore::kMaxFileBytes + 1);  // sparse
+         },
+         "larger than 4194304 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::runCommand("rm -rf '" + dir_ + "'/*");
+        logs_.clear();
+        c.make(file());
+        SettingsStore store(dir_);
+        EXPECT_EQ(store.getIntegerForKey("level", 3), 3);
+        ASSERT_EQ(logs_.size(), 1u);
+        EXPECT_NE(logs_[0].find(c.why), std::string::npos) << logs_[0];
+        store.setIntegerForKey("level", 4);
+        EXPECT_EQ(SettingsStore(dir_).getIntegerForKey("level", 0), 4);
+        EXPECT_EQ(listDir(dir_).size(), 2u) << "the new file and the one moved aside";
+    }
+}
+
+TEST_F(SettingsStoreTest, ALeftoverTemporaryFileIsRemovedAtTheNextStart) {
+    testsupport::writeFile(file() + ".tmp", "{\"half");
+    SettingsStore store(dir_);
+    EXPECT_FALSE(store.hasKey("half"));
+    EXPECT_FALSE(exists(file() + ".tmp"));
+    EXPECT_TRUE(logs_.empty());
 }
 
 }  // namespace

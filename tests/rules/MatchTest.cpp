@@ -2,6 +2,7 @@
 // marking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "GameRunner.h"
 #include "RemoveLogic.h"
 #include "RemoveSystem.h"
+#include "engine/core/Log.h"
 
 namespace {
 
@@ -304,6 +306,84 @@ TEST_F(MatchTest, AMarkedPieceIsNotMarkedAgain) {
     rs()->RemoveEntity(-1, 0, true);
     EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject), 3);
     EXPECT_EQ(scores(h).size(), 1u);
+}
+
+// A score-table value near the int limit overflowed when multiplied by the length of its run; it is read
+// clamped to the table's range, and said so once.
+TEST(MatchScoreTable, ValuesBeyondTheRangeAreClampedWithOneLine) {
+    const std::string dir = GameHarness::makeAssetRoot(
+        {{kThree, std::string(VANTREL_FIXTURES) + "/levels/rules_m_three.json"}},
+        {{"ScoreSettlement.csv", std::string(VANTREL_FIXTURES) + "/csv/score_huge.csv"}});
+    GameHarness h{dir};
+    std::vector<std::string> logged;
+    engine::setLogSink([&](const std::string& line) { logged.push_back(line); });
+    for (int round = 0; round < 2; ++round) {
+        buildStill(h, kThree);
+        EXPECT_TRUE(RemoveLogic::getInstance()->UpEntity(h.piece(2, 2)));
+        EXPECT_EQ(scores(h), std::vector<std::string>{std::to_string(RemoveSystem::kMaxScoreValue * 3)});
+    }
+    engine::setLogSink(nullptr);
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& l) {
+                                return l ==
+                                       "score: CSV/ScoreSettlement.csv: record 3 is 2147483647, beyond 0 "
+                                       "to 1000000; read as 1000000";
+                            }),
+              1);
+}
+
+// While a colour combination waits to fire, the piece that landed first is still recorded in the cell it
+// left. Row 8 of a board of rocks is A A B A A under C C A: the first swap makes a five and leaves the
+// colour clearer at (8, 2) with C C falling in beside it; the second swap starts the combination.
+class StaleCellTest : public ::testing::Test {
+protected:
+    static std::string root() {
+        static const std::string r = GameHarness::makeAssetRoot(
+            {{1, std::string(VANTREL_FIXTURES) + "/levels/rules_stale_cell.json"}});
+        return r;
+    }
+    void SetUp() override {
+        h.startLevel(1);
+        h.swap(8, 2, 7, 2);
+        ASSERT_TRUE(h.runUntilStill());
+        ASSERT_EQ(h.keyAt(8, 2), "G");
+        ASSERT_EQ(h.keyAt(8, 0), "C");
+        ASSERT_EQ(h.keyAt(8, 1), "C");
+        h.clearEvents();
+        h.swap(8, 2, 8, 1);
+    }
+    // A cell whose recorded piece stands in another cell, found by stepping into the wait.
+    bool stepToStaleCell(Cell& stale, Cell& real) {
+        for (int frame = 0; frame < 60; ++frame) {
+            for (const auto& [row, cells] : db()->objGrid)
+                for (const auto& [col, e] : cells) {
+                    auto* pos = Board::position(e);
+                    if (!pos || (pos->row == row && pos->col == col)) continue;
+                    if (Board::stateOf(e) != 0) continue;  // a falling piece is not idle
+                    stale = {row, col}, real = {pos->row, pos->col};
+                    return true;
+                }
+            h.step();
+        }
+        return false;
+    }
+    GameHarness h{root()};
+};
+
+TEST_F(StaleCellTest, ARunDoesNotCountAPieceInTheCellItLeft) {
+    ASSERT_TRUE(h.runUntilStill());
+    for (const std::string& s : scores(h)) EXPECT_NE(s, "60") << "a three of two real C pieces";
+    EXPECT_EQ(h.count(GameEvents::kMoveObjectNotify), 1);
+}
+
+TEST_F(StaleCellTest, ADragOntoTheCellALandedPieceLeftSwapsNothing) {
+    Cell stale, real;
+    ASSERT_TRUE(stepToStaleCell(stale, real));
+    h.swap(real.first, real.second, stale.first, stale.second);
+    EXPECT_EQ(h.count(GameEvents::kMoveObjectNotify), 1) << "only the swap that started the combination";
+    ASSERT_TRUE(h.runUntilStill());
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c) EXPECT_NE(h.stateOf(h.piece(r, c)), 1) << r << "," << c << " left busy";
 }
 
 }  // namespace
