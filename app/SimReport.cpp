@@ -85,6 +85,7 @@ bool SimReport::merge(const SimReport& other, std::string& error) {
         SimLevelRun& mine = run(theirs.level, theirs.bot);
         if (mine.results.empty()) {
             mine.levelType = theirs.levelType;
+            mine.condition = theirs.condition;
             mine.stars = theirs.stars;
         }
         for (const SimGameResult& g : theirs.results) {
@@ -134,6 +135,7 @@ void writeRun(Writer& w, const SimLevelRun& r) {
     w.Key("stopped"), w.Int(stopped);
     w.Key("failed"), w.Int(failed);
     w.Key("limit"), w.String(r.levelType == 2 ? "seconds" : "moves");
+    w.Key("condition"), w.Int(r.condition);
     w.Key("left_on_wins");
     w.StartObject();
     w.Key("min"), w.Double(left.empty() ? 0 : *std::min_element(left.begin(), left.end()));
@@ -225,6 +227,7 @@ bool SimReport::fromJson(const std::string& text, std::string& error) {
         }
         SimLevelRun& r = run(level, bot);
         r.levelType = engine::jsonString(entry, "limit", limit) && limit == "seconds" ? 2 : 1;
+        engine::jsonInt(entry, "condition", r.condition);
         if (const rapidjson::Value* stars = engine::jsonMember(entry, "stars"); stars && stars->IsArray())
             for (const auto& s : stars->GetArray())
                 if (s.IsInt()) r.stars.push_back(s.GetInt());

@@ -32,6 +32,7 @@ struct SimLevelRun {
     int level = 0;
     std::string bot;
     int levelType = 1;                   // 1 moves, 2 seconds
+    int condition = 0;                   // the limit: moves or seconds
     std::vector<int> stars;              // the three star thresholds of the level file
     std::vector<SimGameResult> results;  // by game number
 };
