@@ -3,8 +3,10 @@
 #include <rapidjson/document.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
@@ -20,6 +22,8 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/JsonUtil.h"
+#include "engine/scene/BitmapFont.h"
+#include "engine/scenefile/SceneReader.h"
 #include "engine/skeleton/SkeletonData.h"
 
 namespace {
@@ -86,6 +90,7 @@ public:
         checkScores();
         checkSkeletons();
         for (int level = 1; level <= kLevels; ++level) checkLevel(level);
+        checkScenesAndFonts();
 
         if (faults_ == 0) {
             out_ << "check-assets: " << files_ << " files OK\n";
@@ -502,6 +507,43 @@ private:
             if (!fall)
                 fault(file, "animation \"remove\" has no event \"fall\" at least two frames before its end");
         }
+    }
+
+    // Every scene file and bitmap font shipped under the root, found by their endings.
+    void checkScenesAndFonts() {
+        std::vector<std::string> scenes, fonts;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            const std::string rel = std::filesystem::relative(it->path(), root_, ec).generic_string();
+            const std::string ext = it->path().extension().string();
+            if (ext == ".csb") scenes.push_back(rel);
+            if (ext == ".fnt") fonts.push_back(rel);
+        }
+        std::sort(scenes.begin(), scenes.end());
+        std::sort(fonts.begin(), fonts.end());
+
+        engine::FileUtils::getInstance()->setAssetRoot(root_);
+        engine::ui::SceneReader::purgeCache();
+        engine::BitmapFont::purgeCache();
+        const bool quiet = engine::logToStderr();
+        engine::setLogToStderr(false);
+        for (const std::string& file : scenes) {
+            ++files_;
+            std::vector<std::string> faults;
+            if (!engine::ui::validateSceneFile(file, faults))
+                for (const std::string& f : faults) fault(file, f);
+        }
+        for (const std::string& file : fonts) {
+            ++files_;
+            std::string what;
+            if (!engine::BitmapFont::validate(file, what))
+                fault(file, what.empty() ? "cannot be read" : what);
+        }
+        engine::setLogToStderr(quiet);
+        engine::ui::SceneReader::purgeCache();
+        engine::BitmapFont::purgeCache();
     }
 
     // Every transfer end needs a partner: a sending end ("function" 1) and a receiving end ("function" 2)

@@ -56,7 +56,7 @@ TEST(CheckAssets, ShippedAssetsPass) {
     if (!fs::exists(assets + "/Level/1.json")) GTEST_SKIP() << "no shipped levels yet";
     std::ostringstream out;
     EXPECT_EQ(runCheckAssets(assets, out), 0) << out.str();
-    EXPECT_EQ(out.str(), "check-assets: 69 files OK\n");
+    EXPECT_EQ(out.str(), "check-assets: 84 files OK\n");
 }
 
 TEST(CheckAssets, FixtureRootPasses) {
@@ -208,6 +208,31 @@ TEST(CheckAssets, TheBinaryReportsABrokenLevelAndExitsWithOne) {
     EXPECT_NE(std::find(printed.begin(), printed.end(), "Level/55.json: missing or empty"), printed.end())
         << output;
     EXPECT_EQ(printed.back().rfind("check-assets: ", 0), 0u) << output;
+    fs::remove_all(dir);
+}
+
+TEST(CheckAssets, ScenesAndFontsAreChecked) {
+    const std::string dir = copyMiniRoot();
+    fs::create_directories(dir + "/CSBFILE");
+    fs::create_directories(dir + "/fonts");
+    testsupport::writeFile(dir + "/CSBFILE/good.csb",
+                           R"({"size":[10,10],"root":{"type":"Node","name":"r"}})");
+    testsupport::writeFile(dir + "/CSBFILE/bad.csb",
+                           R"({"size":[10,10],"root":{"type":"Gadget","name":"r"}})");
+    testsupport::writeFile(dir + "/fonts/bad.fnt",
+                           "common lineHeight=10 base=8 scaleW=64 scaleH=64 pages=1\n"
+                           "page id=0 file=\"gone.png\"\n");
+    std::ostringstream out;
+    EXPECT_EQ(runCheckAssets(dir, out), 1);
+    const std::vector<std::string> printed = lines(out.str());
+    auto startsWith = [&](const std::string& prefix) {
+        return std::any_of(printed.begin(), printed.end(),
+                           [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(startsWith("CSBFILE/bad.csb: ")) << out.str();
+    EXPECT_TRUE(startsWith("fonts/bad.fnt: ")) << out.str();
+    EXPECT_FALSE(startsWith("CSBFILE/good.csb")) << out.str();
+    EXPECT_EQ(printed.back().rfind("check-assets: 2 faults in 2 of ", 0), 0u) << out.str();
     fs::remove_all(dir);
 }
 
