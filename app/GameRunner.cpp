@@ -10,6 +10,9 @@
 #include "GameEvents.h"
 #include "GameLayer.h"
 #include "GameScene.h"
+#include "LevelJsonFileLoader.h"
+#include "MainLayer.h"
+#include "SceneShow.h"
 #include "Script.h"
 #include "SystemManager.h"
 #include "Trace.h"
@@ -136,6 +139,18 @@ void startLevelDirectly(int level) {
     GameEvents::post(GameEvents::kObjTouchTrue);
 }
 
+bool startLevelThroughFlow(int level) {
+    GUISystem* gui = runningGUISystem();
+    if (!gui) return false;
+    // The loader names the file and its fault in the log.
+    LevelJsonData* record = LevelJsonFileLoader::getInstance()->getJsonData(level);
+    if (!record) return false;
+    // As a player would arrive there: the start screen left, the level chosen on the map.
+    if (MainLayer* start = gui->getMainLayer()) start->exitMainLayer();
+    GameEvents::postRecord(GameEvents::kGamePlay, record);
+    return true;
+}
+
 namespace {
 
 // One run of the game on a platform: launch, the frame loop with the script, the trace, the
@@ -166,14 +181,20 @@ int run(const Options& opts, engine::Platform& platform) {
         trace.close();
         return 1;
     }
-    VantrelApp app;
+    std::unique_ptr<engine::Application> game;
+    if (opts.scene.empty()) {
+        game = std::make_unique<VantrelApp>();
+    } else {
+        game = std::make_unique<SceneShow>(opts.scene);
+    }
+    engine::Application& app = *game;
     if (!app.onLaunch()) {
         engine::log("vantrel: the game could not start");
         platform.close();
         trace.close();
         return 1;
     }
-    if (opts.level > 0) startLevelDirectly(opts.level);
+    if (opts.level > 0) startLevelThroughFlow(opts.level);
     auto* director = engine::Director::getInstance();
     ScreenshotTaker screenshot(opts);
     if (!platform.openWindow(director->getView()) || !screenshot.start()) {
@@ -204,7 +225,8 @@ int run(const Options& opts, engine::Platform& platform) {
         director->step(dt);
         platform.endFrame();
     }
-    if (code == 0 && status == ScriptRunner::Status::Running && !untilClosed) {
+    // An application that ended itself (the exit dialog's quit) leaves the rest of the script unrun.
+    if (code == 0 && status == ScriptRunner::Status::Running && !untilClosed && !director->isEnded()) {
         std::fprintf(stderr, "vantrel: the script had not run to its end after %ld frames\n", frame);
         code = 1;
     }

@@ -24,6 +24,8 @@ struct Options {
     std::string screenshot;
     long screenshotAt = -1;
     std::string dump;
+    // "": the game; else a scene file shown alone, found as the game finds scene files.
+    std::string scene;
 
     // sim
     int levelFrom = 1, levelTo = 55;

@@ -13,35 +13,51 @@ struct GameRun {
     int status = -1;
     std::string output;                   // standard output and error
     std::vector<std::string> traceLines;  // every line of the trace
-    std::vector<std::string> events;      // "name" or "name payload", in order
+    std::vector<std::string> events;      // "name" or "name payload" ("level:N" for a record), in order
+    std::vector<std::string> logs;        // the log lines of the trace, in order
     rapidjson::Document dump;
 };
 
-inline GameRun runBinary(const std::string& assets, int level, uint64_t seed, const std::string& script,
-                         const std::string& extra = "") {
+// One headless run with the given arguments (asset root, data folder, level, ...) and script. The script,
+// trace and dump live in a temporary folder that is removed before this returns.
+inline GameRun runVantrel(const std::string& args, const std::string& script) {
     GameRun run;
     const std::string dir = testsupport::makeTempDir("e2e");
     testsupport::writeFile(dir + "/script.txt", script);
-    const std::string cmd = std::string(VANTREL_BINARY) + " --headless --assets '" + assets +
-                            "' --data-dir '" + dir + "/data' --seed " + std::to_string(seed) + " --level " +
-                            std::to_string(level) + " --script '" + dir + "/script.txt' --trace '" + dir +
-                            "/trace.jsonl' --dump '" + dir + "/dump.json' " + extra + " 2>&1";
+    const std::string cmd = std::string(VANTREL_BINARY) + " --headless " + args + " --script '" + dir +
+                            "/script.txt' --trace '" + dir + "/trace.jsonl' --dump '" + dir +
+                            "/dump.json' 2>&1";
     run.status = testsupport::runCommand(cmd, &run.output);
     std::istringstream in(testsupport::readFile(dir + "/trace.jsonl"));
     for (std::string line; std::getline(in, line);) {
         run.traceLines.push_back(line);
         rapidjson::Document d;
         d.Parse(line.c_str());
-        if (!d.IsObject() || !d.HasMember("event")) continue;
+        if (!d.IsObject()) continue;
+        if (d.HasMember("log") && d["log"].IsString()) run.logs.push_back(d["log"].GetString());
+        if (!d.HasMember("event")) continue;
         std::string e = d["event"].GetString();
         if (d.HasMember("payload")) {
             const auto& p = d["payload"];
-            e += " " + (p.IsString() ? std::string(p.GetString())
-                        : p.IsInt()  ? std::to_string(p.GetInt())
-                                     : "?");
+            e +=
+                " " + (p.IsString()                           ? std::string(p.GetString())
+                       : p.IsInt()                            ? std::to_string(p.GetInt())
+                       : p.IsObject() && p.HasMember("level") ? "level:" + std::to_string(p["level"].GetInt())
+                                                              : "?");
         }
         run.events.push_back(e);
     }
     run.dump.Parse(testsupport::readFile(dir + "/dump.json").c_str());
+    testsupport::runCommand("rm -rf '" + dir + "'");
+    return run;
+}
+
+inline GameRun runBinary(const std::string& assets, int level, uint64_t seed, const std::string& script,
+                         const std::string& extra = "") {
+    const std::string data = testsupport::makeTempDir("e2e-data");
+    GameRun run = runVantrel("--assets '" + assets + "' --data-dir '" + data + "' --seed " +
+                                 std::to_string(seed) + " --level " + std::to_string(level) + " " + extra,
+                             script);
+    testsupport::runCommand("rm -rf '" + data + "'");
     return run;
 }
