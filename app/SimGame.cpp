@@ -108,7 +108,7 @@ SimGameResult playSimGame(int level, const std::string& botKind, uint64_t seed, 
     LevelJsonData* record = LevelJsonFileLoader::getInstance()->getJsonData(level);
     if (record) record->retain();
     std::unique_ptr<SimBot> bot = makeSimBot(botKind, seed, record);
-    startLevelDirectly(level);
+    if (!startLevelThroughFlow(level)) bot.reset();
 
     auto* director = engine::Director::getInstance();
     long frame = 0, nextTry = 0;
