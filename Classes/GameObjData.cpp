@@ -35,6 +35,7 @@ const GameObjData::KindFlags& GameObjData::objFlags(const std::string& key) {
     KindFlags f;
     f.remove = flagOf(row, "remove");
     f.iscanmovedown = flagOf(row, "iscanmovedown");
+    f.move = flagOf(row, "move");
     return objFlags_.emplace(key, f).first->second;
 }
 

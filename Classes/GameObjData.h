@@ -32,8 +32,8 @@ public:
     // Flags the per-frame rules read for every cell, looked up once per key: the tables never change once
     // loaded. A key the table lacks gets its empty row, as with the row lookups.
     struct KindFlags {
-        bool remove = false, iscanmovedown = false;  // of the piece table
-        bool isnull = false, ismovedown = false;     // of the tile table
+        bool remove = false, iscanmovedown = false, move = false;  // of the piece table
+        bool isnull = false, ismovedown = false;                   // of the tile table
     };
     const KindFlags& objFlags(const std::string& key);
     const KindFlags& subFlags(const std::string& key);

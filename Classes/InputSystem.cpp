@@ -131,25 +131,28 @@ InputSystem::Combination InputSystem::combinationFor(int a, int b) {
     return {kComboNone, true};
 }
 
+bool InputSystem::isSwappable(int64_t piece) {
+    auto* st = Board::state(piece);
+    auto* pos = Board::position(piece);
+    if (!st || !pos || st->state != kStateIdle) return false;
+    auto* objects = GameObjData::getInstance();
+    if (!objects->objFlags(st->key).move) return false;
+    auto* db = DBSystem::getInstance();
+    const int64_t overlay = db->cell(db->topGrid, pos->row, pos->col);
+    if (overlay == -1) return true;
+    const std::string& key = Board::keyOf(overlay);
+    return key.empty() || flagOf(objects->GetTopDateByKey(key), "downmove");  // otherwise locked
+}
+
 void InputSystem::swapObj() {
     if (targetPiece == -1) return;
     const int64_t a = selectedPiece, b = targetPiece;
-    if (a == b) return;
+    if (!canSwap(a, b)) return;
     auto* sa = Board::state(a);
     auto* sb = Board::state(b);
-    if (!sa || !sb || sa->state != kStateIdle || sb->state != kStateIdle) return;
-    auto* objects = GameObjData::getInstance();
-    if (!flagOf(objects->GetObjDateByKey(sa->key), "move")) return;
-    if (!flagOf(objects->GetObjDateByKey(sb->key), "move")) return;
     auto* db = DBSystem::getInstance();
     auto* pa = Board::position(a);
     auto* pb = Board::position(b);
-    for (auto* p : {pa, pb}) {
-        const int64_t overlay = db->cell(db->topGrid, p->row, p->col);
-        if (overlay == -1) continue;
-        const std::string& key = Board::keyOf(overlay);
-        if (!key.empty() && !flagOf(objects->GetTopDateByKey(key), "downmove")) return;  // locked
-    }
     auto* va = Board::velocity(a);
     auto* vb = Board::velocity(b);
     va->targetRow = pb->row, va->targetCol = pb->col;

@@ -38,6 +38,14 @@ public:
     };
     static Combination combinationFor(int aSkill, int bSkill);
 
+    // The swap's conditions on one piece: idle, of a kind that moves, and under no overlay that locks it.
+    static bool isSwappable(int64_t piece);
+    // Whether swapObj would carry out a swap of the two pieces.
+    // Never a piece with itself: between two landings one piece can stand in two cells.
+    static bool canSwap(int64_t a, int64_t b) {
+        return a != -1 && b != -1 && a != b && isSwappable(a) && isSwappable(b);
+    }
+
 private:
     void applyBooster(int64_t piece);
     engine::TouchListener* listener_ = nullptr;

@@ -142,7 +142,8 @@ bool LevelDataUtils::savePassLevelData(const PASS_LEVEL_DATA_RECORD& record) {
     if (stars != record.starNums)
         engine::log("progress: level %i earned %i stars; saved as %i", level, record.starNums, stars);
 
-    // Is-null goes last: an interrupted save leaves an unpassed level unpassed.
+    // The five keys go to disk as one file; is-null still goes last in the record.
+    engine::SettingsStore::Batch batch(store);
     store->setIntegerForKey(keyFor(kHighScore, level), record.highScore);
     store->setIntegerForKey(keyFor(kLevelId, level), level);
     store->setIntegerForKey(keyFor(kMovesOrTimes, level),

@@ -68,6 +68,8 @@ bool PlayerToolsLayer::init() {
         engine::log("%s: \"%s\" is not a boolean; no first-start grant", store->filePath().c_str(),
                     kFirstEnterKey);
     } else if (store->getBoolForKey(kFirstEnterKey, true)) {
+        // One file: a crash cannot leave the flag cleared without the grant.
+        engine::SettingsStore::Batch batch(store);
         store->setBoolForKey(kFirstEnterKey, false);
         for (const char* key : kKeys) store->setIntegerForKey(key, 1);
     }

@@ -31,22 +31,29 @@ RemoveLogic* RemoveLogic::getInstance() {
     return instance;
 }
 
-bool RemoveLogic::UpEntity(int64_t p) {
+bool RemoveLogic::findMatch(int64_t p, EntityList& line, EntityList& group) {
     auto* rs = RemoveSystem::getInstance();
     // Reused: this runs for every idle piece in every logic pass.
     static EntityList h, v;
     h.clear(), v.clear();
     rs->getBothChains(p, h, v);
-    const EntityList& line = v.size() < h.size() ? h : v;
+    line = v.size() < h.size() ? h : v;
     if (line.size() < 3) return false;
-    EntityList group = line;
+    group = line;
+    EntityList shape;
     for (int64_t m : line) {
-        EntityList shape;
+        shape.clear();
         int64_t cross = -1;
         rs->getColAndRowChain(m, shape, cross);
         if (shape.size() > group.size()) group = shape;
     }
-    rs->CreateSkill(line, h, v);
+    return true;
+}
+
+bool RemoveLogic::UpEntity(int64_t p) {
+    static EntityList line, group;
+    if (!findMatch(p, line, group)) return false;
+    RemoveSystem::getInstance()->CreateSkill(line, {}, {});
     int i = 0;
     for (int64_t piece : group) {
         if (piece == -1) continue;

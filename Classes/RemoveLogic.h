@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "RemoveSystem.h"
+
 // The per-entity steps of the frame logic: look for a match through a piece, and start the removal of a
 // marked piece, tile or overlay.
 class RemoveLogic {
@@ -9,6 +11,9 @@ public:
     static RemoveLogic* getInstance();
 
     bool UpEntity(int64_t p);
+    // The match search of UpEntity without marking: the straight run through p that decides the match
+    // (`line`) and the pieces it would remove (`group`, the line or a larger crossing shape).
+    bool findMatch(int64_t p, EntityList& line, EntityList& group);
     void markRemove(int64_t p, int index);
     bool CheckEntity(int64_t p);
     // True when the piece may go; false when an overlay on its cell took the hit instead.

@@ -26,6 +26,15 @@ const ObjRow& objRow(int64_t e) {
 }
 
 // The overlay over the piece's cell is still reacting to a hit ("remove" playing or not yet settled).
+// Keys are one or two letters: compared in place rather than through a library call.
+bool sameKey(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 bool overlayReacting(int64_t piece) {
     auto* pos = Board::position(piece);
     auto* db = DBSystem::getInstance();
@@ -61,20 +70,49 @@ bool RemoveSystem::joinsRun(int64_t p, const std::string& key, int64_t q) {
     if (q == -1 || q == p) return false;
     auto* sq = Board::state(q);
     // Same key as an idle, matchable p: q's table row is p's, so only q's own state and overlay remain.
-    return sq && sq->state == kStateIdle && sq->key == key && !overlayReacting(q);
+    return sq && sq->state == kStateIdle && sameKey(sq->key, key) && !overlayReacting(q);
+}
+
+bool RemoveSystem::fromMemo(int64_t p, bool alongRow, EntityList& list) const {
+    if (!memoOn_ || p < 0) return false;
+    const size_t slot = static_cast<size_t>(p) * 2 + alongRow;
+    if (slot >= memoSlots_.size() || memoSlots_[slot] < 0) return false;
+    const MemoEntry& m = memo_[static_cast<size_t>(memoSlots_[slot])];
+    list.insert(list.end(), memoPieces_.begin() + static_cast<std::ptrdiff_t>(m.from),
+                memoPieces_.begin() + static_cast<std::ptrdiff_t>(m.to));
+    return true;
 }
 
 void RemoveSystem::walkRun(int64_t p, bool alongRow, EntityList& list) {
-    walkRun(p, alongRow, runStart(p), list);
+    if (!fromMemo(p, alongRow, list)) walkRun(p, alongRow, runStart(p), list);
 }
 
 void RemoveSystem::getBothChains(int64_t p, EntityList& horizontal, EntityList& vertical) {
+    if (memoOn_) {
+        walkRun(p, true, horizontal);
+        walkRun(p, false, vertical);
+        return;
+    }
     const bool start = runStart(p);
     walkRun(p, true, start, horizontal);
     walkRun(p, false, start, vertical);
 }
 
+RemoveSystem::RunMemo::RunMemo() {
+    auto* rs = RemoveSystem::getInstance();
+    for (const MemoEntry& m : rs->memo_) rs->memoSlots_[m.slot] = -1;
+    rs->memo_.clear();
+    rs->memoPieces_.clear();
+    rs->memoOn_ = true;
+}
+
+RemoveSystem::RunMemo::~RunMemo() {
+    RemoveSystem::getInstance()->memoOn_ = false;
+}
+
 void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& list) {
+    if (fromMemo(p, alongRow, list)) return;
+    const size_t before = list.size();
     auto* db = DBSystem::getInstance();
     auto* pos = Board::position(p);
     if (!pos) return;
@@ -104,6 +142,14 @@ void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& lis
         if (!joinsRun(p, key, q)) break;
         list.push_back(q);
     }
+    if (memoOn_) {
+        const size_t from = memoPieces_.size();
+        memoPieces_.insert(memoPieces_.end(), list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
+        const size_t slot = static_cast<size_t>(p) * 2 + alongRow;
+        if (slot >= memoSlots_.size()) memoSlots_.resize(slot + 64, -1);
+        memoSlots_[slot] = static_cast<int>(memo_.size());
+        memo_.push_back({slot, from, memoPieces_.size()});
+    }
 }
 
 void RemoveSystem::getColChain(int64_t p, EntityList& list) {
@@ -115,10 +161,11 @@ void RemoveSystem::getRowChain(int64_t p, EntityList& list) {
 }
 
 void RemoveSystem::getColAndRowChain(int64_t p, EntityList& list, int64_t& cross) {
-    EntityList vertical;
+    // Reused: the search runs for every piece of every line in every logic pass.
+    static EntityList vertical, horizontal;
+    vertical.clear(), horizontal.clear();
     getRowChain(p, vertical);
     if (vertical.size() >= 3 && appendShape(vertical, false, list, cross)) return;
-    EntityList horizontal;
     getColChain(p, horizontal);
     if (horizontal.size() < 3) return;
     // Only the horizontal shape is kept when the vertical run had no crossing.
@@ -131,7 +178,8 @@ bool RemoveSystem::appendShape(const EntityList& run, bool runAlongRow, EntityLi
     for (int64_t m : run) {
         list.push_back(m);
         if (found) continue;
-        EntityList other;
+        static EntityList other;  // reused
+        other.clear();
         walkRun(m, !runAlongRow, other);
         if (other.size() < 3) continue;
         for (int64_t x : other)
@@ -174,20 +222,24 @@ void RemoveSystem::postScore(int record, int multiplier, int extra) {
     GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier + extra);
 }
 
-void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const EntityList&) {
-    auto* db = DBSystem::getInstance();
-    const bool scores = openScores();
-    auto post = [&](int record, int multiplier) {
-        if (scores)
-            GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier);
+RemoveSystem::SkillPlan RemoveSystem::planSkill(const EntityList& line, int64_t first, int64_t second) {
+    SkillPlan plan;
+    auto mark = [&plan](int64_t p, int kind) {
+        plan.place = p;
+        plan.marks[plan.markCount++] = kind;
     };
-    int made = 0;
+    auto score = [&plan](int record, int multiplier) {
+        plan.scores[plan.scoreCount][0] = record;
+        plan.scores[plan.scoreCount][1] = multiplier;
+        ++plan.scoreCount;
+    };
     int64_t cross = -1;
     size_t best = line.size();
-    EntityList rh, rv;
+    static EntityList rh, rv, shape;  // reused
+    rh.clear(), rv.clear();
     for (int64_t m : line) {
         if (cross != -1) break;
-        EntityList shape;
+        shape.clear();
         getColAndRowChain(m, shape, cross);
         if (shape.size() > best) {
             rh.clear(), rv.clear();
@@ -196,18 +248,16 @@ void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const 
             best = shape.size();
         }
     }
+    plan.cross = cross;
     if (cross != -1) {
-        if (db->firstSwapped == cross) db->firstSwapped = -1;
-        if (db->secondSwapped == cross) db->secondSwapped = -1;
-        MarkSkill(cross, (rv.size() >= 5 || rh.size() >= 5) ? kSkillColour : kSkillArea);
-        post(kScoreFive, 5);
-        made = 1;
+        mark(cross, (rv.size() >= 5 || rh.size() >= 5) ? kSkillColour : kSkillArea);
+        score(kScoreFive, 5);
     } else if (line.size() >= 4) {
         int64_t place = -1;
-        if (db->firstSwapped != -1 || db->secondSwapped != -1) {
+        if (first != -1 || second != -1) {
             for (int64_t m : line) {
                 auto* st = Board::state(m);
-                if ((m == db->firstSwapped || m == db->secondSwapped) && st && !st->flag) place = m;
+                if ((m == first || m == second) && st && !st->flag) place = m;
             }
         }
         if (place == -1) place = line.front();
@@ -215,17 +265,30 @@ void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const 
         getColChain(place, rh);
         getRowChain(place, rv);
         if (rh.size() >= 4) {
-            MarkSkill(place, rh.size() == 4 ? kSkillCol : kSkillColour);
-            rh.size() == 4 ? post(kScoreFour, 4) : post(kScoreFive, 5);
-            ++made;
+            mark(place, rh.size() == 4 ? kSkillCol : kSkillColour);
+            rh.size() == 4 ? score(kScoreFour, 4) : score(kScoreFive, 5);
         }
         if (rv.size() >= 4) {
-            MarkSkill(place, rv.size() == 4 ? kSkillRow : kSkillColour);
-            rv.size() == 4 ? post(kScoreFour, 4) : post(kScoreFive, 5);
-            ++made;
+            mark(place, rv.size() == 4 ? kSkillRow : kSkillColour);
+            rv.size() == 4 ? score(kScoreFour, 4) : score(kScoreFive, 5);
         }
     }
-    if (made == 0) post(kScoreThree, 3);
+    if (plan.markCount == 0) score(kScoreThree, 3);
+    return plan;
+}
+
+void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const EntityList&) {
+    auto* db = DBSystem::getInstance();
+    const bool scores = openScores();
+    const SkillPlan plan = planSkill(line, db->firstSwapped, db->secondSwapped);
+    if (plan.cross != -1) {
+        if (db->firstSwapped == plan.cross) db->firstSwapped = -1;
+        if (db->secondSwapped == plan.cross) db->secondSwapped = -1;
+    }
+    for (int i = 0; i < plan.markCount; ++i) MarkSkill(plan.place, plan.marks[i]);
+    for (int i = 0; scores && i < plan.scoreCount; ++i)
+        GameEvents::postInteger(GameEvents::kRemoveObjectAddScore,
+                                scoreValue(plan.scores[i][0]) * plan.scores[i][1]);
 }
 
 void RemoveSystem::MarkSkill(int64_t p, int kind) {

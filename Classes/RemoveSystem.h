@@ -23,6 +23,18 @@ public:
     // getColChain and getRowChain at once.
     void getBothChains(int64_t p, EntityList& horizontal, EntityList& vertical);
     void CreateSkill(const EntityList& line, const EntityList& horizontal, const EntityList& vertical);
+    // What CreateSkill decides for a line, given the two swapped pieces, without acting on it: the piece
+    // that earns a special and its kind (the last of up to two marks), and the scores to post.
+    struct SkillPlan {
+        int64_t cross = -1;  // the crossing piece of a crossing shape, else -1
+        int64_t place = -1;  // the piece marked; -1 when the match earns nothing
+        int marks[2] = {0, 0};
+        int markCount = 0;
+        int scores[2][2] = {{0, 0}, {0, 0}};  // {record, multiplier}
+        int scoreCount = 0;
+        int kind() const { return markCount ? marks[markCount - 1] : kSkillNone; }
+    };
+    SkillPlan planSkill(const EntityList& line, int64_t firstSwapped, int64_t secondSwapped);
     void MarkSkill(int64_t p, int kind);
     void RemoveEntity(int64_t p, int index, bool bySkill);
 
@@ -54,6 +66,17 @@ public:
     static constexpr int kMaxScoreValue = 1000000;
     static int ScoreValueOf(const std::string& text, bool& clamped);
 
+    // While one lives, every run found is remembered and given again for the same piece and direction,
+    // for a caller that searches a board it leaves unchanged meanwhile (the move finder tries each swap
+    // under its own). Not nested.
+    class RunMemo {
+    public:
+        RunMemo();
+        ~RunMemo();
+        RunMemo(const RunMemo&) = delete;
+        RunMemo& operator=(const RunMemo&) = delete;
+    };
+
 public:
     // isCanRemoveByEqual in two halves: what p alone must be, and what q must be next to such a p.
     bool runStart(int64_t p);
@@ -75,5 +98,15 @@ private:
     bool openScores();
     bool scoreFileReported_ = false;
     std::set<std::string> clampReported_;
+
+    struct MemoEntry {
+        size_t slot;      // in memoSlots_: entity * 2 + direction
+        size_t from, to;  // in memoPieces_
+    };
+    bool fromMemo(int64_t p, bool alongRow, EntityList& list) const;
+    bool memoOn_ = false;
+    std::vector<MemoEntry> memo_;
+    std::vector<int> memoSlots_;  // entity * 2 + (along a row) -> index in memo_, -1 for none
+    EntityList memoPieces_;
     void removeBySkill(int64_t p) { RemoveEntity(p, 0, true); }
 };

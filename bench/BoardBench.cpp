@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "GameObjData.h"
 #include "GameRunner.h"
 #include "LogicSystem.h"
+#include "MoveFinder.h"
 #include "SystemManager.h"
 #include "VantrelApp.h"
 #include "engine/core/Log.h"
@@ -27,11 +29,13 @@ constexpr float kStep = 1.0f / 60.0f;
 
 struct Game {
     VantrelApp app;
+    std::string dataDir;
     explicit Game(int level) {
         char dir[] = "/tmp/vantrel-bench-XXXXXX";
+        dataDir = ::mkdtemp(dir) ? dir : "/tmp";
         Options opts;
         opts.assets = VANTREL_ASSETS;
-        opts.dataDir = ::mkdtemp(dir);
+        opts.dataDir = dataDir;
         opts.seed = 3;
         engine::setLogToStderr(false);
         prepareEngine(opts, true);
@@ -41,6 +45,7 @@ struct Game {
     ~Game() {
         DBSystem::getInstance()->running = false;
         shutdownGame();
+        if (dataDir != "/tmp") std::filesystem::remove_all(dataDir);
     }
     void settle() {
         int still = 0;
@@ -78,6 +83,22 @@ void BM_LogicPassStillBoard(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LogicPassStillBoard);
+
+// The bot and the idle hint ask for every swap once per turn, on a still 9 x 9 board.
+void BM_MoveFinderStillBoard(benchmark::State& state) {
+    Game game(static_cast<int>(state.range(0)));
+    game.settle();
+    MoveFinder finder;
+    size_t moves = 0;
+    for (auto _ : state) {
+        const MoveFinder::Moves found = finder.find(false);
+        moves = found.size();
+        benchmark::DoNotOptimize(found.begin());
+    }
+    state.counters["useful_moves"] = static_cast<double>(moves);
+}
+// Level 1 has four colours and many matching swaps; level 55 five colours, obstacles and locks.
+BENCHMARK(BM_MoveFinderStillBoard)->Arg(1)->Arg(55);
 
 void BM_FrameWhilePlaying(benchmark::State& state) {
     Game game(3);

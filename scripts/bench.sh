@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks (Release).
+# Builds and runs the benchmarks (Release); arguments go to every benchmark program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=build-bench BUILD_TYPE=Release CMAKE_ARGS="-DVANTREL_BENCH=ON" scripts/setup.sh
-for b in build-bench/bench/*; do [ -x "$b" ] && [ -f "$b" ] && "$b" "$@"; done
+# Only the benchmark programs: the folder also holds CMake's files and the soak (scripts/soak.sh).
+for b in build-bench/bench/bench_*; do
+    if [ -x "$b" ] && [ -f "$b" ]; then
+        "$b" "$@"
+    fi
+done

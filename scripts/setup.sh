@@ -18,5 +18,15 @@ fi
 
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DVANTREL_TESTS=ON ${CMAKE_ARGS:-} >/dev/null
+# CI builds treat warnings as errors.
+EXTRA_ARGS=()
+[ -n "${CI:-}" ] && EXTRA_ARGS+=(-DVANTREL_WERROR=ON)
+# Quiet when configure succeeds; its whole output when it fails.
+# shellcheck disable=SC2086  # CMAKE_ARGS is a list of words
+if ! log=$(cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DVANTREL_TESTS=ON \
+    "${EXTRA_ARGS[@]}" ${CMAKE_ARGS:-} 2>&1); then
+    printf '%s\n' "$log" >&2
+    echo "setup: configuring $BUILD_DIR failed" >&2
+    exit 1
+fi
 cmake --build "$BUILD_DIR" -j "$(nproc)"

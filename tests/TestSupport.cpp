@@ -5,18 +5,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace testsupport {
 
-std::string makeTempDir(const std::string& tag) {
+TempDir::TempDir(const std::string& tag) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantrel-" + tag + "-XXXXXX";
-    std::string buf = pattern;
-    if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-    return buf;
+    std::string buf = std::string(base && *base ? base : "/tmp") + "/vantrel-" + tag + "-XXXXXX";
+    if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed for " + buf);
+    path_ = buf;
+}
+
+TempDir::~TempDir() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 std::string readFile(const std::string& path) {
@@ -41,6 +47,15 @@ int runCommand(const std::string& command, std::string* output) {
     int status = ::pclose(p);
     if (output) *output = out;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+uint64_t fnv1a64(const std::string& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
 }
 
 }  // namespace testsupport

@@ -1,13 +1,36 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 // Shared helpers of the test programs.
 namespace testsupport {
-// A fresh, empty directory under the system's temporary folder.
-std::string makeTempDir(const std::string& tag);
+
+// A fresh, empty directory under the system's temporary folder, removed with everything in it when the
+// object goes.
+class TempDir {
+public:
+    explicit TempDir(const std::string& tag);
+    ~TempDir();
+    TempDir(TempDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    TempDir& operator=(TempDir&&) = delete;
+
+    const std::string& path() const { return path_; }
+    // A path inside the directory.
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 // Runs a shell command; returns its exit status and fills `output` with stdout (and stderr when asked).
 int runCommand(const std::string& command, std::string* output = nullptr);
+// FNV-1a, 64 bits.
+uint64_t fnv1a64(const std::string& bytes);
+
 }  // namespace testsupport

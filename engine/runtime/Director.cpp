@@ -101,6 +101,9 @@ void Director::removeAnimator(int id) {
 
 void Director::reset() {
     runWithScene(nullptr);
+    // A reset director is a fresh one: it steps again even after an end.
+    ended_ = false;
+    animating_ = true;
     AutoreleasePool::getInstance()->clear();
 }
 

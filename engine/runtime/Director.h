@@ -73,7 +73,7 @@ public:
     int addAnimator(Animator fn);
     void removeAnimator(int id);
 
-    // Tears the running scene down (tests and process end).
+    // Tears the running scene down and undoes an end (tests and process end).
     void reset();
 
 private:

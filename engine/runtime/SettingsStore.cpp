@@ -174,7 +174,7 @@ void SettingsStore::set(const std::string& key, Value v) {
     load();
     values_[key] = std::move(v);
     dirty_ = true;
-    flush();
+    if (batchDepth_ == 0) flush();
 }
 
 void SettingsStore::setBoolForKey(const std::string& key, bool value) {

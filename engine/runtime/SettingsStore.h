@@ -34,6 +34,21 @@ public:
     // always while an unreadable file could not be moved aside (it is never written over).
     bool flush();
 
+    // Holds back the writes of the changes made while it lives and writes them as one file when it ends,
+    // so a record of several keys reaches the disk whole or not at all.
+    class Batch {
+    public:
+        explicit Batch(SettingsStore* store) : store_(store) { ++store_->batchDepth_; }
+        ~Batch() {
+            if (--store_->batchDepth_ == 0) store_->flush();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SettingsStore* store_;
+    };
+
     // A settings file larger than this is not read: it is reported and treated as unreadable.
     static constexpr long kMaxFileBytes = 4L * 1024 * 1024;
     // The rename used to move an unreadable file aside; tests swap it to make the move fail.
@@ -59,7 +74,8 @@ private:
     std::map<std::string, Value> values_;
     bool loaded_ = false;
     bool dirty_ = false;
-    bool keepOffFile_ = false;  // the unreadable file is still in place: no save goes over it
+    bool keepOffFile_ = false;
+    int batchDepth_ = 0;  // the unreadable file is still in place: no save goes over it
 };
 
 }  // namespace engine

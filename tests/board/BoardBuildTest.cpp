@@ -18,6 +18,8 @@
 #include "GameHarness.h"
 #include "GameLayer.h"
 #include "GameRunner.h"
+#include "RecordingRenderer.h"
+#include "RemoveSystem.h"
 #include "TestSupport.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonNode.h"
@@ -34,18 +36,8 @@ std::string fixture(const char* name) {
 GameLayer* gameLayer() {
     return runningGUISystem()->getGameLayer();
 }
-DBSystem* db() {
-    return DBSystem::getInstance();
-}
 Lumo::EntityManager* store() {
     return Lumo::EntityManager::getEntityManager();
-}
-
-// Builds a level's board without starting play: rules and drawing stay idle, the settling pass runs.
-void buildStill(int level) {
-    db()->running = false;
-    gameLayer()->exitGameLayer();
-    gameLayer()->initGameLayer(level);
 }
 
 // Takes a piece off the board the way a finished plain removal does: cell freed, then parked.
@@ -72,7 +64,7 @@ std::string BoardBuildTest::root;
 
 TEST_F(BoardBuildTest, BuildsTileThenPieceThenOverlayCellByCell) {
     GameHarness h(root);
-    buildStill(kSmall);
+    h.buildStill(kSmall);
     ASSERT_EQ(db()->rows, 4);
     ASSERT_EQ(db()->cols, 5);
     // The fixture's layers. '.' is a hole, where no piece is made; (0, 1) is "@", drawn from the only
@@ -152,7 +144,7 @@ TEST_F(BoardBuildTest, PlayableCellsGetCheckerboardBackgrounds) {
     engine::SkeletonData::purgeCache();  // skeletons are read once per process and name
     {
         GameHarness h(oneGrid);
-        buildStill(kSmall);
+        h.buildStill(kSmall);
         engine::Node* container = gameLayer()->getChildByTag(GameLayer::kBackgroundContainerTag);
         ASSERT_NE(container, nullptr);
         EXPECT_EQ(container->getChildrenCount(), 18u);  // 20 cells, 2 holes
@@ -239,7 +231,7 @@ TEST_F(BoardBuildTest, DropInsStartOneCellHigherForEachPieceOfTheColumn) {
 
 TEST_F(BoardBuildTest, DropInReusesAParkedPieceOfTheSameResourceTypeOnly) {
     GameHarness h(root);
-    buildStill(kDrop);
+    h.buildStill(kDrop);
     const int64_t red = h.piece(6, 0);  // "A", resource type 1, earlier in the store
     const int64_t ice = h.piece(0, 8);  // "Q", resource type 2
     ASSERT_EQ(Board::keyOf(ice), "Q");
@@ -279,7 +271,7 @@ TEST_F(BoardBuildTest, DropInReusesAParkedPieceOfTheSameResourceTypeOnly) {
 
 TEST_F(BoardBuildTest, RenderAddsNodesOnlyInPlayAndLowersBusyPieces) {
     GameHarness h(root);
-    buildStill(kSmall);
+    h.buildStill(kSmall);
     h.step(3);
     const int64_t size = store()->getEntitySize();
     for (int64_t e = 0; e < size; ++e) {
@@ -337,6 +329,29 @@ TEST_F(BoardBuildTest, ParkedPiecesAreLeftWhereTheyVanished) {
         auto* node = Board::render(e)->node;
         EXPECT_TRUE(near(node->getPosition(), at));
         EXPECT_EQ(node->getLocalZOrder(), 1999);  // as last drawn while disappearing
+    }
+}
+
+TEST_F(BoardBuildTest, ASpecialPiecesCoverIsDrawnOverItsSkin) {
+    GameHarness h(root);
+    h.startLevel(kSmall);
+    const int64_t piece = h.piece(0, 0);
+    RemoveSystem::getInstance()->CheckObj(piece, kSkillRow);
+    h.step();  // the render pass puts the cover on the piece's node
+    engine::Node* node = Board::render(piece)->node;
+    engine::Node* cover = Board::skill(piece)->effectNode;
+    ASSERT_NE(cover, nullptr);
+    ASSERT_EQ(cover->getParent(), node);
+    RecordingRenderer all, coverOnly;
+    node->visit(&all, engine::Affine::identity(), 1.0f);
+    cover->visit(&coverOnly, node->nodeToParentTransform(), 1.0f);
+    ASSERT_FALSE(coverOnly.quads.empty());
+    ASSERT_GT(all.quads.size(), coverOnly.quads.size()) << "the skin draws nothing";
+    // The skin first, then the cover: the last quads drawn are the cover's.
+    const size_t skin = all.quads.size() - coverOnly.quads.size();
+    for (size_t i = 0; i < coverOnly.quads.size(); ++i) {
+        EXPECT_EQ(all.quads[skin + i].texture, coverOnly.quads[i].texture);
+        EXPECT_EQ(all.quads[skin + i].src.origin, coverOnly.quads[i].src.origin);
     }
 }
 

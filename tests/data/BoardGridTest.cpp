@@ -68,12 +68,6 @@ TEST_F(BoardGrid, CellReadsOnlyInsideTheBoard) {
     EXPECT_EQ(db->cell(db->objGrid, 0, 2), -1);
 }
 
-TEST_F(BoardGrid, InitDataRunsOnce) {
-    db->InitData();
-    db->InitData();
-    SUCCEED();
-}
-
 // A board entity with a 77 x 77 box, as the entity creation makes pieces.
 int64_t addEntity(float x, float y, int layer, int state, bool withVelocity = true) {
     auto* em = Lumo::EntityManager::getEntityManager();

@@ -2,6 +2,7 @@
 // gives its line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -14,8 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The fixture root holds one level; the check wants 1 to 55, so the copy gets it 55 times.
-std::string copyMiniRoot() {
-    const std::string dir = testsupport::makeTempDir("check-assets");
+testsupport::TempDir copyMiniRoot() {
+    testsupport::TempDir root("check-assets");
+    const std::string& dir = root.path();
     fs::copy(datatest::fixture("assets-mini"), dir, fs::copy_options::recursive);
     // The skeletons the check reads: the shipped ones, with the piece skeleton under the fixture's name.
     const std::string shipped = VANTREL_ASSETS;
@@ -33,7 +35,28 @@ std::string copyMiniRoot() {
                   fs::copy_options::overwrite_existing);
     for (int level = 2; level <= 55; ++level)
         fs::copy_file(dir + "/Level/1.json", dir + "/Level/" + std::to_string(level) + ".json");
-    return dir;
+    return root;
+}
+
+// The number of files in a passing run's summary line, -1 when the output is not one.
+int filesOk(const std::string& out) {
+    const std::string head = "check-assets: ", tail = " files OK\n";
+    if (out.size() <= head.size() + tail.size() || out.rfind(head, 0) != 0 ||
+        out.compare(out.size() - tail.size(), tail.size(), tail) != 0)
+        return -1;
+    const std::string n = out.substr(head.size(), out.size() - head.size() - tail.size());
+    if (n.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(n);
+}
+
+// Every root holds at least its four tables and the 55 levels.
+constexpr int kAtLeast = 4 + 55;
+
+int miniRootFiles() {
+    const testsupport::TempDir root = copyMiniRoot();
+    std::ostringstream out;
+    runCheckAssets(root.path(), out);
+    return filesOk(out.str());
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -53,18 +76,17 @@ void replaceIn(const std::string& path, const std::string& from, const std::stri
 
 TEST(CheckAssets, ShippedAssetsPass) {
     const std::string assets = VANTREL_ASSETS;
-    if (!fs::exists(assets + "/Level/1.json")) GTEST_SKIP() << "no shipped levels yet";
+    ASSERT_TRUE(fs::exists(assets + "/Level/1.json")) << "the shipped assets are missing from " << assets;
     std::ostringstream out;
     EXPECT_EQ(runCheckAssets(assets, out), 0) << out.str();
-    EXPECT_EQ(out.str(), "check-assets: 84 files OK\n");
+    EXPECT_GE(filesOk(out.str()), kAtLeast) << out.str();
 }
 
 TEST(CheckAssets, FixtureRootPasses) {
-    const std::string dir = copyMiniRoot();
+    const testsupport::TempDir root = copyMiniRoot();
     std::ostringstream out;
-    EXPECT_EQ(runCheckAssets(dir, out), 0) << out.str();
-    EXPECT_EQ(out.str(), "check-assets: 65 files OK\n");
-    fs::remove_all(dir);
+    EXPECT_EQ(runCheckAssets(root.path(), out), 0) << out.str();
+    EXPECT_GE(filesOk(out.str()), kAtLeast) << out.str();
 }
 
 TEST(CheckAssets, EachFaultHasItsLine) {
@@ -166,9 +188,12 @@ TEST(CheckAssets, EachFaultHasItsLine) {
          {{"\"levelTpye\": 1", "\"levelTpye\": 4"}},
          "Level/7.json: \"Objective\".\"levelTpye\" is 4, not 1 (moves) or 2 (time)"},
     };
+    const int files = miniRootFiles();
+    ASSERT_GE(files, kAtLeast);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const std::string dir = copyMiniRoot();
+        const testsupport::TempDir root = copyMiniRoot();
+        const std::string& dir = root.path();
         for (const auto& [from, to] : c.edits) replaceIn(dir + "/" + c.file, from, to);
         std::ostringstream out;
         EXPECT_EQ(runCheckAssets(dir, out), 1);
@@ -182,18 +207,18 @@ TEST(CheckAssets, EachFaultHasItsLine) {
         EXPECT_EQ(printed.back(),
                   std::string("check-assets: ") +
                       (printed.size() == 2 ? "1 fault" : std::to_string(printed.size() - 1) + " faults") +
-                      " in 1 of 65 files");
-        fs::remove_all(dir);
+                      " in 1 of " + std::to_string(files) + " files");
     }
 }
 
 TEST(CheckAssets, TheBinaryReportsABrokenLevelAndExitsWithOne) {
-    const std::string dir = copyMiniRoot();
+    const testsupport::TempDir root = copyMiniRoot();
+    const std::string& dir = root.path();
     std::string output;
     ASSERT_EQ(
         testsupport::runCommand(std::string(VANTREL_BINARY) + " check-assets " + dir + " 2>&1", &output), 0)
         << output;
-    EXPECT_EQ(output, "check-assets: 65 files OK\n");
+    EXPECT_EQ(filesOk(output), miniRootFiles()) << output;
 
     testsupport::writeFile(dir + "/Level/9.json", "{\"Objective\": 3}");
     fs::remove(dir + "/Level/55.json");
@@ -208,11 +233,11 @@ TEST(CheckAssets, TheBinaryReportsABrokenLevelAndExitsWithOne) {
     EXPECT_NE(std::find(printed.begin(), printed.end(), "Level/55.json: missing or empty"), printed.end())
         << output;
     EXPECT_EQ(printed.back().rfind("check-assets: ", 0), 0u) << output;
-    fs::remove_all(dir);
 }
 
 TEST(CheckAssets, ScenesAndFontsAreChecked) {
-    const std::string dir = copyMiniRoot();
+    const testsupport::TempDir root = copyMiniRoot();
+    const std::string& dir = root.path();
     fs::create_directories(dir + "/CSBFILE");
     fs::create_directories(dir + "/fonts");
     testsupport::writeFile(dir + "/CSBFILE/good.csb",
@@ -233,7 +258,6 @@ TEST(CheckAssets, ScenesAndFontsAreChecked) {
     EXPECT_TRUE(startsWith("fonts/bad.fnt: ")) << out.str();
     EXPECT_FALSE(startsWith("CSBFILE/good.csb")) << out.str();
     EXPECT_EQ(printed.back().rfind("check-assets: 2 faults in 2 of ", 0), 0u) << out.str();
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -42,6 +42,25 @@ TEST(HCSVFile, CarriageReturnStaysInTheLastField) {
               (Records{{"free text\r", "", ""}, {"key", "name", "effectsub\r"}, {"A", "red", "Y\r"}}));
 }
 
+// Only the text "Y" is true. The last column of a table saved with CRLF line ends keeps its carriage
+// return, and "Y\r" must read false like any other near miss.
+TEST(KindFlag, OnlyExactlyYIsTrue) {
+    HCSVFile csv(",");
+    ASSERT_TRUE(csv.openFile(fixture("data/csv/crlf.csv")));
+    const std::string lastColumn = csv.getData(2, 2);
+    ASSERT_EQ(lastColumn, "Y\r");
+    const struct {
+        std::string text;
+        bool flag;
+    } cases[] = {{"Y", true}, {"Yes", false}, {"y", false}, {lastColumn, false},
+                 {"", false}, {" Y", false},  {"N", false}};
+    for (const auto& c : cases) {
+        const ObjRow row{{"move", c.text}};
+        EXPECT_EQ(flagOf(row, "move"), c.flag) << "\"" << c.text << "\"";
+    }
+    EXPECT_FALSE(flagOf(ObjRow{{"move", "Y"}}, "remove")) << "a missing column";
+}
+
 TEST(HCSVFile, QuotedFields) {
     HCSVFile csv(",");
     ASSERT_TRUE(csv.openFile(fixture("data/csv/quotes.csv")));
@@ -178,7 +197,8 @@ TEST_F(KindTables, TablesLoadOnceUntilReset) {
 // The game went on silently with a missing kind or score table; each is now named in one line (the score
 // table once, however many scores it could not post).
 TEST(MissingTables, TheGameNamesEachMissingOrEmptyTable) {
-    const std::string dir = testsupport::makeTempDir("tables");
+    const testsupport::TempDir dirDir("tables");
+    const std::string& dir = dirDir.path();
     std::filesystem::create_directories(dir + "/CSV");
     testsupport::writeFile(dir + "/CSV/GameTop.csv", "free text\nkey,name\n");  // a header and no kind
     {
@@ -206,7 +226,6 @@ TEST(MissingTables, TheGameNamesEachMissingOrEmptyTable) {
                   }));
         data->resetForTesting();
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ namespace {
 class LevelFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = testsupport::makeTempDir("levels");
+        tmp_ = std::make_unique<testsupport::TempDir>("levels");
+        dir_ = tmp_->path();
         fs::copy(fixture("data/root"), dir_, fs::copy_options::recursive);
         root_ = std::make_unique<datatest::AssetRoot>(dir_);
         GameObjData::getInstance()->resetForTesting();
@@ -34,7 +35,7 @@ protected:
         DBSystem::getInstance()->rows = 9;
         DBSystem::getInstance()->cols = 9;
         root_.reset();
-        fs::remove_all(dir_);
+        tmp_.reset();
     }
     void writeLevel(int level, const std::string& text) {
         testsupport::writeFile(dir_ + "/Level/" + std::to_string(level) + ".json", text);
@@ -43,6 +44,7 @@ protected:
         return testsupport::readFile(dir_ + "/Level/" + std::to_string(level) + ".json");
     }
 
+    std::unique_ptr<testsupport::TempDir> tmp_;
     std::string dir_;
     std::unique_ptr<datatest::AssetRoot> root_;
     VariableSystem* vars = VariableSystem::getInstance();
@@ -79,6 +81,32 @@ TEST_F(LevelFiles, CollectionGoalKeepsTheTenNamesInByteOrder) {
     EXPECT_EQ(target.begin()->second, 5);
     EXPECT_EQ(target.rbegin()->first, "T");
     EXPECT_EQ(target.rbegin()->second, 3);
+}
+
+TEST_F(LevelFiles, TileGoalKeepsItsTileCounts) {
+    std::string text = levelText(1);
+    const std::string score = "\"targetType\": 1,\n    \"target\": 1500";
+    ASSERT_NE(text.find(score), std::string::npos);
+    text.replace(text.find(score), score.size(),
+                 "\"targetType\": 3,\n    \"target\": {\"D\": 12, \"D2\": 4}");
+    writeLevel(1, text);
+    LevelJsonData* data = loader->getJsonData(1);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->getTargetType(), 3);
+    EXPECT_EQ(data->getCollectionTarget(), (std::map<std::string, int>{{"D", 12}, {"D2", 4}}));
+
+    // Every shipped level with a tile goal loads with tiles to clear.
+    datatest::AssetRoot shipped(VANTREL_ASSETS);
+    int tileGoals = 0;
+    for (int level = 1; level <= 55; ++level) {
+        LevelJsonData* shippedData = loader->getJsonData(level);
+        ASSERT_NE(shippedData, nullptr) << "level " << level;
+        if (shippedData->getTargetType() != 3) continue;
+        ++tileGoals;
+        const std::map<std::string, int> target = shippedData->getCollectionTarget();
+        EXPECT_TRUE(target.count("D") || target.count("D2")) << "level " << level;
+    }
+    EXPECT_GT(tileGoals, 0);
 }
 
 TEST_F(LevelFiles, TheRecordIsReferenceCountedAndAutoreleased) {

@@ -12,6 +12,7 @@
 struct GameRun {
     int status = -1;
     std::string output;                   // standard output and error
+    std::string trace;                    // the trace file's bytes
     std::vector<std::string> traceLines;  // every line of the trace
     std::vector<std::string> events;      // "name" or "name payload" ("level:N" for a record), in order
     std::vector<std::string> logs;        // the log lines of the trace, in order
@@ -22,13 +23,16 @@ struct GameRun {
 // trace and dump live in a temporary folder that is removed before this returns.
 inline GameRun runVantrel(const std::string& args, const std::string& script) {
     GameRun run;
-    const std::string dir = testsupport::makeTempDir("e2e");
+    // Everything the run leaves is read back before the folder goes.
+    const testsupport::TempDir tmp("e2e");
+    const std::string& dir = tmp.path();
     testsupport::writeFile(dir + "/script.txt", script);
     const std::string cmd = std::string(VANTREL_BINARY) + " --headless " + args + " --script '" + dir +
                             "/script.txt' --trace '" + dir + "/trace.jsonl' --dump '" + dir +
                             "/dump.json' 2>&1";
     run.status = testsupport::runCommand(cmd, &run.output);
-    std::istringstream in(testsupport::readFile(dir + "/trace.jsonl"));
+    run.trace = testsupport::readFile(dir + "/trace.jsonl");
+    std::istringstream in(run.trace);
     for (std::string line; std::getline(in, line);) {
         run.traceLines.push_back(line);
         rapidjson::Document d;

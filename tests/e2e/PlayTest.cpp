@@ -70,23 +70,34 @@ TEST_F(PlayTest, SameSeedGivesTheSameTrace) {
     GameRun b = runGame(assets, script);
     ASSERT_EQ(a.status, 0) << a.output;
     EXPECT_EQ(a.traceLines, b.traceLines);
-    EXPECT_FALSE(a.traceLines.empty());
+    // A run that played (not an empty board): the first swap removed the row of three; the second drags
+    // ice, which does not move.
+    EXPECT_EQ(count(a.events, "moveObjectNotify"), 1);
+    EXPECT_EQ(count(a.events, "removeSingleObject A"), 3);
 }
 
 TEST_F(PlayTest, ScriptErrorsFailTheRun) {
     struct Case {
         const char* script;
         const char* extra;
+        const char* message;  // a line of the output
     } cases[] = {
-        {"expect-event neverPosted\n", ""},
-        {"tap NoSuchWidget\n", ""},
-        {"frobnicate\n", ""},
-        {"swap 1 2\n", ""},
-        {"at 100 swap 8 2 8 3\n", "--frames 10"},  // the script has not run to its end
+        {"wait-idle\nexpect-event neverPosted\n", "",
+         "vantrel: script line 2: expected event 'neverPosted' has not been posted"},
+        {"tap NoSuchWidget\n", "", "vantrel: script line 1: no visible widget named 'NoSuchWidget'"},
+        {"frobnicate\n", "", "vantrel: script line 1: unknown command 'frobnicate'"},
+        {"swap 1 2\n", "", "vantrel: script line 1: wrong number of arguments for 'swap'"},
+        {"at 100 swap 8 2 8 3\n", "--frames 10",
+         "vantrel: the script had not run to its end after 10 frames"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
         GameRun run = runGame(assets, c.script, c.extra);
-        EXPECT_EQ(run.status, 1) << c.script << run.output;
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(("\n" + run.output).find(std::string("\n") + c.message + "\n"), std::string::npos)
+            << run.output;
+        // Every run loads its level: nothing in the output is about a missing or broken file.
+        EXPECT_EQ(run.output.find("missing"), std::string::npos) << run.output;
     }
 }
 
@@ -102,7 +113,8 @@ TEST_F(PlayTest, BadCommandLineIsAUsageError) {
 
 // Values that passed the checks before and then hung, overflowed or ran out of memory.
 TEST_F(PlayTest, OutOfRangeCommandLineValuesAreUsageErrors) {
-    const std::string empty = testsupport::makeTempDir("noassets");
+    const testsupport::TempDir emptyDir("noassets");
+    const std::string& empty = emptyDir.path();
     const struct {
         std::string args;
         const char* message;
@@ -120,7 +132,6 @@ TEST_F(PlayTest, OutOfRangeCommandLineValuesAreUsageErrors) {
         EXPECT_EQ(testsupport::runCommand(std::string(VANTREL_BINARY) + " " + c.args + " 2>&1", &out), 2);
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
     }
-    std::filesystem::remove_all(empty);
 }
 
 // Each is a script error naming its line; before, they hung the runner, ran at once after an overflow,
@@ -149,7 +160,8 @@ TEST_F(PlayTest, ScriptValuesOutOfRangeAreErrorsOnTheirLine) {
 }
 
 TEST_F(PlayTest, AScriptThatIsADeviceOrTooLargeIsRefused) {
-    const std::string dir = testsupport::makeTempDir("bigscript");
+    const testsupport::TempDir dirDir("bigscript");
+    const std::string& dir = dirDir.path();
     const std::string big = dir + "/big.txt";
     testsupport::writeFile(big, "");
     std::filesystem::resize_file(big, 16u * 1024 * 1024 + 1);  // sparse: no disk is spent
@@ -166,7 +178,6 @@ TEST_F(PlayTest, AScriptThatIsADeviceOrTooLargeIsRefused) {
         EXPECT_EQ(status, 1) << c.path;
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
     }
-    std::filesystem::remove_all(dir);
 }
 
 // The runner kept every event it saw, trace or not (about 1 KB a swap); it keeps each distinct one once.

@@ -171,37 +171,38 @@ TEST_F(ActionTest, RepeatForeverKeepsGoingWithoutLosingTime) {
     EXPECT_EQ(node_->getNumberOfRunningActions(), 2u);
 }
 
-TEST_F(ActionTest, EasingsStartAtZeroAndEndAtOneExactly) {
+// Each easing as a table of (t, eased t): both ends exact, and points inside each piece of its curve
+// (the bounce has four arcs; back-in dips below 0 before it rises).
+TEST_F(ActionTest, EasingsFollowTheirCurvesAndEndAtOneExactly) {
     struct Case {
         const char* label;
         engine::ActionInterval* (*make)(engine::ActionInterval*);
-        float atHalf;
+        std::vector<std::pair<float, float>> points;
     };
     const Case cases[] = {
         {"bounce-out",
          [](engine::ActionInterval* a) -> engine::ActionInterval* {
              return engine::EaseBounceOut::create(a);
          },
-         0.765625f},
+         {{0, 0}, {0.2f, 0.3025f}, {0.5f, 0.765625f}, {0.8f, 0.94f}, {0.95f, 0.9845313f}, {1, 1}}},
         {"back-in",
          [](engine::ActionInterval* a) -> engine::ActionInterval* { return engine::EaseBackIn::create(a); },
-         -0.0876975f},
-        {"ease-in",
+         {{0, 0}, {0.25f, -0.0641366f}, {0.5f, -0.0876975f}, {0.75f, 0.1825903f}, {1, 1}}},
+        {"ease-in rate 2.5",
          [](engine::ActionInterval* a) -> engine::ActionInterval* { return engine::EaseIn::create(a, 2.5f); },
-         0.1767767f},
+         {{0, 0}, {0.25f, 0.03125f}, {0.5f, 0.1767767f}, {0.75f, 0.4871392f}, {1, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::vector<float> t;
         engine::ActionInterval* ease = c.make(Recorder::create(1, &t));
         ease->startWithTarget(node_.get());
-        ease->update(0);
-        ease->update(0.5f);
-        ease->update(1);
-        ASSERT_EQ(t.size(), 3u);
-        EXPECT_EQ(t[0], 0.0f);
-        EXPECT_NEAR(t[1], c.atHalf, 1e-5);
-        EXPECT_EQ(t[2], 1.0f);
+        for (const auto& [at, expected] : c.points) ease->update(at);
+        ASSERT_EQ(t.size(), c.points.size());
+        for (size_t i = 0; i < t.size(); ++i)
+            EXPECT_NEAR(t[i], c.points[i].second, 1e-5) << "t = " << c.points[i].first;
+        EXPECT_EQ(t.front(), 0.0f);
+        EXPECT_EQ(t.back(), 1.0f);
 
         // Run by steps, the last progress handed on is exactly 1 as well.
         t.clear();

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "RecordingRenderer.h"
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Ref.h"
@@ -178,6 +179,28 @@ TEST_F(NodeTest, FullScreenNodesTakeTheSizeOfTheCurrentView) {
     EXPECT_EQ(engine::Layer::create()->getContentSize(), expected);
     EXPECT_EQ(engine::LayerColor::create(engine::Color(1, 2, 3, 255))->getContentSize(), expected);
     director->setView(previous.get());
+}
+
+}  // namespace
+
+namespace {
+
+// A child at local z-order 0 or above is drawn over its parent, one below 0 behind it; equal z-orders in
+// order of arrival. The cover of a special piece (a child at 0) shows over the piece's skin because of it.
+TEST_F(NodeTest, ChildrenBelowZeroAreDrawnBehindTheParentTheRestOverIt) {
+    // Each layer is told apart in the recording by its red channel.
+    auto layer = [](uint8_t id) { return engine::LayerColor::create(engine::Color(id, 0, 0), 10, 10); };
+    engine::RefPtr<engine::LayerColor> parent = layer(100);
+    parent->addChild(layer(3), 1);
+    parent->addChild(layer(1), -1);
+    parent->addChild(layer(2), 0);
+    parent->addChild(layer(0), -2);
+    parent->addChild(layer(4), 1);  // after the first child at 1
+    RecordingRenderer r;
+    parent->visit(&r, engine::Affine::identity(), 1.0f);
+    std::vector<int> order;
+    for (const auto& f : r.fills) order.push_back(f.color.r);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 100, 2, 3, 4}));
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ using engine::Color;
 using engine::RefPtr;
 
 TEST(ScreenshotTest, PngRoundTripsAndBadInputFails) {
-    const std::string dir = testsupport::makeTempDir("png");
+    const testsupport::TempDir tmp("png");
+    const std::string& dir = tmp.path();
     // 3x2 with transparent and half-transparent pixels: straight alpha must come back unchanged.
     const std::vector<uint8_t> rgba = {255, 0,  0,  255, 0, 255, 0, 128, 0,   0,   255, 0,
                                        10,  20, 30, 40,  1, 2,   3, 255, 250, 251, 252, 253};
@@ -233,7 +234,8 @@ TEST(SdlPlatformTest, TheLeftButtonIsTheTouchAndMinimisingSendsTheGameAway) {
 }
 
 TEST(HeadlessScreenshotTest, WritesTheAskedFrame) {
-    const std::string dir = testsupport::makeTempDir("shot");
+    const testsupport::TempDir tmp("shot");
+    const std::string& dir = tmp.path();
     const std::string base = std::string(VANTREL_BINARY) + " --headless --data-dir " + dir;
     ASSERT_EQ(testsupport::runCommand(base + " --frames 10 --at 4 --screenshot " + dir + "/s.png 2>&1"), 0);
     int w = 0, h = 0, n = 0;
@@ -253,7 +255,8 @@ TEST(HeadlessScreenshotTest, WritesTheAskedFrame) {
 #else
 
 TEST(HeadlessScreenshotTest, NeedsSdl) {
-    const std::string dir = testsupport::makeTempDir("shot");
+    const testsupport::TempDir tmp("shot");
+    const std::string& dir = tmp.path();
     std::string out;
     EXPECT_EQ(testsupport::runCommand(std::string(VANTREL_BINARY) + " --headless --frames 1 --data-dir " +
                                           dir + " --screenshot " + dir + "/s.png 2>&1",

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,17 +40,19 @@ bool exists(const std::string& path) {
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = testsupport::makeTempDir("settings");
+        tmp_ = std::make_unique<testsupport::TempDir>("settings");
+        dir_ = tmp_->path();
         engine::setLogToStderr(false);
         engine::setLogSink([this](const std::string& line) { logs_.push_back(line); });
     }
     void TearDown() override {
         engine::setLogSink(nullptr);
         engine::setLogToStderr(true);
-        testsupport::runCommand("rm -rf '" + dir_ + "'");
+        tmp_.reset();
     }
     std::string file() const { return dir_ + "/settings.json"; }
 
+    std::unique_ptr<testsupport::TempDir> tmp_;
     std::string dir_;
     std::vector<std::string> logs_;
 };
@@ -243,6 +246,27 @@ TEST_F(SettingsStoreTest, ALeftoverTemporaryFileIsRemovedAtTheNextStart) {
     EXPECT_FALSE(store.hasKey("half"));
     EXPECT_FALSE(exists(file() + ".tmp"));
     EXPECT_TRUE(logs_.empty());
+}
+
+TEST_F(SettingsStoreTest, ABatchReachesTheDiskWholeWhenItEnds) {
+    SettingsStore store(dir_);
+    store.setIntegerForKey("before", 1);
+    {
+        SettingsStore::Batch batch(&store);
+        store.setIntegerForKey("a", 2);
+        {
+            SettingsStore::Batch inner(&store);
+            store.setIntegerForKey("b", 3);
+        }
+        // Nothing of the batch is on disk until its outermost holder ends.
+        SettingsStore meanwhile(dir_);
+        EXPECT_EQ(meanwhile.getIntegerForKey("before", 0), 1);
+        EXPECT_FALSE(meanwhile.hasKey("a"));
+        EXPECT_FALSE(meanwhile.hasKey("b"));
+    }
+    SettingsStore after(dir_);
+    EXPECT_EQ(after.getIntegerForKey("a", 0), 2);
+    EXPECT_EQ(after.getIntegerForKey("b", 0), 3);
 }
 
 }  // namespace

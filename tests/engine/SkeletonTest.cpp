@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingRenderer.h"
 #include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -20,25 +21,6 @@ using engine::SkeletonNode;
 using engine::Vec2;
 
 namespace {
-
-// Remembers every drawTexture call.
-class RecordingRenderer : public engine::Renderer {
-public:
-    struct Quad {
-        engine::Rect src;
-        Affine world;
-        float opacity;
-    };
-    std::vector<Quad> quads;
-    void beginFrame(const engine::Color&) override {}
-    void drawTexture(const engine::TexturePixels*, const engine::Rect& src, const Affine& world,
-                     float opacity, const engine::Color&) override {
-        quads.push_back({src, world, opacity});
-    }
-    void fillRect(const Affine&, const engine::Size&, const engine::Color&, float) override {}
-    void endFrame() override {}
-    bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
-};
 
 class SkeletonTest : public ::testing::Test {
 protected:
@@ -188,8 +170,7 @@ TEST_F(SkeletonTest, CallbacksMayReplaceTheAnimationOrDropTheNode) {
     // The only reference is the parent's; the call-back takes the node out mid-advance and the node
     // must live until its own advance is over. The director then stops advancing it.
     auto* director = engine::Director::getInstance();
-    if (director->isEnded()) GTEST_SKIP() << "the director was ended by an earlier test";
-    director->startAnimation();
+    director->reset();  // whatever an earlier test in this process did to it
     RefPtr<engine::Node> parent = engine::Node::create();
     auto* child = SkeletonNode::createWithFiles("skeleton/unit.json", "skeleton/unit.atlas");
     parent->addChild(child);
@@ -303,7 +284,8 @@ TEST_F(SkeletonTest, MixCrossFadesFromTheLastPose) {
 }
 
 TEST_F(SkeletonTest, MissingOrMalformedFilesGiveOneLineAndAnInertNode) {
-    const std::string dir = testsupport::makeTempDir("skeleton");
+    const testsupport::TempDir tmp("skeleton");
+    const std::string& dir = tmp.path();
     std::vector<uint8_t> white(2 * 2 * 4, 255);
     ASSERT_TRUE(engine::writePng(dir + "/p.png", white, 2, 2));
     testsupport::writeFile(dir + "/broken.png", "not an image");

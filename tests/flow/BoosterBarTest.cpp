@@ -51,6 +51,10 @@ TEST_F(BoosterBarTest, TheFirstStartGrantsOneOfEachOnlyOnce) {
     EXPECT_TRUE(store()->hasKey("FIRSTENTERGAME"));
     EXPECT_FALSE(store()->getBoolForKey("FIRSTENTERGAME", true));
     EXPECT_EQ(texts(bar), (std::vector<std::string>{"1", "1", "1"}));
+    // On disk, as after a restart.
+    engine::SettingsStore::setDirectory(dataDir_);
+    EXPECT_FALSE(store()->getBoolForKey("FIRSTENTERGAME", true));
+    EXPECT_EQ(store()->getIntegerForKey("SKILL_COLOR_BALL"), 1);
 
     // A later start keeps what the player has.
     store()->setIntegerForKey("SKILL_BOMB", 4);

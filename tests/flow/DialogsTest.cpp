@@ -155,6 +155,8 @@ TEST_F(DialogTest, WinNextPostsTheRecordOnceAndClosePostsEndPlay) {
     auto next = postsOf("loadNextLevel");
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0].payload.asObject(), won);
+    // The dialog keeps the record alive: the frames since the filling have drained the autorelease pool.
+    EXPECT_EQ(won->getLevelId(), 9);
 
     tapWidget(win, "btn_close");
     EXPECT_EQ(postsOf("end_play").size(), 1u);
@@ -269,6 +271,7 @@ TEST_F(DialogTest, StartPlayPostsTheRecordOnce) {
     auto play = postsOf("game_play");
     ASSERT_EQ(play.size(), 1u);
     EXPECT_EQ(play[0].payload.asObject(), chosen);
+    EXPECT_EQ(chosen->getLevelId(), 2) << "kept alive by the dialog";
     frames(40);
     EXPECT_FALSE(start->isVisible());
 
@@ -349,4 +352,26 @@ TEST_F(DialogTest, CountingActionShowsItsStartItsMiddleAndExactlyItsEnd) {
     plain->runAction(NumberChangeUtils::createUtils(0.1f, 0, 100));
     frames(10);
     EXPECT_EQ(plain->getString(), "7");
+}
+
+TEST_F(DialogTest, AShownDialogKeepsTapsFromTheScreenBelow) {
+    auto* below = engine::ui::Button::create();
+    int taps = 0;
+    below->addTouchEventListener([&taps](engine::Ref*, engine::ui::Widget::TouchEventType t) {
+        if (t == engine::ui::Widget::TouchEventType::ENDED) ++taps;
+    });
+    below->setContentSize(engine::Size(200, 200));
+    below->setPosition(100, 100);
+    scene_->addChild(below);
+    const engine::Vec2 point = below->getWorldCenter();
+
+    auto* start = place(StartLevelLayer::createLayer());
+    start->reloadLayerData(level(1, 1, 0));
+    showAndSettle(start);
+    tap(point);
+    EXPECT_EQ(taps, 0);
+    start->hideLayer();
+    frames(40);
+    tap(point);
+    EXPECT_EQ(taps, 1);
 }

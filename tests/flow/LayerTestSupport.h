@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ protected:
         files->addSearchPath(VANTREL_ASSETS "/CSBFILE");
         engine::ui::SceneReader::purgeCache();
         engine::Label::setDefaultFontFile(defaultFont_);
-        dataDir_ = testsupport::makeTempDir("layers");
+        dataTemp_.emplace("layers");
+        dataDir_ = dataTemp_->path();
         engine::SettingsStore::setDirectory(dataDir_);
         engine::NotificationCenter::getInstance()->setMonitor(
             [this](const std::string& name, const engine::Payload& p) {
@@ -36,7 +38,7 @@ protected:
     void TearDown() override {
         engine::NotificationCenter::getInstance()->setMonitor(nullptr);
         UiTest::TearDown();
-        std::filesystem::remove_all(dataDir_);
+        dataTemp_.reset();
     }
 
     engine::SettingsStore* store() const { return engine::SettingsStore::getInstance(); }
@@ -75,5 +77,6 @@ protected:
     }
 
     std::vector<Posted> posted_;
+    std::optional<testsupport::TempDir> dataTemp_;
     std::string dataDir_;
 };

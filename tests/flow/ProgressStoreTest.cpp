@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,15 +44,17 @@ void expectRecord(const Record& r, int level, int score, int stars, int kind) {
 class ProgressStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = testsupport::makeTempDir("progress");
+        tmp_.emplace("progress");
+        dir_ = tmp_->path();
         engine::SettingsStore::setDirectory(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { tmp_.reset(); }
 
     // As after a restart of the game: the store reads the file anew.
     void restart() { engine::SettingsStore::setDirectory(dir_); }
     std::string settingsFile() const { return testsupport::readFile(dir_ + "/settings.json"); }
 
+    std::optional<testsupport::TempDir> tmp_;
     std::string dir_;
     datatest::LogCapture logs_;
     LevelDataUtils* utils_ = LevelDataUtils::getInstance();

@@ -21,27 +21,13 @@ namespace {
 // rules_frame: 9 x 9 without runs but A A A at (8, 0..2); banded crate "T2" at (0, 0), two-layer jelly
 // "D2" under (0, 1), lock "L" over (0, 2), double lock "L2" over (0, 3).
 std::string root() {
-    static const std::string r =
-        GameHarness::makeAssetRoot({{1, std::string(VANTREL_FIXTURES) + "/levels/rules_frame.json"}});
-    return r;
-}
-
-DBSystem* db() {
-    return DBSystem::getInstance();
+    return GameHarness::makeAssetRoot({{1, fixture("levels", "rules_frame")}});
 }
 
 Lumo::LogicSystem* logic() {
     for (Lumo::System* s : Lumo::SystemManager::getSystemManager()->getSystems())
         if (auto* l = dynamic_cast<Lumo::LogicSystem*>(s)) return l;
     return nullptr;
-}
-
-// The board built, play off: only the settling pass works.
-void buildStill(GameHarness& h) {
-    db()->running = false;
-    runningGUISystem()->getGameLayer()->exitGameLayer();
-    runningGUISystem()->getGameLayer()->initGameLayer(1);
-    h.clearEvents();
 }
 
 class FrameLogicTest : public ::testing::Test {
@@ -51,7 +37,7 @@ protected:
 };
 
 TEST_F(FrameLogicTest, RulesRunOnEverySecondFrameOfPlayOnly) {
-    buildStill(h);
+    h.buildStill(1);
     logic()->skipFrame = false;
     h.step(5);
     EXPECT_FALSE(logic()->skipFrame) << "flipped while no level is in play";
@@ -76,7 +62,7 @@ TEST_F(FrameLogicTest, RulesRunOnEverySecondFrameOfPlayOnly) {
 TEST_F(FrameLogicTest, NoMatchSearchWhileAMoveIsOrderedAndNotStarted) {
     for (int ordered : {6, 7}) {
         SCOPED_TRACE("state " + std::to_string(ordered));
-        buildStill(h);
+        h.buildStill(1);
         db()->running = true;
         logic()->skipFrame = false;
         // An order without a target: the movement system leaves it waiting.
@@ -126,7 +112,7 @@ TEST_F(FrameLogicTest, SettlingPassByState) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        buildStill(h);  // play is off: the settling pass runs all the same
+        h.buildStill(1);  // play is off: the settling pass runs all the same
         const GridMap& grid = k.grid == kPiece  ? db()->objGrid
                               : k.grid == kTile ? db()->subGrid
                                                 : db()->topGrid;

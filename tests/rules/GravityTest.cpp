@@ -43,20 +43,15 @@ std::string root() {
     return r;
 }
 
-DBSystem* db() {
-    return DBSystem::getInstance();
-}
 Lumo::EntityManager* store() {
     return Lumo::EntityManager::getEntityManager();
 }
 
 void restart(GameHarness& h, int level, bool running) {
-    db()->running = false;
-    runningGUISystem()->getGameLayer()->exitGameLayer();
     if (running) {
-        h.startLevel(level);
+        h.restartLevel(level);
     } else {
-        runningGUISystem()->getGameLayer()->initGameLayer(level);
+        h.buildStill(level);
     }
 }
 

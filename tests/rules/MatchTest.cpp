@@ -41,30 +41,15 @@ enum Level {
 };
 
 std::string root() {
-    static const std::string r = [] {
-        const char* names[] = {"three", "four_h", "four_v", "five_v", "six_h",  "l",
-                               "t",     "cross",  "cross5", "swap4h", "swap4v", "locked"};
-        std::map<int, std::string> levels;
-        for (int i = 0; i < 12; ++i)
-            levels[i + 1] = std::string(VANTREL_FIXTURES) + "/levels/rules_m_" + names[i] + ".json";
-        return GameHarness::makeAssetRoot(levels);
-    }();
-    return r;
+    const char* names[] = {"three", "four_h", "four_v", "five_v", "six_h",  "l",
+                           "t",     "cross",  "cross5", "swap4h", "swap4v", "locked"};
+    std::map<int, std::string> levels;
+    for (int i = 0; i < 12; ++i) levels[i + 1] = fixture("levels", std::string("rules_m_") + names[i]);
+    return GameHarness::makeAssetRoot(levels);
 }
 
-DBSystem* db() {
-    return DBSystem::getInstance();
-}
 RemoveSystem* rs() {
     return RemoveSystem::getInstance();
-}
-
-void buildStill(GameHarness& h, int level) {
-    db()->running = false;
-    runningGUISystem()->getGameLayer()->exitGameLayer();
-    runningGUISystem()->getGameLayer()->initGameLayer(level);
-    db()->firstSwapped = db()->secondSwapped = -1;
-    h.clearEvents();
 }
 
 Cells cellsOf(const GameHarness& h, const EntityList& list) {
@@ -74,13 +59,6 @@ Cells cellsOf(const GameHarness& h, const EntityList& list) {
         out.push_back(pos ? Cell{pos->row, pos->col} : Cell{-9, -9});
         EXPECT_EQ(h.piece(out.back().first, out.back().second), e);
     }
-    return out;
-}
-
-std::vector<std::string> scores(const GameHarness& h) {
-    std::vector<std::string> out;
-    for (const auto& e : h.events())
-        if (e.name == GameEvents::kRemoveObjectAddScore) out.push_back(e.payload);
     return out;
 }
 
@@ -104,7 +82,7 @@ TEST_F(MatchTest, RunsListNearestFirstOnEachSide) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        buildStill(h, k.level);
+        h.buildStill(k.level);
         EntityList list;
         const int64_t p = h.piece(k.from.first, k.from.second);
         k.alongRow ? rs()->getColChain(p, list) : rs()->getRowChain(p, list);
@@ -112,7 +90,7 @@ TEST_F(MatchTest, RunsListNearestFirstOnEachSide) {
     }
 
     // A piece that is still falling keeps its equal neighbours from matching until it has landed.
-    buildStill(h, kThree);
+    h.buildStill(kThree);
     Board::state(h.piece(2, 3))->state = 1;
     EXPECT_FALSE(RemoveLogic::getInstance()->UpEntity(h.piece(2, 1)));
     Board::state(h.piece(2, 3))->state = 0;
@@ -142,7 +120,7 @@ TEST_F(MatchTest, CrossingShapesListTheirPiecesInOrder) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        buildStill(h, k.level);
+        h.buildStill(k.level);
         EntityList list;
         int64_t cross = -1;
         rs()->getColAndRowChain(h.piece(k.from.first, k.from.second), list, cross);
@@ -160,17 +138,10 @@ TEST_F(MatchTest, MatchMarksItsShapeEarnsOneSpecialAndScoresOnce) {
         int marked;
         Cell special;  // {-1, -1}: none
         int kind;
-        const char* score;
+        int score;
     } cases[] = {
-        {"three", kThree, {2, 1}, {-1, -1}, 3, {-1, -1}, 0, "60"},
-        {"row of four made by a swap: the swapped piece",
-         kFourH,
-         {2, 0},
-         {2, 2},
-         4,
-         {2, 2},
-         kSkillCol,
-         "120"},
+        {"three", kThree, {2, 1}, {-1, -1}, 3, {-1, -1}, 0, 60},
+        {"row of four made by a swap: the swapped piece", kFourH, {2, 0}, {2, 2}, 4, {2, 2}, kSkillCol, 120},
         {"column of four made by a swap: the swapped piece",
          kFourV,
          {0, 2},
@@ -178,7 +149,7 @@ TEST_F(MatchTest, MatchMarksItsShapeEarnsOneSpecialAndScoresOnce) {
          4,
          {1, 2},
          kSkillRow,
-         "120"},
+         120},
         {"row of four without a swap: the left neighbour",
          kFourH,
          {2, 2},
@@ -186,26 +157,19 @@ TEST_F(MatchTest, MatchMarksItsShapeEarnsOneSpecialAndScoresOnce) {
          4,
          {2, 1},
          kSkillCol,
-         "120"},
-        {"row of four from its leftmost piece", kFourH, {2, 0}, {-1, -1}, 4, {2, 0}, kSkillCol, "120"},
-        {"swap record elsewhere: the first piece", kFourH, {2, 1}, {5, 5}, 4, {2, 0}, kSkillCol, "120"},
-        {"five in a column", kFiveV, {0, 2}, {-1, -1}, 5, {0, 2}, kSkillColour, "200"},
-        {"six in a row", kSixH, {2, 0}, {-1, -1}, 6, {2, 0}, kSkillColour, "200"},
-        {"L: the corner", kL, {1, 1}, {3, 1}, 5, {3, 1}, kSkillArea, "200"},
-        {"T: the crossing", kT, {1, 1}, {-1, -1}, 5, {1, 2}, kSkillArea, "200"},
-        {"cross: the crossing", kCross, {1, 2}, {-1, -1}, 5, {2, 2}, kSkillArea, "200"},
-        {"cross with a row of five: colour clearer",
-         kCross5,
-         {1, 2},
-         {-1, -1},
-         7,
-         {2, 2},
-         kSkillColour,
-         "200"},
+         120},
+        {"row of four from its leftmost piece", kFourH, {2, 0}, {-1, -1}, 4, {2, 0}, kSkillCol, 120},
+        {"swap record elsewhere: the first piece", kFourH, {2, 1}, {5, 5}, 4, {2, 0}, kSkillCol, 120},
+        {"five in a column", kFiveV, {0, 2}, {-1, -1}, 5, {0, 2}, kSkillColour, 200},
+        {"six in a row", kSixH, {2, 0}, {-1, -1}, 6, {2, 0}, kSkillColour, 200},
+        {"L: the corner", kL, {1, 1}, {3, 1}, 5, {3, 1}, kSkillArea, 200},
+        {"T: the crossing", kT, {1, 1}, {-1, -1}, 5, {1, 2}, kSkillArea, 200},
+        {"cross: the crossing", kCross, {1, 2}, {-1, -1}, 5, {2, 2}, kSkillArea, 200},
+        {"cross with a row of five: colour clearer", kCross5, {1, 2}, {-1, -1}, 7, {2, 2}, kSkillColour, 200},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        buildStill(h, k.level);
+        h.buildStill(k.level);
         const int64_t swapped = k.swapped.first < 0 ? -1 : h.piece(k.swapped.first, k.swapped.second);
         db()->firstSwapped = swapped;
         const int64_t special = k.special.first < 0 ? -1 : h.piece(k.special.first, k.special.second);
@@ -213,7 +177,7 @@ TEST_F(MatchTest, MatchMarksItsShapeEarnsOneSpecialAndScoresOnce) {
         EXPECT_TRUE(RemoveLogic::getInstance()->UpEntity(h.piece(k.from.first, k.from.second)));
         EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject, "A"), k.marked);
         EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject), k.marked);
-        EXPECT_EQ(scores(h), std::vector<std::string>{k.score});
+        EXPECT_EQ(h.scores(), std::vector<int>{k.score});
         int marked = 0;
         for (int r = 0; r < 6; ++r) {
             for (int c = 0; c < 6; ++c) {
@@ -243,10 +207,7 @@ TEST_F(MatchTest, SwapIntoFourLeavesTheSpecialInTheSwappedPiecesCell) {
     } cases[] = {{kSwap4H, 2, 2, 3, 2, kSkillCol, {3, 2}}, {kSwap4V, 2, 1, 2, 2, kSkillRow, {3, 2}}};
     for (const Case& k : cases) {
         SCOPED_TRACE("level " + std::to_string(k.level));
-        db()->running = false;
-        runningGUISystem()->getGameLayer()->exitGameLayer();
-        h.startLevel(k.level);
-        h.clearEvents();
+        h.restartLevel(k.level);
         const int64_t red = h.piece(k.r1, k.c1);
         h.swap(k.r1, k.c1, k.r2, k.c2);
         ASSERT_TRUE(h.runUntilStill());
@@ -258,17 +219,14 @@ TEST_F(MatchTest, SwapIntoFourLeavesTheSpecialInTheSwappedPiecesCell) {
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->getParent(), Board::render(red)->node);
         EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject, "A"), 4);
-        EXPECT_EQ(scores(h), std::vector<std::string>{"120"});
+        EXPECT_EQ(h.scores(), std::vector<int>{120});
     }
 }
 
 TEST_F(MatchTest, RunOfLockedPiecesGoesOnceItsLocksAreSpent) {
     // Each lock takes the hit for its piece, which stays idle in the run; later passes find the run again
     // while the locks still react. That must not keep the locks from ever finishing.
-    db()->running = false;
-    runningGUISystem()->getGameLayer()->exitGameLayer();
-    h.startLevel(kLocked);
-    h.clearEvents();
+    h.restartLevel(kLocked);
     const int64_t red[] = {h.piece(2, 1), h.piece(2, 2), h.piece(2, 3)};
     ASSERT_TRUE(h.runUntilStill());
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(Board::keyOf(db()->cell(db()->topGrid, 2, c)), "") << "lock " << c;
@@ -279,12 +237,12 @@ TEST_F(MatchTest, RunOfLockedPiecesGoesOnceItsLocksAreSpent) {
     EXPECT_EQ(h.stateOf(red[2]), 8);
     // Matched twice, once per round of locks, not once per pass while the locks reacted.
     EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject, "A"), 6);
-    EXPECT_EQ(scores(h), (std::vector<std::string>{"60", "60"}));
+    EXPECT_EQ(h.scores(), (std::vector<int>{60, 60}));
 }
 
 TEST_F(MatchTest, APieceStandingInTwoCellsDoesNotMatchWithItself) {
     // Between the two landings of a swap whose combination waits, the landed piece is in its old cell too.
-    buildStill(h, kThree);
+    h.buildStill(kThree);
     const int64_t left = h.piece(2, 1), middle = h.piece(2, 2);
     db()->objGrid[2][2] = left;  // (2, 1) and (2, 2) both name the same piece; (2, 3) is a third "A"
     EntityList run;
@@ -295,7 +253,7 @@ TEST_F(MatchTest, APieceStandingInTwoCellsDoesNotMatchWithItself) {
 }
 
 TEST_F(MatchTest, AMarkedPieceIsNotMarkedAgain) {
-    buildStill(h, kThree);
+    h.buildStill(kThree);
     EXPECT_TRUE(RemoveLogic::getInstance()->UpEntity(h.piece(2, 2)));
     ASSERT_EQ(h.count(GameEvents::kRemoveSingleObject), 3);
     for (int c = 1; c <= 3; ++c) {
@@ -305,7 +263,7 @@ TEST_F(MatchTest, AMarkedPieceIsNotMarkedAgain) {
     }
     rs()->RemoveEntity(-1, 0, true);
     EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject), 3);
-    EXPECT_EQ(scores(h).size(), 1u);
+    EXPECT_EQ(h.scores().size(), 1u);
 }
 
 // A score-table value near the int limit overflowed when multiplied by the length of its run; it is read
@@ -318,9 +276,9 @@ TEST(MatchScoreTable, ValuesBeyondTheRangeAreClampedWithOneLine) {
     std::vector<std::string> logged;
     engine::setLogSink([&](const std::string& line) { logged.push_back(line); });
     for (int round = 0; round < 2; ++round) {
-        buildStill(h, kThree);
+        h.buildStill(kThree);
         EXPECT_TRUE(RemoveLogic::getInstance()->UpEntity(h.piece(2, 2)));
-        EXPECT_EQ(scores(h), std::vector<std::string>{std::to_string(RemoveSystem::kMaxScoreValue * 3)});
+        EXPECT_EQ(h.scores(), std::vector<int>{RemoveSystem::kMaxScoreValue * 3});
     }
     engine::setLogSink(nullptr);
     EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
@@ -372,7 +330,7 @@ protected:
 
 TEST_F(StaleCellTest, ARunDoesNotCountAPieceInTheCellItLeft) {
     ASSERT_TRUE(h.runUntilStill());
-    for (const std::string& s : scores(h)) EXPECT_NE(s, "60") << "a three of two real C pieces";
+    for (int s : h.scores()) EXPECT_NE(s, 60) << "a three of two real C pieces";
     EXPECT_EQ(h.count(GameEvents::kMoveObjectNotify), 1);
 }
 

@@ -48,7 +48,8 @@ TEST(RemovalEndTest, OneLongFramePassingFallAndEndStillParksThePieces) {
 
 TEST(RemovalEndTest, APieceWhoseSkeletonIsMissingIsRemovedAtOnce) {
     // The red piece's skeleton files do not exist: its node draws nothing and has no "remove" to play.
-    const std::string dir = testsupport::makeTempDir("csv");
+    const testsupport::TempDir tmp("csv");
+    const std::string& dir = tmp.path();
     std::string table = testsupport::readFile(std::string(VANTREL_ASSETS) + "/CSV/GameObj.csv");
     const std::string from = "A,red,OBJ/basic/basic,";
     ASSERT_NE(table.find(from), std::string::npos);

@@ -13,29 +13,10 @@
 #include "EntityManager.h"
 #include "GameHarness.h"
 #include "GameObjData.h"
+#include "InputSystem.h"
 #include "MoveLogic.h"
 
 namespace {
-
-DBSystem* db() {
-    return DBSystem::getInstance();
-}
-
-bool movable(int64_t e) {
-    return e != -1 && Board::stateOf(e) == 0 &&
-           flagOf(GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e)), "move");
-}
-
-// Steps until the board is still for a few frames; returns the frames used, or -1.
-int settle(GameHarness& h, int maxFrames = 1500) {
-    int still = 0;
-    for (int i = 1; i <= maxFrames; ++i) {
-        h.step();
-        still = boardIsStill() ? still + 1 : 0;
-        if (still >= 3) return i;
-    }
-    return -1;
-}
 
 // Every playable cell holds one idle piece that knows its cell; no piece is in two cells; every piece
 // that is not on the board is parked.
@@ -81,7 +62,7 @@ TEST(SoakTest, RandomSwapsKeepTheBoardWhole) {
         SCOPED_TRACE("level " + std::to_string(level));
         GameHarness h(root, 1000 + level);
         h.startLevel(level);
-        ASSERT_GT(settle(h), 0);
+        ASSERT_GT(h.settle(), 0);
         expectWholeBoard(h, "start");
         std::mt19937 pick(level);
         int frames = 0, swaps = 0;
@@ -90,10 +71,10 @@ TEST(SoakTest, RandomSwapsKeepTheBoardWhole) {
             const int r = row(pick), c = col(pick);
             static const int dr[] = {-1, 1, 0, 0}, dc[] = {0, 0, -1, 1};
             const int d = dir(pick);
-            if (!movable(h.piece(r, c)) || !movable(h.piece(r + dr[d], c + dc[d]))) continue;
+            if (!InputSystem::canSwap(h.piece(r, c), h.piece(r + dr[d], c + dc[d]))) continue;
             h.swap(r, c, r + dr[d], c + dc[d]);
             ++swaps;
-            const int used = settle(h);
+            const int used = h.settle();
             ASSERT_GT(used, 0) << "board never settled after swap " << swaps << ": " << boardDumpJson(frames);
             frames += used;
             expectWholeBoard(h, "after swap " + std::to_string(swaps));

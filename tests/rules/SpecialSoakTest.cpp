@@ -20,6 +20,7 @@
 #include "GameEvents.h"
 #include "GameHarness.h"
 #include "GameObjData.h"
+#include "MoveFinder.h"
 #include "MoveLogic.h"
 
 namespace {
@@ -28,77 +29,13 @@ struct Swap {
     int r1, c1, r2, c2;
 };
 
-bool colour(const std::string& key) {
-    return key.size() == 1 && key[0] >= 'A' && key[0] <= 'F';
-}
-
-// Whether the piece in the cell can be swapped: its kind moves and no overlay locks it.
-bool swappable(int r, int c) {
-    auto* db = DBSystem::getInstance();
-    auto* data = GameObjData::getInstance();
-    const int64_t p = db->cell(db->objGrid, r, c);
-    if (p == -1 || Board::stateOf(p) != 0 || !flagOf(data->GetObjDateByKey(Board::keyOf(p)), "move"))
-        return false;
-    const int64_t top = db->cell(db->topGrid, r, c);
-    return top == -1 || Board::keyOf(top).empty() ||
-           flagOf(data->GetTopDateByKey(Board::keyOf(top)), "downmove");
-}
-
-int skillOf(int r, int c) {
-    auto* db = DBSystem::getInstance();
-    auto* sk = Board::skill(db->cell(db->objGrid, r, c));
-    return sk ? sk->skillType : 1;
-}
-
-// The longest run of `key` through (r, c) on the key grid.
-int runThrough(const std::vector<std::vector<std::string>>& k, int r, int c) {
-    const int rows = static_cast<int>(k.size()), cols = static_cast<int>(k[0].size());
-    const std::string& key = k[r][c];
-    if (!colour(key)) return 0;
-    int h = 1, v = 1;
-    for (int i = c - 1; i >= 0 && k[r][i] == key; --i) ++h;
-    for (int i = c + 1; i < cols && k[r][i] == key; ++i) ++h;
-    for (int i = r - 1; i >= 0 && k[i][c] == key; --i) ++v;
-    for (int i = r + 1; i < rows && k[i][c] == key; ++i) ++v;
-    return std::max(h, v);
-}
-
-// Swaps worth making: combinations of two specials (or a colour clearer) first, then swaps that match.
-std::vector<Swap> goodSwaps(bool combinations) {
-    auto* db = DBSystem::getInstance();
-    std::vector<std::vector<std::string>> keys(db->rows, std::vector<std::string>(db->cols));
-    for (int r = 0; r < db->rows; ++r)
-        for (int c = 0; c < db->cols; ++c) keys[r][c] = Board::keyOf(db->cell(db->objGrid, r, c));
+// Swaps worth making, as the move finder sees them: combinations of two specials (or a colour clearer),
+// or else swaps that match.
+std::vector<Swap> goodSwaps(MoveFinder& finder, bool combinations) {
     std::vector<Swap> out;
-    for (int r = 0; r < db->rows; ++r) {
-        for (int c = 0; c < db->cols; ++c) {
-            for (const auto& [dr, dc] : {std::pair<int, int>{0, 1}, {1, 0}}) {
-                const int r2 = r + dr, c2 = c + dc;
-                if (r2 >= db->rows || c2 >= db->cols || !swappable(r, c) || !swappable(r2, c2)) continue;
-                if (combinations) {
-                    const int a = skillOf(r, c), b = skillOf(r2, c2);
-                    if ((a != 1 && b != 1) || a == 7 || b == 7) out.push_back({r, c, r2, c2});
-                    continue;
-                }
-                std::swap(keys[r][c], keys[r2][c2]);
-                if (runThrough(keys, r, c) >= 3 || runThrough(keys, r2, c2) >= 3)
-                    out.push_back({r, c, r2, c2});
-                std::swap(keys[r][c], keys[r2][c2]);
-            }
-        }
-    }
+    for (const MoveFinder::Move& m : finder.find(false))
+        if (combinations ? m.combination != 1 : m.matches()) out.push_back({m.row1, m.col1, m.row2, m.col2});
     return out;
-}
-
-// Steps until the board has been still for a few frames; the frames used, or -1 when it never was.
-int settle(GameHarness& game, int maxFrames = 1500) {
-    int still = 0;
-    for (int i = 1; i <= maxFrames; ++i) {
-        game.step();
-        still = boardIsStill() ? still + 1 : 0;
-        if (still >= 3) return i;
-    }
-    return -1;
 }
 
 std::string gridText() {
@@ -202,7 +139,7 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
     const int n = GetParam();
     GameHarness game(root, static_cast<uint64_t>(n));
     game.startLevel(n);
-    ASSERT_GT(settle(game), 0) << "the opening cascade never ends";
+    ASSERT_GT(game.settle(), 0) << "the opening cascade never ends";
     auto* db = DBSystem::getInstance();
     int playable = 0;
     for (int r = 0; r < db->rows; ++r)
@@ -212,6 +149,7 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
     const size_t bound = static_cast<size_t>(Lumo::EntityManager::getEntityManager()->getEntitySize()) +
                          static_cast<size_t>(playable);
     std::mt19937 random(static_cast<unsigned>(n) * 7919u);
+    MoveFinder finder;
     int frames = 0, actions = 0, boosters = 0, combinations = 0;
     while (frames < 3000) {
         ++actions;
@@ -221,9 +159,9 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
             boosters += game.count(GameEvents::kSkillFinished);
             GameEvents::postInteger(GameEvents::kUsedSkill, 0);  // a touch on an obstacle leaves it armed
         } else {
-            std::vector<Swap> choice = goodSwaps(true);
+            std::vector<Swap> choice = goodSwaps(finder, true);
             const bool combination = !choice.empty() && random() % 2 == 0;
-            if (!combination) choice = goodSwaps(false);
+            if (!combination) choice = goodSwaps(finder, false);
             Swap s;
             if (!choice.empty() && random() % 5 != 0) {
                 s = choice[random() % choice.size()];
@@ -238,7 +176,7 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
             game.swap(s.r1, s.c1, s.r2, s.c2);
         }
         game.clearEvents();
-        const int used = settle(game);
+        const int used = game.settle();
         ASSERT_GT(used, 0) << "the board never came to rest after action " << actions << "\n" << gridText();
         // Still means still: more logic passes change nothing.
         const std::string before = gridText();

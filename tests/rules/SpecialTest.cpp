@@ -35,13 +35,6 @@ Keys boardKeys(const GameHarness& game) {
     return keys;
 }
 
-std::vector<int> scores(const GameHarness& game) {
-    std::vector<int> out;
-    for (const auto& e : game.events())
-        if (e.name == GameEvents::kRemoveObjectAddScore) out.push_back(std::stoi(e.payload));
-    return out;
-}
-
 int skillAt(const GameHarness& game, int row, int col) {
     auto* sk = Board::skill(game.piece(row, col));
     return sk ? sk->skillType : 0;
@@ -72,7 +65,7 @@ std::string SpecialTest::root;
 TEST_F(SpecialTest, EveryCombinationMarksItsCellsAndScoresOnce) {
     using Expect = std::function<bool(int r, int c, const Keys& after)>;
     const Cell a{4, 4}, b{4, 5};
-    auto lines = [](std::set<int> rows, std::set<int> cols) -> Expect {
+    auto lines = [](const std::set<int>& rows, const std::set<int>& cols) -> Expect {
         return [=](int r, int c, const Keys&) { return rows.count(r) || cols.count(c); };
     };
     auto square = [](int r0, int r1, int c0, int c1) -> Expect {
@@ -133,7 +126,7 @@ TEST_F(SpecialTest, EveryCombinationMarksItsCellsAndScoresOnce) {
         ASSERT_EQ(game.count(GameEvents::kMoveObjectNotify), 1);
         const Cells marked = stepUntilMarked(game, tc.scores.empty() ? 40 : 120);
         EXPECT_EQ(marked, cellsWhere([&](int r, int c) { return tc.marked(r, c, after); }));
-        EXPECT_EQ(scores(game), tc.scores);
+        EXPECT_EQ(game.scores(), tc.scores);
         if (tc.givenKind) {
             for (const Cell& m : marked) {
                 if (game.keyAt(m.first, m.second) == "G") continue;  // the colour clearer itself
@@ -151,7 +144,7 @@ TEST_F(SpecialTest, EveryCombinationMarksItsCellsAndScoresOnce) {
                 explosions.push_back(tc.givenKind == 12 ? 400 : 300);
         ASSERT_TRUE(game.runUntilStill());
         std::vector<int> all;
-        for (int score : scores(game))
+        for (int score : game.scores())
             if (score >= 300) all.push_back(score);
         std::sort(all.begin(), all.end());
         std::sort(explosions.begin(), explosions.end());
@@ -189,7 +182,7 @@ TEST_F(SpecialTest, LineClearSkipsBusyPiecesAndTurnsClearersOfItsDirection) {
         EXPECT_EQ(markedCells(), line) << "the walk goes on past the busy piece";
         EXPECT_EQ(game.count(GameEvents::kRemoveSingleObject), 8) << "the busy piece is not marked again";
         EXPECT_EQ(skillAt(game, clearer.first, clearer.second), tc.horizontal ? kSkillCol : kSkillRow);
-        EXPECT_EQ(scores(game), std::vector<int>{300});
+        EXPECT_EQ(game.scores(), std::vector<int>{300});
 
         ASSERT_TRUE(game.runUntilStill());
         EXPECT_EQ(game.count(GameEvents::kRemoveObjectAddScore, "300"), 2) << "the caught clearer went off";
@@ -224,7 +217,7 @@ TEST_F(SpecialTest, AreaClearSetsOffAFallingColourClearerWithoutTakingIt) {
     game.clearEvents();
     rules()->ExplodeObjO(5, 5, 1);
     EXPECT_EQ(markedCells(), expected);
-    EXPECT_EQ(scores(game), (std::vector<int>{600, 400}));
+    EXPECT_EQ(game.scores(), (std::vector<int>{600, 400}));
 
     ASSERT_TRUE(game.runUntilStill());
     EXPECT_EQ(Board::keyOf(clearer), "G");

@@ -21,21 +21,12 @@ namespace {
 // rules_swap: 9 x 9 of five colours where no single swap makes a match; ice "Q" at (2, 2), locks "L"
 // over (2, 5) and (5, 5), a hole at (6, 7). Spawns only ice.
 std::string root() {
-    static const std::string r =
-        GameHarness::makeAssetRoot({{1, std::string(VANTREL_FIXTURES) + "/levels/rules_swap.json"}});
-    return r;
-}
-
-DBSystem* db() {
-    return DBSystem::getInstance();
+    return GameHarness::makeAssetRoot({{1, fixture("levels", "rules_swap")}});
 }
 
 // A fresh board of the fixture, in play, touches on.
 void restart(GameHarness& h) {
-    db()->running = false;
-    runningGUISystem()->getGameLayer()->exitGameLayer();
-    h.startLevel(1);
-    h.clearEvents();
+    h.restartLevel(1);
 }
 
 engine::TouchDispatcher* touch() {

@@ -267,4 +267,25 @@ TEST_F(TileOverlayTest, EmptiedReceivingEndNoLongerHoldsBackTheRefill) {
     }
 }
 
+// A tile kind that takes hits but has no next kind stays as it is and goes back to idle after each hit,
+// so every later removal on it marks it again and counts it again.
+TEST_F(TileOverlayTest, ATileWithoutANextKindTakesEveryHit) {
+    const std::string assets = GameHarness::makeAssetRoot({{kTiles, level("special_tiles")}},
+                                                          {{"GameSub.csv", table("tile_GameSub_stays")}});
+    GameHarness game(assets);
+    game.startLevel(kTiles);
+    const int64_t tile = tileAt(4, 4);
+    hit(game, 4, 4);
+    ASSERT_EQ(Board::keyOf(tile), "D");  // the two-layer jelly lost its first layer
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("hit " + std::to_string(round) + " on the one-layer jelly");
+        game.clearEvents();
+        hit(game, 4, 4);
+        EXPECT_EQ(game.count(GameEvents::kRemoveSingleObject, "D"), 1);
+        EXPECT_EQ(tileAt(4, 4), tile);
+        EXPECT_EQ(Board::keyOf(tile), "D");
+        EXPECT_EQ(Board::stateOf(tile), 0);
+    }
+}
+
 }  // namespace

@@ -149,7 +149,8 @@ const BadFile kBadFiles[] = {
 };
 
 TEST_F(SceneReaderTest, ABrokenFileIsLoggedOnceAndGivesWhatItCould) {
-    const std::string dir = testsupport::makeTempDir("scenes");
+    const testsupport::TempDir dirDir("scenes");
+    const std::string& dir = dirDir.path();
     engine::FileUtils::getInstance()->setAssetRoot(dir);
     for (const BadFile& b : kBadFiles) {
         const std::string name = std::string("bad_") + std::to_string(&b - kBadFiles) + ".csb";
@@ -182,11 +183,11 @@ TEST_F(SceneReaderTest, ABrokenFileIsLoggedOnceAndGivesWhatItCould) {
         EXPECT_NE(faults[0].find(b.fault), std::string::npos) << faults[0];
         root->stopAllActions();
     }
-    testsupport::runCommand("rm -rf '" + dir + "'");
 }
 
 TEST_F(SceneReaderTest, ValidationNamesMissingImagesFontsAndUnknownTrackNodes) {
-    const std::string dir = testsupport::makeTempDir("scenes");
+    const testsupport::TempDir dirDir("scenes");
+    const std::string& dir = dirDir.path();
     engine::FileUtils::getInstance()->setAssetRoot(dir);
     testsupport::writeFile(dir + "/v.csb", R"({"root": {"type": "Node", "children": [
         {"type": "Button", "name": "b", "image": "images/nope.png"},
@@ -198,7 +199,6 @@ TEST_F(SceneReaderTest, ValidationNamesMissingImagesFontsAndUnknownTrackNodes) {
     EXPECT_NE(faults[0].find("images/nope.png"), std::string::npos) << faults[0];
     EXPECT_NE(faults[1].find("fonts/nope.fnt"), std::string::npos) << faults[1];
     EXPECT_NE(faults[2].find("ghost"), std::string::npos) << faults[2];
-    testsupport::runCommand("rm -rf '" + dir + "'");
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+#include "MoveFinder.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "BoardAccess.h"
+#include "DBSystem.h"
+#include "InputSystem.h"
+#include "RemoveLogic.h"
+
+namespace {
+
+int rank(int special) {
+    switch (special) {
+        case kSkillColour:
+            return 4;
+        case kSkillArea:
+            return 3;
+        case kSkillRow:
+        case kSkillCol:
+            return 2;
+        default:
+            return 1;
+    }
+}
+
+// Keys are one or two letters: compared in place rather than through a library call.
+bool sameKey(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+int64_t& gridEntry(GridMap& grid, int row, int col) {
+    return grid.find(row)->second.find(col)->second;
+}
+
+// Puts two pieces in each other's cell, in the grid and in their position components, and back again
+// when it goes. Nothing else is touched and nothing is posted, so the match search sees the board as it
+// would be once the swap has landed.
+class TrialSwap {
+public:
+    TrialSwap(const MoveFinder::Move& m)
+        : db_(DBSystem::getInstance()),
+          a_(gridEntry(db_->objGrid, m.row1, m.col1)),
+          b_(gridEntry(db_->objGrid, m.row2, m.col2)),
+          pa_(Board::position(m.first)),
+          pb_(Board::position(m.second)) {
+        exchange();
+    }
+    ~TrialSwap() { exchange(); }
+    TrialSwap(const TrialSwap&) = delete;
+    TrialSwap& operator=(const TrialSwap&) = delete;
+
+private:
+    void exchange() {
+        std::swap(a_, b_);
+        std::swap(pa_->row, pb_->row);
+        std::swap(pa_->col, pb_->col);
+    }
+    DBSystem* db_;
+    int64_t& a_;
+    int64_t& b_;
+    Lumo::PositionComponent* pa_;
+    Lumo::PositionComponent* pb_;
+};
+
+}  // namespace
+
+int MoveFinder::Move::special() const {
+    int best = kSkillNone;
+    for (const Run& r : runs)
+        if (rank(r.special) > rank(best)) best = r.special;
+    return best;
+}
+
+MoveFinder::Move& MoveFinder::next() {
+    if (count_ == moves_.size()) moves_.emplace_back();
+    Move& m = moves_[count_++];
+    m.runs.count_ = 0;
+    return m;
+}
+
+MoveFinder::Moves MoveFinder::find(bool all) {
+    count_ = 0;
+    auto* db = DBSystem::getInstance();
+    const int rows = db->rows, cols = db->cols;
+    auto index = [cols](int r, int c) {
+        return static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c);
+    };
+    const size_t n = rows > 0 && cols > 0 ? index(rows, 0) : 0;
+    cells_.assign(n, -1);
+    swappable_.assign(n, 0);
+    keys_.assign(n, nullptr);
+    for (const auto& [r, row] : db->objGrid) {
+        for (const auto& [c, entry] : row) {
+            const int64_t e = Board::standingAt(entry, r, c);
+            if (!db->inBoard(r, c) || e == -1) continue;
+            const size_t i = index(r, c);
+            cells_[i] = e;
+            keys_[i] = &Board::keyOf(e);
+            swappable_[i] = InputSystem::isSwappable(e);
+        }
+    }
+    // A run needs three pieces of one key in a line: a swapped piece without two more of its key next to
+    // it in a line, in its new cell (its partner counted in the cell it moves to), makes none, and the match
+    // search need not be asked. Whether those pieces can really join a run is left to the search.
+    auto keyAt = [&](int r, int c, int fromR, int fromC, const std::string& partner) -> const std::string* {
+        if (!db->inBoard(r, c)) return nullptr;
+        return r == fromR && c == fromC ? &partner : keys_[index(r, c)];
+    };
+    auto mayRun = [&](int r, int c, int fromR, int fromC, const std::string& key,
+                      const std::string& partner) {
+        auto same = [&](int dr, int dc) {
+            const std::string* k = keyAt(r + dr, c + dc, fromR, fromC, partner);
+            return k && sameKey(*k, key);
+        };
+        for (const auto& [dr, dc] : {std::pair<int, int>{0, 1}, {1, 0}}) {
+            const bool before = same(-dr, -dc), after = same(dr, dc);
+            if ((before && (after || same(-2 * dr, -2 * dc))) || (after && same(2 * dr, 2 * dc))) return true;
+        }
+        return false;
+    };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = index(r, c);
+            if (!swappable_[i]) continue;
+            for (const auto& [dr, dc] : {std::pair<int, int>{0, 1}, {1, 0}}) {
+                const int r2 = r + dr, c2 = c + dc;
+                if (!db->inBoard(r2, c2)) continue;
+                const size_t j = index(r2, c2);
+                if (!swappable_[j] || cells_[i] == cells_[j]) continue;
+                const int64_t a = cells_[i], b = cells_[j];
+                auto* ka = Board::skill(a);
+                auto* kb = Board::skill(b);
+                const int combination =
+                    ka && kb ? InputSystem::combinationFor(ka->skillType, kb->skillType).code : 1;
+                const bool search =
+                    mayRun(r2, c2, r, c, *keys_[i], *keys_[j]) || mayRun(r, c, r2, c2, *keys_[j], *keys_[i]);
+                if (!search && combination == 1 && !all) continue;
+                Move& m = next();
+                m.row1 = r, m.col1 = c, m.row2 = r2, m.col2 = c2;
+                m.first = a, m.second = b;
+                m.combination = combination;
+                if (search) evaluate(m);
+                if (!all && combination == 1 && !m.matches()) --count_;
+            }
+        }
+    }
+    Moves out;
+    out.data_ = moves_.data();
+    out.size_ = count_;
+    return out;
+}
+
+void MoveFinder::evaluate(Move& move) {
+    auto* logic = RemoveLogic::getInstance();
+    auto* rules = RemoveSystem::getInstance();
+    TrialSwap trial(move);
+    const RemoveSystem::RunMemo memo;  // the runs of this trial board, each walked once
+    for (int64_t p : {move.first, move.second}) {
+        // A run through both swapped pieces is one match, found once.
+        bool seen = false;
+        for (const Run& r : move.runs)
+            seen = seen || std::find(r.group.begin(), r.group.end(), p) != r.group.end();
+        if (seen || !logic->findMatch(p, line_, group_)) continue;
+        const RemoveSystem::SkillPlan plan = rules->planSkill(line_, move.first, move.second);
+        Run& run = move.runs.items_[move.runs.count_++];
+        run.through = p;
+        run.line = line_;  // copied into storage kept from earlier searches
+        run.group = group_;
+        run.place = plan.markCount ? plan.place : -1;
+        run.special = plan.kind();
+    }
+}

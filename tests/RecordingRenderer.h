@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+// A renderer that draws nothing and remembers every call, in order.
+class RecordingRenderer : public engine::Renderer {
+public:
+    struct Quad {
+        const engine::TexturePixels* texture;
+        engine::Rect src;
+        engine::Affine world;
+        float opacity;
+    };
+    struct Fill {
+        engine::Size size;
+        engine::Color color;
+    };
+    std::vector<Quad> quads;
+    std::vector<Fill> fills;
+
+    void beginFrame(const engine::Color&) override {}
+    void drawTexture(const engine::TexturePixels* texture, const engine::Rect& src,
+                     const engine::Affine& world, float opacity, const engine::Color&) override {
+        quads.push_back({texture, src, world, opacity});
+    }
+    void fillRect(const engine::Affine&, const engine::Size& size, const engine::Color& color,
+                  float) override {
+        fills.push_back({size, color});
+    }
+    void endFrame() override {}
+    bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+};
