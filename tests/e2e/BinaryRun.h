@@ -58,10 +58,9 @@ inline GameRun runVantrel(const std::string& args, const std::string& script) {
 
 inline GameRun runBinary(const std::string& assets, int level, uint64_t seed, const std::string& script,
                          const std::string& extra = "") {
-    const std::string data = testsupport::makeTempDir("e2e-data");
-    GameRun run = runVantrel("--assets '" + assets + "' --data-dir '" + data + "' --seed " +
+    const testsupport::TempDir data("e2e-data");
+    GameRun run = runVantrel("--assets '" + assets + "' --data-dir '" + data.path() + "' --seed " +
                                  std::to_string(seed) + " --level " + std::to_string(level) + " " + extra,
                              script);
-    testsupport::runCommand("rm -rf '" + data + "'");
     return run;
 }

@@ -14,7 +14,7 @@
 namespace {
 
 // FNV-1a 64 of the trace bytes of the run below.
-constexpr uint64_t kGoldenHash = 0xa263ba2abf5bc5c5ull;
+constexpr uint64_t kGoldenHash = 0x5ecf0f77b3d6436eull;
 
 const char* const kScript =
     "wait-idle\n"

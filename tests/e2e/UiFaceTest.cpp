@@ -11,11 +11,10 @@ namespace {
 const std::string kScene = std::string(VANTREL_FIXTURES) + "/scripts/flow_face.csb";
 
 GameRun showScene(const std::string& script) {
-    const std::string data = testsupport::makeTempDir("face-data");
-    GameRun run = runVantrel("--assets '" + std::string(VANTREL_ASSETS) + "' --data-dir '" + data +
+    const testsupport::TempDir data("face-data");
+    GameRun run = runVantrel("--assets '" + std::string(VANTREL_ASSETS) + "' --data-dir '" + data.path() +
                                  "' --scene '" + kScene + "' --frames 40",
                              script);
-    testsupport::runCommand("rm -rf '" + data + "'");
     return run;
 }
 

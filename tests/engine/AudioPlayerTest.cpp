@@ -36,7 +36,7 @@ private:
 class AudioPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = testsupport::makeTempDir("audio");
+        root_ = temp_.path();
         fs::create_directories(root_ + "/Audio");
         files_ = engine::FileUtils::getInstance();
         savedRoot_ = files_->getAssetRoot();
@@ -61,6 +61,7 @@ protected:
         testsupport::writeFile(root_ + "/" + name, "sound");
     }
 
+    testsupport::TempDir temp_{"audio"};
     std::string root_, savedRoot_;
     engine::FileUtils* files_ = nullptr;
     AudioPlayer* player_ = AudioPlayer::getInstance();

@@ -57,7 +57,8 @@ TEST(SimRun, BadOptionsExitTwoWithAMessage) {
 // The same games whatever the split: one process at a time, or two shards on three processes each,
 // merged. Every game is replayed from (level, bot, seed), so the reports are equal byte for byte.
 TEST(SimRun, ShardsMergedEqualOneFullRun) {
-    const std::string dir = testsupport::makeTempDir("sim");
+    const testsupport::TempDir temp("sim");
+    const std::string& dir = temp.path();
     const std::string common = "--levels 1-2 --games 4 --bot random --seed 11 ";
     ASSERT_EQ(sim(common + "--jobs 1 --out " + dir + "/full.json").status, 0);
     ASSERT_EQ(sim(common + "--jobs 3 --shard 1/2 --out " + dir + "/a.json").status, 0);
