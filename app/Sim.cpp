@@ -28,6 +28,16 @@
 
 namespace {
 
+// The font loader resolves its page images only from an absolute asset root.
+std::string absoluteAssetRoot(const std::string& given) {
+    const std::string root = given.empty() ? defaultAssetDir() : given;
+    char* full = ::realpath(root.c_str(), nullptr);
+    if (!full) return root;
+    std::string out = full;
+    std::free(full);
+    return out;
+}
+
 // The highest level number with a file in the asset root; the campaign's end
 // for --levels.
 int lastLevel() {
@@ -234,6 +244,7 @@ int runSim(const Options& optsIn) {
         return 1;
     }
     opts.dataDir = scratch.path();
+    opts.assets = absoluteAssetRoot(opts.assets);
     prepareEngine(opts, true);
     const int last = lastLevel();
     if (opts.levelFrom > last || opts.levelTo > last) {
@@ -345,7 +356,7 @@ int runSimMerge(int argc, char** argv) {
         std::fprintf(stderr, "vantrel: sim merge needs the reports to join\n");
         return 2;
     }
-    engine::FileUtils::getInstance()->setAssetRoot(assets.empty() ? defaultAssetDir() : assets);
+    engine::FileUtils::getInstance()->setAssetRoot(absoluteAssetRoot(assets));
     SimReport all;
     for (size_t i = 0; i < inputs.size(); ++i) {
         std::string text, error;
