@@ -62,7 +62,8 @@ const char* usageText() {
            "    --screenshot FILE [--at FRAME]       a PNG of a frame\n"
            "    --dump FILE                          board, screens and audio state as JSON at the end\n"
            "  vantrel sim [--levels A-B] [--games N] [--bot greedy|random] [--seed S] [--jobs J]\n"
-           "              [--out report.json] [--chart chart.png]\n"
+           "              [--shard K/N] [--out report.json] [--chart chart.png]\n"
+           "  vantrel sim merge A.json B.json ... --out all.json [--chart chart.png]\n"
            "  vantrel check-assets [DIR]             validate the game's data files\n";
 }
 
@@ -189,6 +190,14 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(a, v)) return false;
             if (!toLong(v, n) || n < 1) return error = "--jobs needs a whole number >= 1", false;
             o.jobs = static_cast<int>(n);
+        } else if (o.mode == Options::Mode::Sim && a == "--shard") {
+            if (!value(a, v)) return false;
+            long k = 0, count = 0;
+            size_t slash = v.find('/');
+            if (slash == std::string::npos || !toLong(v.substr(0, slash), k) ||
+                !toLong(v.substr(slash + 1), count) || count < 1 || count > 100000 || k < 1 || k > count)
+                return error = "--shard needs K/N with 1 <= K <= N", false;
+            o.shardIndex = static_cast<int>(k), o.shardCount = static_cast<int>(count);
         } else if (o.mode == Options::Mode::Sim && a == "--out") {
             if (!value(a, o.out)) return false;
         } else if (o.mode == Options::Mode::Sim && a == "--chart") {

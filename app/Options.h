@@ -31,7 +31,8 @@ struct Options {
     int levelFrom = 1, levelTo = 55;
     int games = 20;
     std::string bot = "greedy";
-    int jobs = 0;
+    int jobs = 0;                        // 0: one process at a time
+    int shardIndex = 1, shardCount = 1;  // --shard K/N: the K-th of N slices of the games
     std::string out;
     std::string chart;
 
