@@ -173,14 +173,16 @@ void GUISystem::enterLevels(const engine::Payload&) {
 void GUISystem::enterPuased(const engine::Payload&) {
     if (!puasedLayer_) return;
     puasedLayer_->setVisible(true);
-    if (auto* timeline = puasedLayer_->getTimeLine()) timeline->gotoFrameAndPlay(10, 61, false);
+    if (auto* timeline = puasedLayer_->getTimeLine())
+        timeline->gotoFrameAndPlay(PuasedLayer::kShowStart, PuasedLayer::kShowEnd, false);
     puasedLayer_->setIsLastFrame(false);
 }
 
 void GUISystem::exitPuased(const engine::Payload&) {
     if (!puasedLayer_) return;
     // The dialog hides itself when this range ends.
-    if (auto* timeline = puasedLayer_->getTimeLine()) timeline->gotoFrameAndPlay(70, 115, false);
+    if (auto* timeline = puasedLayer_->getTimeLine())
+        timeline->gotoFrameAndPlay(PuasedLayer::kHideStart, PuasedLayer::kHideEnd, false);
     puasedLayer_->setIsLastFrame(true);
 }
 
