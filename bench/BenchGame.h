@@ -3,12 +3,17 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <string>
+
 #include "BoardDump.h"
 #include "DBSystem.h"
 #include "GameRunner.h"
 #include "VantrelApp.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/TouchDispatcher.h"
 
 namespace bench {
 
@@ -16,12 +21,14 @@ constexpr float kStep = 1.0f / 60.0f;
 
 struct Game {
     VantrelApp app;
-    explicit Game(int level, int seed = 3) {
+    std::string dataDir;
+    explicit Game(int level) {
         char dir[] = "/tmp/vantrel-bench-XXXXXX";
+        dataDir = ::mkdtemp(dir) ? dir : "/tmp";
         Options opts;
         opts.assets = VANTREL_ASSETS;
-        opts.dataDir = ::mkdtemp(dir);
-        opts.seed = seed;
+        opts.dataDir = dataDir;
+        opts.seed = 3;
         engine::setLogToStderr(false);
         prepareEngine(opts, true);
         app.onLaunch();
@@ -30,6 +37,7 @@ struct Game {
     ~Game() {
         DBSystem::getInstance()->running = false;
         shutdownGame();
+        if (dataDir != "/tmp") std::filesystem::remove_all(dataDir);
     }
     // Steps until the board has been still for a few frames.
     void settle() {
@@ -38,6 +46,17 @@ struct Game {
             engine::Director::getInstance()->step(kStep);
             still = boardIsStill() ? still + 1 : 0;
         }
+    }
+    // A random swap of two neighbouring pieces (it may or may not match).
+    void randomSwap() {
+        auto* db = DBSystem::getInstance();
+        int r = static_cast<int>(engine::randomFloat01() * (db->rows - 1));
+        int c = static_cast<int>(engine::randomFloat01() * (db->cols - 1));
+        bool down = engine::randomFloat01() < 0.5f;
+        auto* t = engine::TouchDispatcher::getInstance();
+        t->touchBegan(db->getPosByRowCol(r, c));
+        t->touchMoved(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
+        t->touchEnded(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
     }
 };
 
