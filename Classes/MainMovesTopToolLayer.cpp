@@ -1,5 +1,7 @@
 #include "MainMovesTopToolLayer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -53,6 +55,12 @@ void setText(engine::ui::TextBMFont* label, int v) {
     if (label) label->setString(decimal(v));
 }
 
+// The score stays an int: a sum past its range stops at the edge.
+int sum(int score, int points) {
+    const int64_t total = static_cast<int64_t>(score) + points;
+    return static_cast<int>(std::clamp<int64_t>(total, INT_MIN, INT_MAX));
+}
+
 void setShown(engine::Node* node, bool shown) {
     if (node) node->setVisible(shown);
 }
@@ -73,7 +81,9 @@ bool MainMovesTopToolLayer::init() {
     engine::Node* root = engine::ui::SceneReader::createNode(kSceneFile);
     addChild(root);
     panelAll_ = dynamic_cast<engine::ui::Layout*>(root->getChildByName("Panel_all"));
-    if (!panelAll_) engine::log("hud: %s has no layout \"Panel_all\"; the HUD shows nothing", kSceneFile);
+    // A file that is missing or does not parse has been reported by the reader, and gave an empty tree.
+    if (!panelAll_ && root->getChildrenCount() > 0)
+        engine::log("hud: %s has no layout \"Panel_all\"; the HUD shows nothing", kSceneFile);
     findWidgets(panelAll_);
 
     if (fontMoves_) fontMoves_->setLocalZOrder(12);
@@ -243,7 +253,7 @@ void MainMovesTopToolLayer::countLabel(engine::ui::TextBMFont* label,
 void MainMovesTopToolLayer::addRemoveObjectScore(const engine::Payload& payload) {
     const int points = static_cast<int>(payload.asInteger());
     const int from = score_;
-    score_ += points;
+    score_ = sum(score_, points);
     countLabel(fontScore_, scoreCount_, from, score_);
     if (level_ && level_->getTargetType() == kScoreTarget) countLabel(fontFront_, frontCount_, from, score_);
 
@@ -333,8 +343,10 @@ void MainMovesTopToolLayer::passLevelAnimationRemove(float) {
 
     const int m = counter_;
     int points = 0, left = 0, pieces = 0;
+    // A counter no level file reaches; keeps 300 x m inside an int.
+    constexpr int kMaxBonusUnits = INT_MAX / kBonusPointsPerStep;
     if (level_ && level_->getLevelType() == kMovesLevel) {
-        points = kBonusPointsPerStep * m;
+        points = kBonusPointsPerStep * std::min(m, kMaxBonusUnits);
         if (m > 2) {
             left = m - 3;
             pieces = 3;
@@ -342,7 +354,7 @@ void MainMovesTopToolLayer::passLevelAnimationRemove(float) {
             pieces = m;
         }
     } else {
-        points = (m / 3) * kBonusPointsPerStep;
+        points = std::min(m / 3, kMaxBonusUnits) * kBonusPointsPerStep;
         if (m > 8) {
             left = m - 9;
             pieces = 3;
@@ -354,9 +366,8 @@ void MainMovesTopToolLayer::passLevelAnimationRemove(float) {
             pieces = 1;
         }
     }
-    if (points < 0) points = 0;
     const int from = score_;
-    score_ += points;
+    score_ = sum(score_, points);
     countLabel(fontScore_, scoreCount_, from, score_);
     showCounter(left);
     if (pieces > 0) takeBonusPieces(pieces);

@@ -46,9 +46,9 @@ void NumberChangeUtils::startWithTarget(engine::Node* target) {
 
 void NumberChangeUtils::update(float t) {
     if (t >= 1) {
-        show(target_, to_);  // exact, whatever the float product gives
+        show(target_, to_);  // exact: a float cannot hold every large score
         return;
     }
-    const float value = static_cast<float>(from_) + static_cast<float>(to_ - from_) * t;
+    const float value = static_cast<float>(from_) + (static_cast<float>(to_) - static_cast<float>(from_)) * t;
     show(target_, static_cast<int>(value));
 }

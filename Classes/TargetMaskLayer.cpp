@@ -48,7 +48,9 @@ bool TargetMaskLayer::init() {
     addChild(root_);
     engine::Node* panel = root_->getChildByName("Panel_1");
     content_ = panel ? dynamic_cast<engine::ui::Layout*>(panel->getChildByName("Panel_content")) : nullptr;
-    if (!content_) engine::log("goal intro: %s has no layout \"Panel_1\"/\"Panel_content\"", kSceneFile);
+    // A file that is missing or does not parse has been reported by the reader, and gave an empty tree.
+    if (!content_ && root_->getChildrenCount() > 0)
+        engine::log("goal intro: %s has no layout \"Panel_1\"/\"Panel_content\"", kSceneFile);
 
     static const char* const kImages[kGoalSlots] = {"imageOne", "imageTwo", "imageThree", "imageFour"};
     static const char* const kLabels[kGoalSlots] = {"fontLabel_one", "fontLabel_two", "fontLabel_three",
@@ -58,11 +60,13 @@ bool TargetMaskLayer::init() {
         labels_[i] = dynamic_cast<engine::ui::TextBMFont*>(content_->getChildByName(kLabels[i]));
     }
 
+    if (labels_[0]) labelAnchor_ = labels_[0]->getAnchorPoint();
+
     timeline_ = engine::ui::SceneReader::createTimeline(kSceneFile);
     timeline_->retain();
     root_->runAction(timeline_);
     timeline_->setLastFrameCallFunc([this] { lastFrameCallback(); });
-    if (!timeline_->IsAnimationInfoExists("show"))
+    if (content_ && !timeline_->IsAnimationInfoExists("show"))
         engine::log("goal intro: %s has no animation \"show\"", kSceneFile);
 
     setVisible(false);
@@ -94,6 +98,8 @@ void TargetMaskLayer::reloadLayer(LevelJsonData* level) {
         }
         if (labels_[0]) {
             setNumber(labels_[0], level->getPassScore());
+            // The pass score reads to the right of the picture, however many digits it has.
+            labels_[0]->setAnchorPoint(engine::Vec2(0, 0.5f));
             const float x1 = picture ? picture->getPositionX() : w * 2 / 5;
             labels_[0]->setPosition(x1 + widthOf(picture), kPictureY);
             labels_[0]->setVisible(true);
@@ -104,6 +110,7 @@ void TargetMaskLayer::reloadLayer(LevelJsonData* level) {
     std::vector<COLLECTION_GOODS> goods = LevelDataUtils::getInstance()->getSpriteVector(level);
     const size_t n = goods.size();
     if (n == 0 || n > static_cast<size_t>(kGoalSlots)) return;
+    if (labels_[0]) labels_[0]->setAnchorPoint(labelAnchor_);
     for (size_t i = 0; i < n; ++i) {
         if (engine::Sprite* picture = images_[i]) {
             picture->setTexture(goods[i].sprite ? goods[i].sprite->getTexture() : nullptr);

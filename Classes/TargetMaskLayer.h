@@ -43,4 +43,5 @@ private:
     engine::Sprite* images_[kGoalSlots] = {nullptr, nullptr, nullptr, nullptr};
     engine::ui::TextBMFont* labels_[kGoalSlots] = {nullptr, nullptr, nullptr, nullptr};
     engine::ui::ActionTimeline* timeline_ = nullptr;  // retained
+    engine::Vec2 labelAnchor_{0.5f, 0.5f};            // goal number 1's anchor in the scene file
 };
