@@ -1,6 +1,5 @@
 #include "ExitGameLayer.h"
 
-#include "engine/actions/Action.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/scenefile/SceneReader.h"
@@ -35,21 +34,18 @@ bool ExitGameLayer::init() {
     return true;
 }
 
-// The slides go to the two resting places rather than by a distance, so a second show or hide during a
-// slide cannot carry the dialog off the screen.
 void ExitGameLayer::showLayer() {
-    const float h = engine::Director::getInstance()->getVisibleSize().height;
+    if (btnClose_) btnClose_->setEnabled(true);
+    if (btnNext_) btnNext_->setEnabled(true);
     setVisible(true);
-    root_->stopAllActions();
-    root_->runAction(
-        engine::EaseBounceOut::create(engine::MoveTo::create(kSlideSeconds, engine::Vec2(0, -h))));
+    componetlayer::runShow(root_);
 }
 
 void ExitGameLayer::hideLayer() {
-    root_->stopAllActions();
-    root_->runAction(engine::Sequence::create(
-        engine::EaseBackIn::create(engine::MoveTo::create(kSlideSeconds, engine::Vec2(0, 0))),
-        engine::CallFunc::create([this] { setVisible(false); })));
+    // No button acts while the dialog leaves.
+    if (btnClose_) btnClose_->setEnabled(false);
+    if (btnNext_) btnNext_->setEnabled(false);
+    componetlayer::runHide(root_, this);
 }
 
 void ExitGameLayer::btnCloseCallback(engine::Ref*, Widget::TouchEventType type) {

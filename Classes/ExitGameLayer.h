@@ -25,7 +25,6 @@ public:
     engine::Node* getRoot() const { return root_; }
 
     static constexpr const char* kSceneFile = "exit_game_layer.csb";
-    static constexpr float kSlideSeconds = 0.4f;
 
 private:
     engine::Node* root_ = nullptr;

@@ -173,22 +173,25 @@ void GUISystem::enterLevels(const engine::Payload&) {
 void GUISystem::enterPuased(const engine::Payload&) {
     if (!puasedLayer_) return;
     puasedLayer_->setVisible(true);
-    if (auto* timeline = puasedLayer_->getTimeLine()) timeline->gotoFrameAndPlay(10, 61, false);
+    if (auto* timeline = puasedLayer_->getTimeLine())
+        timeline->gotoFrameAndPlay(PuasedLayer::kShowStart, PuasedLayer::kShowEnd, false);
     puasedLayer_->setIsLastFrame(false);
 }
 
 void GUISystem::exitPuased(const engine::Payload&) {
     if (!puasedLayer_) return;
     // The dialog hides itself when this range ends.
-    if (auto* timeline = puasedLayer_->getTimeLine()) timeline->gotoFrameAndPlay(70, 115, false);
+    if (auto* timeline = puasedLayer_->getTimeLine())
+        timeline->gotoFrameAndPlay(PuasedLayer::kHideStart, PuasedLayer::kHideEnd, false);
     puasedLayer_->setIsLastFrame(true);
 }
 
 void GUISystem::retartGame(const engine::Payload& payload) {
     LevelJsonData* record = recordOf(payload);
+    // Without a record there is no level to rebuild; the running one is kept.
+    if (!record) return;
     GameEvents::post(GameEvents::kExitPuased);
     takeBoardDown();
-    if (!record) return;
     currentLevel_.reset(record);
     addTopToolLayer(record);
     buildBoard(record);

@@ -1,5 +1,7 @@
 #include "LevelLayer.h"
 
+#include <algorithm>
+
 #include "ExitGameLayer.h"
 #include "LevelJsonFileLoader.h"
 #include "LevelsDataRecord.h"
@@ -49,6 +51,18 @@ bool LevelLayer::init() {
         [this](engine::Ref* s, ListView::ScrollEventType t) { selectItemScrollViewEventCallback(s, t); });
     listView_->removeAllItems();
 
+    // The renderer has no clip rectangle, so rows scrolled past the list's top would be drawn over the
+    // top bar: the bar goes above the list, where it stays in the same place on the screen.
+    if (top && top->getParent() != root_) {
+        engine::Vec2 at =
+            root_->convertToNodeSpace(top->getParent()->convertToWorldSpace(top->getPosition()));
+        top->retain();
+        top->removeFromParentAndCleanup(false);
+        top->setPosition(at);
+        root_->addChild(top, listView_->getLocalZOrder() + 1);
+        top->release();
+    }
+
     setVisible(false);
 
     const float h = engine::Director::getInstance()->getVisibleSize().height;
@@ -95,12 +109,19 @@ void LevelLayer::exitGame(engine::Ref*, Widget::TouchEventType type) {
 
 void LevelLayer::selectItemEventCallback(engine::Ref*, ListView::EventType type) {
     if (type != ListView::EventType::ON_SELECTED_ITEM_END) return;
-    const long passed = static_cast<long>(LevelDataUtils::getInstance()->getPassLevelRecordVector().size());
+    const std::vector<PASS_LEVEL_DATA_RECORD> records =
+        LevelDataUtils::getInstance()->getPassLevelRecordVector();
+    const long passed = static_cast<long>(records.size());
     const long index = listView_->getCurSelectedIndex();
     if (index < 0) return;
     const int level = static_cast<int>(index) + 1;
     levelData_.reset(LevelJsonFileLoader::getInstance()->getJsonData(level));
-    if (index > passed) return;
+    // Levels are passed in order, so the first levels up to one past the count are the passed ones and
+    // the next. A store with gaps (an edited settings file) still opens every level it shows as passed.
+    const bool isPassed =
+        std::any_of(records.begin(), records.end(),
+                    [level](const PASS_LEVEL_DATA_RECORD& r) { return r.levelId == level; });
+    if (index > passed && !isPassed) return;
     // The start dialog fills itself from the record; without one (the loader has logged the file and
     // its fault) there is nothing to show.
     if (!levelData_ || !startLevelLayer_) return;

@@ -20,9 +20,9 @@ PuasedLayer* PuasedLayer::createLayer() {
 
 bool PuasedLayer::init() {
     if (!engine::LayerColor::init()) return false;
-    const engine::Color tint(11, 22, 55, 88);
-    setColor(tint);
-    setOpacity(tint.a);
+    // The alpha is the fill's alone: the layer's own opacity would fade the whole dialog with it.
+    setColor(engine::Color(11, 22, 55, 88));
+    setOpacity(255);
 
     root_ = engine::ui::SceneReader::createNode(kSceneFile);
     addChild(root_);
@@ -93,6 +93,10 @@ void PuasedLayer::cbkMusicCallback(engine::Ref*, CheckBox::EventType type) {
         AudioSystem::getInstance()->setMusicOn(false);
     else
         AudioSystem::getInstance()->setMusicOn(true);
+}
+
+void PuasedLayer::draw(engine::Renderer* renderer, const engine::Affine& world, float opacity) {
+    engine::LayerColor::draw(renderer, world, opacity * static_cast<float>(getColor().a) / 255.0f);
 }
 
 void PuasedLayer::actionFrameEnded() {

@@ -16,6 +16,7 @@ class PuasedLayer : public engine::LayerColor {
 public:
     static PuasedLayer* createLayer();
     bool init() override;
+    void draw(engine::Renderer* renderer, const engine::Affine& world, float opacity) override;
 
     // "exitPuased", then "objTouchTrue".
     void btnResumeCallback(engine::Ref* sender, engine::ui::Widget::TouchEventType type);

@@ -1,6 +1,7 @@
 #include "GameRunner.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "BoardDump.h"
@@ -104,7 +105,12 @@ private:
 }  // namespace
 
 void prepareEngine(const Options& opts, bool virtualTime) {
-    engine::FileUtils::getInstance()->setAssetRoot(opts.assets.empty() ? defaultAssetDir() : opts.assets);
+    // Absolute, so that a path found under the root and resolved again (a font's page beside its file)
+    // stays the same file.
+    const std::string root = opts.assets.empty() ? defaultAssetDir() : opts.assets;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(root, ec);
+    engine::FileUtils::getInstance()->setAssetRoot(ec ? root : absolute.lexically_normal().string());
     engine::SettingsStore::setDirectory(opts.dataDir.empty() ? engine::SettingsStore::defaultDirectory()
                                                              : opts.dataDir);
     engine::seedRandom(opts.seed);

@@ -149,6 +149,8 @@ bool ScriptRunner::parse(const std::string& text, std::string& error) {
 ScriptRunner::Status ScriptRunner::tick(long frame, const Trace& trace) {
     if (drag_.active && !stepDrag(frame)) return Status::Running;
     while (next_ < commands_.size()) {
+        // An application that has ended runs nothing more.
+        if (engine::Director::getInstance()->isEnded()) return Status::Running;
         const Command& c = commands_[next_];
         if (c.at >= 0 && frame < base_ + c.at) return Status::Running;
         if (c.verb == "wait-idle") {

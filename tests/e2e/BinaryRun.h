@@ -3,6 +3,7 @@
 // Runs the vantrel binary headless on an asset root with a script, and reads back its trace and dump.
 #include <rapidjson/document.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ struct GameRun {
 // trace and dump live in a temporary folder that is removed before this returns.
 inline GameRun runVantrel(const std::string& args, const std::string& script) {
     GameRun run;
-    // Everything the run leaves is read back before the folder goes.
+    // Everything the run leaves is read back before the folder goes with it.
     const testsupport::TempDir tmp("e2e");
     const std::string& dir = tmp.path();
     testsupport::writeFile(dir + "/script.txt", script);
@@ -52,15 +53,37 @@ inline GameRun runVantrel(const std::string& args, const std::string& script) {
         run.events.push_back(e);
     }
     run.dump.Parse(testsupport::readFile(dir + "/dump.json").c_str());
-    testsupport::runCommand("rm -rf '" + dir + "'");
     return run;
 }
 
 inline GameRun runBinary(const std::string& assets, int level, uint64_t seed, const std::string& script,
                          const std::string& extra = "") {
     const testsupport::TempDir data("e2e-data");
-    GameRun run = runVantrel("--assets '" + assets + "' --data-dir '" + data.path() + "' --seed " +
-                                 std::to_string(seed) + " --level " + std::to_string(level) + " " + extra,
-                             script);
-    return run;
+    return runVantrel("--assets '" + assets + "' --data-dir '" + data.path() + "' --seed " +
+                          std::to_string(seed) + " --level " + std::to_string(level) + " " + extra,
+                      script);
 }
+
+// The whole shipped game (screens, fonts, music, levels) with some level files replaced by fixtures, in a
+// temporary folder removed with the object. levels: level number -> fixture level file.
+class GameAssets {
+public:
+    explicit GameAssets(const std::map<int, std::string>& levels) : dir_("game"), root_(dir_.path()) {
+        const std::string shipped = VANTREL_ASSETS;
+        testsupport::runCommand(
+            "for f in '" + shipped + "'/*; do [ \"$(basename \"$f\")\" = Level ] || ln -s \"$f\" '" + root_ +
+            "'/; done; mkdir '" + root_ + "/Level'; ln -s '" + shipped + "'/Level/* '" + root_ + "/Level/'");
+        for (const auto& [n, path] : levels) {
+            const std::string file = root_ + "/Level/" + std::to_string(n) + ".json";
+            testsupport::runCommand("rm -f '" + file + "'");
+            testsupport::writeFile(file, testsupport::readFile(path));
+        }
+    }
+    GameAssets(const GameAssets&) = delete;
+    GameAssets& operator=(const GameAssets&) = delete;
+    const std::string& root() const { return root_; }
+
+private:
+    testsupport::TempDir dir_;
+    std::string root_;
+};

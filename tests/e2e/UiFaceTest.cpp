@@ -12,10 +12,9 @@ const std::string kScene = std::string(VANTREL_FIXTURES) + "/scripts/flow_face.c
 
 GameRun showScene(const std::string& script) {
     const testsupport::TempDir data("face-data");
-    GameRun run = runVantrel("--assets '" + std::string(VANTREL_ASSETS) + "' --data-dir '" + data.path() +
-                                 "' --scene '" + kScene + "' --frames 40",
-                             script);
-    return run;
+    return runVantrel("--assets '" + std::string(VANTREL_ASSETS) + "' --data-dir '" + data.path() +
+                          "' --scene '" + kScene + "' --frames 40",
+                      script);
 }
 
 TEST(UiFaceTest, TapsActAsAFingerWouldAndTheDumpShowsTheWidgets) {
@@ -70,6 +69,15 @@ TEST(UiFaceTest, ATapWithNothingToTouchIsAScriptError) {
         EXPECT_NE(run.output.find("line 1"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(c.named), std::string::npos) << run.output;
     }
+}
+
+TEST(UiFaceTest, ASceneFileThatIsNotThereEndsTheRunNamingIt) {
+    const testsupport::TempDir data("face-data");
+    GameRun run = runVantrel("--assets '" + std::string(VANTREL_ASSETS) + "' --data-dir '" + data.path() +
+                                 "' --scene no_such_layer.csb --frames 5",
+                             "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("no_such_layer.csb"), std::string::npos) << run.output;
 }
 
 }  // namespace

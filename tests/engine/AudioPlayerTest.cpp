@@ -36,7 +36,6 @@ private:
 class AudioPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = temp_.path();
         fs::create_directories(root_ + "/Audio");
         files_ = engine::FileUtils::getInstance();
         savedRoot_ = files_->getAssetRoot();
@@ -54,15 +53,15 @@ protected:
         engine::setLogSink(nullptr);
         engine::setLogToStderr(true);
         files_->setAssetRoot(savedRoot_);
-        fs::remove_all(root_);
     }
     void ship(const std::string& name) {
         fs::create_directories(fs::path(root_ + "/" + name).parent_path());
         testsupport::writeFile(root_ + "/" + name, "sound");
     }
 
-    testsupport::TempDir temp_{"audio"};
-    std::string root_, savedRoot_;
+    testsupport::TempDir tmp_{"audio"};
+    const std::string root_ = tmp_.path();
+    std::string savedRoot_;
     engine::FileUtils* files_ = nullptr;
     AudioPlayer* player_ = AudioPlayer::getInstance();
     std::vector<std::string> reported_, logs_;
