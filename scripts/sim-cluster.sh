@@ -50,8 +50,12 @@ where=(--sshlogin :)
 [ -n "$login" ] && where=(--sshloginfile "$login")
 # One shard per job slot; a failed shard fails the run rather than leaving a hole in the report.
 quoted=$(printf ' %q' "$@")
-seq 1 "$shards" | parallel --will-cite --halt now,fail=1 "${where[@]}" --results "$work/shards" \
-    "$bin sim --assets $assets --shard {}/$shards --out -$quoted" >/dev/null
+if ! seq 1 "$shards" | parallel --will-cite --halt now,fail=1 "${where[@]}" --results "$work/shards" \
+    "$bin sim --assets $assets --shard {}/$shards --out -$quoted" >/dev/null; then
+    # The shards' own messages say why.
+    find "$work/shards" -name stderr -exec grep -h '^vantrel:' {} + | sort -u >&2 || true
+    exit 1
+fi
 
 merge=(sim merge)
 for k in $(seq 1 "$shards"); do
