@@ -46,6 +46,21 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return isRegularFile(p) ? p : "";
 }
 
+std::string FileUtils::fullPathForSound(const std::string& name) const {
+    std::string full = fullPathForFilename(name);
+    if (!full.empty() || name.empty()) return full;
+    size_t slash = name.rfind('/');
+    size_t dot = name.rfind('.');
+    std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+                           ? name
+                           : name.substr(0, dot);
+    for (const char* ext : {".ogg", ".wav"}) {
+        full = fullPathForFilename(stem + ext);
+        if (!full.empty()) return full;
+    }
+    return "";
+}
+
 bool FileUtils::readWholeFile(const std::string& path, std::string& out) {
     out.clear();
     FILE* f = std::fopen(path.c_str(), "rb");

@@ -19,6 +19,9 @@ public:
 
     // The full path of an existing file, or "" when there is none.
     std::string fullPathForFilename(const std::string& name) const;
+    // A sound file: the named one, or when it is absent the same path with the extension ".ogg", then
+    // ".wav" (containers that no decoder here reads are shipped converted). "" when none exists.
+    std::string fullPathForSound(const std::string& name) const;
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
     std::vector<unsigned char> getDataFromFile(const std::string& name) const;
     std::string getStringFromFile(const std::string& name) const;

@@ -39,9 +39,9 @@ protected:
         game_->startLevel(number);
         level_.reset(LevelJsonFileLoader::getInstance()->getJsonData(number));
         ASSERT_TRUE(level_) << name;
-        hud_ = MainMovesTopToolLayer::createLayer();
+        // The screen flow's own HUD: a second one would answer every event too.
+        hud_ = runningGUISystem()->getTopToolLayer();
         ASSERT_TRUE(hud_);
-        runningGUISystem()->addChild(hud_, 0);
         game_->clearEvents();
         hud_->setVisible(true);
         hud_->reloadLayerData(level_.get());

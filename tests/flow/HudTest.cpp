@@ -204,7 +204,11 @@ TEST_F(HudTest, ThePauseButtonOpensThePauseDialogAndTheRelaysPassOn) {
 
     game_->clearEvents();
     GameEvents::post(GameEvents::kReloadCurrentLevel);
-    EXPECT_EQ(eventNames(), (std::vector<std::string>{"reloadCurrentLevel", "retartGame"}));
+    // What the screen flow then does with "retartGame" is its own.
+    const std::vector<std::string> names = eventNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2),
+              (std::vector<std::string>{"reloadCurrentLevel", "retartGame"}));
 
     GameEvents::post(GameEvents::kStopAllExcuteAction);
     move();
