@@ -17,11 +17,6 @@ int64_t getbitone64(uint64_t value, int width, int start) {
     return getbitone64(value >> half, half, start + half);
 }
 
-EntityManager* EntityManager::getEntityManager() {
-    static EntityManager* manager = new EntityManager();  // never destroyed: safe to use during exit
-    return manager;
-}
-
 EntityManager::~EntityManager() {
     _destroy();
 }

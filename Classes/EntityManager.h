@@ -29,7 +29,11 @@ int64_t getbitone64(uint64_t value, int width, int start);
 // list of components indexed by entity. The store owns every component.
 class EntityManager {
 public:
-    static EntityManager* getEntityManager();
+    // Inline: every component lookup of the rules starts here.
+    static EntityManager* getEntityManager() {
+        static EntityManager* manager = new EntityManager();  // never destroyed: safe to use during exit
+        return manager;
+    }
     ~EntityManager();
 
     void registComponents(int n);

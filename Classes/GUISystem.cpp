@@ -1,11 +1,53 @@
 #include "GUISystem.h"
 
+#include "AudioSystem.h"
+#include "DBSystem.h"
+#include "ExitGameLayer.h"
+#include "GameEvents.h"
 #include "GameLayer.h"
 #include "GameObjData.h"
-#include "engine/runtime/SettingsStore.h"
+#include "GoogleWinLayer.h"
+#include "LevelJsonFileLoader.h"
+#include "LevelLayer.h"
+#include "LoseLayer.h"
+#include "MainLayer.h"
+#include "MainMovesTopToolLayer.h"
+#include "PlayerToolsLayer.h"
+#include "PuasedLayer.h"
+#include "StartLevelLayer.h"
+#include "TargetMaskLayer.h"
+#include "engine/actions/Action.h"
+#include "engine/core/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/scenefile/ActionTimeline.h"
+
+namespace {
+
+// Adds a child the screen flow made, named by its class for the runner's dump. A child whose set-up
+// failed (its scene file missing or wrong, which its reader has logged) is left out; the game goes on
+// without it.
+template <class T>
+T* adopt(GUISystem* parent, T* child, const char* className, int z) {
+    if (!child) {
+        engine::log("screens: %s could not be set up and is left out", className);
+        return nullptr;
+    }
+    child->setName(className);
+    parent->addChild(child, z);
+    return child;
+}
+
+}  // namespace
 
 GUISystem* GUISystem::create() {
     return engine::createAndInit<GUISystem>();
+}
+
+GUISystem::~GUISystem() {
+    engine::NotificationCenter::getInstance()->removeAllObservers(this);
+    if (playerToolsLayer_) playerToolsLayer_->release();
+    if (loseLayer_) loseLayer_->release();
+    if (winLayer_) winLayer_->release();
 }
 
 bool GUISystem::init() {
@@ -14,13 +56,188 @@ bool GUISystem::init() {
     GameObjData::getInstance()->InitObjData();
     GameObjData::getInstance()->InitSubData();
     GameObjData::getInstance()->InitTopData();
-    // First run: music on by default.
-    auto* store = engine::SettingsStore::getInstance();
-    if (store->getBoolForKey("FIRSTSETMUSIC", true)) {
-        store->setBoolForKey("FIRSTSETMUSIC", false);
-        store->setBoolForKey("BGMMUSICONOFF", true);
+
+    // First run: music on, once; later runs keep what the player chose in the pause dialog.
+    AudioSystem::getInstance()->settleFirstRunMusic();
+
+    const float visibleHeight = engine::Director::getInstance()->getVisibleSize().height;
+    mainLayer_ = adopt(this, MainLayer::create(), "MainLayer", kScreenZ);
+    gameLayer_ = adopt(this, GameLayer::create(), "GameLayer", kScreenZ);
+    levelLayer_ = adopt(this, LevelLayer::createLayer(), "LevelLayer", kScreenZ);
+    if (levelLayer_) {
+        // The map's own dialogs are named too, so they are found on their own.
+        if (engine::Node* start = levelLayer_->getStartLevelLayer()) start->setName("StartLevelLayer");
+        if (engine::Node* exit = levelLayer_->getExitGameLayer()) exit->setName("ExitGameLayer");
     }
-    gameLayer_ = GameLayer::create();
-    addChild(gameLayer_, 0);
+    targetMaskLayer_ = adopt(this, TargetMaskLayer::createLayer(), "TargetMaskLayer", kTargetMaskZ);
+    if (targetMaskLayer_) targetMaskLayer_->setVisible(false);
+    puasedLayer_ = adopt(this, PuasedLayer::createLayer(), "PuasedLayer", kPuasedZ);
+    playerToolsLayer_ = adopt(this, PlayerToolsLayer::createLayer(), "PlayerToolsLayer", kPlayerToolsZ);
+    if (playerToolsLayer_) playerToolsLayer_->retain();
+    topToolLayer_ = adopt(this, MainMovesTopToolLayer::createLayer(), "MainMovesTopToolLayer", kScreenZ);
+    // The two dialogs wait just above the screen; their show animation drops them onto it.
+    loseLayer_ = adopt(this, LoseLayer::createLaer(LoseLayer::MOVES_LOSE), "LoseLayer", kLoseZ);
+    if (loseLayer_) {
+        loseLayer_->retain();
+        loseLayer_->setPosition(engine::Vec2(0, visibleHeight));
+    }
+    winLayer_ = adopt(this, GoogleWinLayer::createLayer(), "GoogleWinLayer", kWinZ);
+    if (winLayer_) {
+        winLayer_->retain();
+        winLayer_->setPosition(engine::Vec2(0, visibleHeight));
+    }
+
+    auto* nc = engine::NotificationCenter::getInstance();
+    auto observe = [&](const char* name, void (GUISystem::*handler)(const engine::Payload&)) {
+        nc->addObserver(this, name, [this, handler](const engine::Payload& p) { (this->*handler)(p); });
+    };
+    observe(GameEvents::kGamePlay, &GUISystem::PlayGameMsg);
+    observe(GameEvents::kEndPlay, &GUISystem::EndGameMsg);
+    observe(GameEvents::kEnterLevels, &GUISystem::enterLevels);
+    observe(GameEvents::kEnterPuased, &GUISystem::enterPuased);
+    observe(GameEvents::kExitPuased, &GUISystem::exitPuased);
+    observe(GameEvents::kRetartGame, &GUISystem::retartGame);
+    observe(GameEvents::kEnterLoseLayer, &GUISystem::enterLoseLayer);
+    observe(GameEvents::kExitLoseLayer, &GUISystem::exitLoseLayer);
+    observe(GameEvents::kEnterWinLayer, &GUISystem::enterWinLayer);
+    observe(GameEvents::kLoadNextLevel, &GUISystem::loadNextLevel);
+    observe(GameEvents::kCloseLoseLayer, &GUISystem::closeLoseLayer);
+
+    if (mainLayer_) mainLayer_->initMainLayer();
     return true;
+}
+
+LevelJsonData* GUISystem::recordOf(const engine::Payload& payload) {
+    return dynamic_cast<LevelJsonData*>(payload.asObject());
+}
+
+void GUISystem::setRunning(bool running) {
+    DBSystem::getInstance()->running = running;
+}
+
+void GUISystem::takeBoardDown() {
+    setRunning(false);
+    if (gameLayer_) gameLayer_->exitGameLayer();
+}
+
+void GUISystem::buildBoard(LevelJsonData* record) {
+    if (gameLayer_) gameLayer_->initGameLayer(record->getLevelId());
+    setRunning(true);
+}
+
+void GUISystem::addTopToolLayer(LevelJsonData* record) {
+    if (!record) return;
+    if (topToolLayer_) {
+        topToolLayer_->setVisible(true);
+        topToolLayer_->reloadLayerData(record);
+    }
+    if (targetMaskLayer_) {
+        targetMaskLayer_->reloadLayer(record);
+        targetMaskLayer_->setVisible(true);
+        if (auto* timeline = targetMaskLayer_->getTimeLine()) timeline->play("show", false);
+    }
+    if (playerToolsLayer_) playerToolsLayer_->reloadLayerData();
+}
+
+void GUISystem::PlayGameMsg(const engine::Payload& payload) {
+    LevelJsonData* record = recordOf(payload);
+    // "game_play" always carries a record; without one there is no level to start.
+    if (!record) return;
+    currentLevel_.reset(record);
+    addTopToolLayer(record);
+    buildBoard(record);
+    if (levelLayer_) levelLayer_->setVisible(false);
+    if (playerToolsLayer_) {
+        playerToolsLayer_->reloadLayerData();
+        playerToolsLayer_->setVisible(true);
+    }
+    AudioSystem::getInstance()->playMusicIfOn();
+}
+
+void GUISystem::EndGameMsg(const engine::Payload& payload) {
+    setRunning(false);
+    if (puasedLayer_) puasedLayer_->setVisible(false);
+    if (gameLayer_) gameLayer_->exitGameLayer();
+    if (topToolLayer_) topToolLayer_->setVisible(false);
+    enterLevels(payload);
+    if (playerToolsLayer_) playerToolsLayer_->setVisible(false);
+    AudioSystem::getInstance()->stopMusic();
+}
+
+void GUISystem::enterLevels(const engine::Payload&) {
+    if (!levelLayer_) return;
+    levelLayer_->reloadLayerData();
+    levelLayer_->setVisible(true);
+}
+
+void GUISystem::enterPuased(const engine::Payload&) {
+    if (!puasedLayer_) return;
+    puasedLayer_->setVisible(true);
+    if (auto* timeline = puasedLayer_->getTimeLine())
+        timeline->gotoFrameAndPlay(PuasedLayer::kShowStart, PuasedLayer::kShowEnd, false);
+    puasedLayer_->setIsLastFrame(false);
+}
+
+void GUISystem::exitPuased(const engine::Payload&) {
+    if (!puasedLayer_) return;
+    // The dialog hides itself when this range ends.
+    if (auto* timeline = puasedLayer_->getTimeLine())
+        timeline->gotoFrameAndPlay(PuasedLayer::kHideStart, PuasedLayer::kHideEnd, false);
+    puasedLayer_->setIsLastFrame(true);
+}
+
+void GUISystem::retartGame(const engine::Payload& payload) {
+    LevelJsonData* record = recordOf(payload);
+    // Without a record there is no level to rebuild; the running one is kept.
+    if (!record) return;
+    GameEvents::post(GameEvents::kExitPuased);
+    takeBoardDown();
+    currentLevel_.reset(record);
+    addTopToolLayer(record);
+    buildBoard(record);
+}
+
+void GUISystem::enterWinLayer(const engine::Payload& payload) {
+    // Kept until the call-back runs: the poster's record may go before the next action step.
+    engine::RefPtr<LevelJsonData> record(recordOf(payload));
+    GoogleWinLayer* win = winLayer_;
+    if (!win || !record) return;
+    runAction(engine::CallFunc::create([win, record]() {
+        win->reloadLayerData(record.get());
+        win->showLayer();
+    }));
+}
+
+void GUISystem::loadNextLevel(const engine::Payload& payload) {
+    LevelJsonData* won = recordOf(payload);
+    takeBoardDown();
+    const int next = nextLevelId(won ? won->getLevelId() : 0);
+    LevelJsonData* record = LevelJsonFileLoader::getInstance()->getJsonData(next);
+    if (!record) {
+        // The loader has named the file and its fault; with no level to start, the map is where the
+        // player can go on.
+        if (winLayer_) winLayer_->hideLayer();
+        EndGameMsg(engine::Payload());
+        return;
+    }
+    currentLevel_.reset(record);
+    engine::log("---------------------The next level is :%i", record->getLevelId());
+    addTopToolLayer(record);
+    buildBoard(record);
+    if (levelLayer_) levelLayer_->setVisible(false);
+    if (winLayer_) winLayer_->hideLayer();
+}
+
+void GUISystem::enterLoseLayer(const engine::Payload& payload) {
+    if (!loseLayer_) return;
+    loseLayer_->reloadLayerData(payload.asInteger() == 1 ? LoseLayer::MOVES_LOSE : LoseLayer::TIMES_LOSE);
+    loseLayer_->showLayer();
+}
+
+void GUISystem::exitLoseLayer(const engine::Payload& payload) {
+    EndGameMsg(payload);
+}
+
+void GUISystem::closeLoseLayer(const engine::Payload&) {
+    if (loseLayer_) loseLayer_->hideLayer();
 }

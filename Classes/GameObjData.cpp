@@ -28,30 +28,37 @@ ObjRow& GameObjData::GetTopDateByKey(const std::string& key) {
     return top_.rows[key];
 }
 
-const GameObjData::KindFlags& GameObjData::objFlags(const std::string& key) {
-    auto it = objFlags_.find(key);
-    if (it != objFlags_.end()) return it->second;
-    const ObjRow& row = GetObjDateByKey(key);
-    KindFlags f;
-    f.remove = flagOf(row, "remove");
-    f.iscanmovedown = flagOf(row, "iscanmovedown");
-    f.move = flagOf(row, "move");
-    return objFlags_.emplace(key, f).first->second;
+const GameObjData::KindFlags& GameObjData::findFlags(const std::string& key, bool pieces) {
+    auto& flags = pieces ? objFlags_ : subFlags_;
+    auto it = flags.find(key);
+    if (it == flags.end()) {
+        KindFlags f;
+        if (pieces) {
+            const ObjRow& row = GetObjDateByKey(key);
+            f.remove = flagOf(row, "remove");
+            f.iscanmovedown = flagOf(row, "iscanmovedown");
+            f.move = flagOf(row, "move");
+        } else {
+            const ObjRow& row = GetSubDateByKey(key);
+            f.isnull = flagOf(row, "isnull");
+            f.ismovedown = flagOf(row, "ismovedown");
+        }
+        it = flags.emplace(key, f).first;
+    }
+    if (key.size() == 1)
+        (pieces ? objByLetter_ : subByLetter_)[static_cast<unsigned char>(key[0])] = &it->second;
+    return it->second;
 }
 
-const GameObjData::KindFlags& GameObjData::subFlags(const std::string& key) {
-    auto it = subFlags_.find(key);
-    if (it != subFlags_.end()) return it->second;
-    const ObjRow& row = GetSubDateByKey(key);
-    KindFlags f;
-    f.isnull = flagOf(row, "isnull");
-    f.ismovedown = flagOf(row, "ismovedown");
-    return subFlags_.emplace(key, f).first->second;
+void GameObjData::forgetFlags() {
+    objFlags_.clear();
+    subFlags_.clear();
+    objByLetter_.fill(nullptr);
+    subByLetter_.fill(nullptr);
 }
 
 void GameObjData::resetForTesting() {
-    objFlags_.clear();
-    subFlags_.clear();
+    forgetFlags();
     for (Table* t : {&obj_, &sub_, &top_}) {
         t->reader.reset();
         t->columns.clear();
@@ -61,8 +68,7 @@ void GameObjData::resetForTesting() {
 
 void GameObjData::load(Table& table, const char* file) {
     if (table.reader) return;
-    objFlags_.clear();
-    subFlags_.clear();
+    forgetFlags();
     table.reader = std::make_unique<HCSVFile>(",");
     HCSVFile& csv = *table.reader;
     // A table whose file cannot be read stays empty, and is not tried again.

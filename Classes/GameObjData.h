@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,8 +36,15 @@ public:
         bool remove = false, iscanmovedown = false, move = false;  // of the piece table
         bool isnull = false, ismovedown = false;                   // of the tile table
     };
-    const KindFlags& objFlags(const std::string& key);
-    const KindFlags& subFlags(const std::string& key);
+    // Keys of one letter (all the colours) are found by that letter, without hashing the key.
+    const KindFlags& objFlags(const std::string& key) {
+        const KindFlags* f = key.size() == 1 ? objByLetter_[static_cast<unsigned char>(key[0])] : nullptr;
+        return f ? *f : findFlags(key, true);
+    }
+    const KindFlags& subFlags(const std::string& key) {
+        const KindFlags* f = key.size() == 1 ? subByLetter_[static_cast<unsigned char>(key[0])] : nullptr;
+        return f ? *f : findFlags(key, false);
+    }
 
     // Empties the tables so that they load again (tests, tools).
     void resetForTesting();
@@ -50,7 +58,10 @@ public:
 private:
     void load(Table& table, const char* file);
     Table obj_, sub_, top_;
+    const KindFlags& findFlags(const std::string& key, bool pieces);
+    void forgetFlags();
     std::unordered_map<std::string, KindFlags> objFlags_, subFlags_;
+    std::array<const KindFlags*, 256> objByLetter_{}, subByLetter_{};  // into the maps above
 };
 
 // Reads a column of a row; "" when the row lacks it.

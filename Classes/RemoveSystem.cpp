@@ -25,7 +25,6 @@ const ObjRow& objRow(int64_t e) {
     return GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e));
 }
 
-// The overlay over the piece's cell is still reacting to a hit ("remove" playing or not yet settled).
 // Keys are one or two letters: compared in place rather than through a library call.
 bool sameKey(const std::string& a, const std::string& b) {
     const size_t n = a.size();
@@ -35,6 +34,7 @@ bool sameKey(const std::string& a, const std::string& b) {
     return true;
 }
 
+// The overlay over the piece's cell is still reacting to a hit ("remove" playing or not yet settled).
 bool overlayReacting(int64_t piece) {
     auto* pos = Board::position(piece);
     auto* db = DBSystem::getInstance();
@@ -113,35 +113,12 @@ RemoveSystem::RunMemo::~RunMemo() {
 void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& list) {
     if (fromMemo(p, alongRow, list)) return;
     const size_t before = list.size();
-    auto* db = DBSystem::getInstance();
     auto* pos = Board::position(p);
     if (!pos) return;
-    // Whether p can be in a run at all (start) is the same for every neighbour: asked once.
-    const std::string& key = Board::keyOf(p);
-    const int row = pos->row, col = pos->col;
-    const int limit = alongRow ? db->cols : db->rows;
-    const int at = alongRow ? col : row;
-    // Along a row the row's map is found once; every step is then one lookup.
-    static const std::map<int, int64_t> kNoRow;
-    const auto found = db->objGrid.find(row);
-    const std::map<int, int64_t>& rowCells = found == db->objGrid.end() ? kNoRow : found->second;
-    // A stale entry counts as an empty cell, or the piece would be counted once for each cell it names.
-    auto cellAt = [&](int i) -> int64_t {
-        if (!alongRow) return Board::standingAt(db->cell(db->objGrid, i, col), i, col);
-        const auto c = rowCells.find(i);
-        return c == rowCells.end() ? -1 : Board::standingAt(c->second, row, i);
-    };
-    for (int i = at - 1; start && i >= 0; --i) {
-        int64_t q = cellAt(i);
-        if (!joinsRun(p, key, q)) break;
-        list.push_back(q);
-    }
-    list.push_back(p);
-    for (int i = at + 1; start && i < limit; ++i) {
-        int64_t q = cellAt(i);
-        if (!joinsRun(p, key, q)) break;
-        list.push_back(q);
-    }
+    if (start)
+        walkFrom(p, pos->row, pos->col, alongRow, list);
+    else
+        list.push_back(p);  // p cannot be in a run: it stands alone
     if (memoOn_) {
         const size_t from = memoPieces_.size();
         memoPieces_.insert(memoPieces_.end(), list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
@@ -149,6 +126,58 @@ void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& lis
         if (slot >= memoSlots_.size()) memoSlots_.resize(slot + 64, -1);
         memoSlots_[slot] = static_cast<int>(memo_.size());
         memo_.push_back({slot, from, memoPieces_.size()});
+    }
+}
+
+void RemoveSystem::walkFrom(int64_t p, int row, int col, bool alongRow, EntityList& list) {
+    auto* db = DBSystem::getInstance();
+    const std::string& key = Board::keyOf(p);
+    const int limit = alongRow ? db->cols : db->rows;
+    const int at = alongRow ? col : row;
+    // Along a row the row's map of pieces is found once (its overlays when first needed); every step is
+    // then one lookup.
+    static const std::map<int, int64_t> kNoRow;
+    auto rowOf = [&](const GridMap& grid) -> const std::map<int, int64_t>* {
+        const auto found = grid.find(row);
+        return found == grid.end() ? &kNoRow : &found->second;
+    };
+    const std::map<int, int64_t>* rowCells = alongRow ? rowOf(db->objGrid) : &kNoRow;
+    const std::map<int, int64_t>* rowOverlays = nullptr;
+    // The entry recorded at step i, standing there or not.
+    auto entryAt = [&](int i) -> int64_t {
+        if (!alongRow) return db->cell(db->objGrid, i, col);
+        const auto c = rowCells->find(i);
+        return c == rowCells->end() ? -1 : c->second;
+    };
+    // Whether the entry q at step i joins p's run: it stands there (a stale entry counts as an empty cell,
+    // or the piece would be counted once for each cell it names), and joinsRun holds, with the overlay of
+    // that cell. The key, which ends most walks, is read first.
+    auto joins = [&](int64_t q, int i) {
+        if (q < 0 || q == p) return false;
+        auto* sq = Board::state(q);
+        if (!sq || sq->state != kStateIdle || !sameKey(sq->key, key)) return false;
+        const int r = alongRow ? row : i, c = alongRow ? i : col;
+        if (Board::standingAt(q, r, c) == -1) return false;
+        int64_t o = -1;
+        if (!alongRow) {
+            o = db->cell(db->topGrid, r, c);
+        } else if (db->inBoard(r, c)) {
+            if (!rowOverlays) rowOverlays = rowOf(db->topGrid);
+            const auto found = rowOverlays->find(c);
+            if (found != rowOverlays->end()) o = found->second;
+        }
+        return o == -1 || Board::stateOf(o) == kStateIdle;
+    };
+    for (int i = at - 1; i >= 0; --i) {
+        int64_t q = entryAt(i);
+        if (!joins(q, i)) break;
+        list.push_back(q);
+    }
+    list.push_back(p);
+    for (int i = at + 1; i < limit; ++i) {
+        int64_t q = entryAt(i);
+        if (!joins(q, i)) break;
+        list.push_back(q);
     }
 }
 

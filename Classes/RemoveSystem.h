@@ -86,7 +86,10 @@ private:
     // The run through p along its row (or its column): the pieces before p nearest first, p, the pieces
     // after p nearest first.
     void walkRun(int64_t p, bool alongRow, EntityList& list);
+    // `start`: whether p can be in a run at all, the same for both directions.
     void walkRun(int64_t p, bool alongRow, bool start, EntityList& list);
+    // The run through p, standing at (row, col) and able to start one.
+    void walkFrom(int64_t p, int row, int col, bool alongRow, EntityList& list);
     // Appends a run and, at its first piece that another run crosses, that run without the shared piece;
     // true when a crossing was found (its piece written to `cross`).
     bool appendShape(const EntityList& run, bool runAlongRow, EntityList& list, int64_t& cross);

@@ -1,7 +1,7 @@
 #include "VantrelApp.h"
 
+#include "AudioSystem.h"
 #include "GameScene.h"
-#include "engine/runtime/AudioPlayer.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
 
@@ -21,10 +21,10 @@ bool VantrelApp::onLaunch() {
 
 void VantrelApp::onEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
-    engine::AudioPlayer::getInstance()->pauseBackgroundMusic();
+    AudioSystem::getInstance()->enterBackground();
 }
 
 void VantrelApp::onEnterForeground() {
     engine::Director::getInstance()->startAnimation();
-    engine::AudioPlayer::getInstance()->resumeBackgroundMusic();
+    AudioSystem::getInstance()->enterForeground();
 }

@@ -4,6 +4,7 @@
 #include "DBSystem.h"
 #include "EntityManager.h"
 #include "JsonText.h"
+#include "UiDump.h"
 
 bool boardIsStill() {
     auto* em = Lumo::EntityManager::getEntityManager();
@@ -46,5 +47,5 @@ std::string boardDumpJson(long frame) {
         }
         out += "]";
     }
-    return out + "]}\n";
+    return out + "]," + screensDumpJson() + "}\n";
 }

@@ -1,6 +1,7 @@
 #include "GameRunner.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "BoardDump.h"
@@ -10,6 +11,9 @@
 #include "GameEvents.h"
 #include "GameLayer.h"
 #include "GameScene.h"
+#include "LevelJsonFileLoader.h"
+#include "MainLayer.h"
+#include "SceneShow.h"
 #include "Script.h"
 #include "SystemManager.h"
 #include "Trace.h"
@@ -102,7 +106,12 @@ private:
 }  // namespace
 
 void prepareEngine(const Options& opts, bool virtualTime) {
-    engine::FileUtils::getInstance()->setAssetRoot(opts.assets.empty() ? defaultAssetDir() : opts.assets);
+    // Absolute, so that a path found under the root and resolved again (a font's page beside its file)
+    // stays the same file.
+    const std::string root = opts.assets.empty() ? defaultAssetDir() : opts.assets;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(root, ec);
+    engine::FileUtils::getInstance()->setAssetRoot(ec ? root : absolute.lexically_normal().string());
     engine::SettingsStore::setDirectory(opts.dataDir.empty() ? engine::SettingsStore::defaultDirectory()
                                                              : opts.dataDir);
     engine::seedRandom(opts.seed);
@@ -137,6 +146,18 @@ void startLevelDirectly(int level) {
     GameEvents::post(GameEvents::kObjTouchTrue);
 }
 
+bool startLevelThroughFlow(int level) {
+    GUISystem* gui = runningGUISystem();
+    if (!gui) return false;
+    // The loader names the file and its fault in the log.
+    LevelJsonData* record = LevelJsonFileLoader::getInstance()->getJsonData(level);
+    if (!record) return false;
+    // As a player would arrive there: the start screen left, the level chosen on the map.
+    if (MainLayer* start = gui->getMainLayer()) start->exitMainLayer();
+    GameEvents::postRecord(GameEvents::kGamePlay, record);
+    return true;
+}
+
 namespace {
 
 // One run of the game on a platform: launch, the frame loop with the script, the trace, the
@@ -169,14 +190,20 @@ int run(const Options& opts, engine::Platform& platform) {
         trace.close();
         return 1;
     }
-    VantrelApp app;
+    std::unique_ptr<engine::Application> game;
+    if (opts.scene.empty()) {
+        game = std::make_unique<VantrelApp>();
+    } else {
+        game = std::make_unique<SceneShow>(opts.scene);
+    }
+    engine::Application& app = *game;
     if (!app.onLaunch()) {
         engine::log("vantrel: the game could not start");
         platform.close();
         trace.close();
         return 1;
     }
-    if (opts.level > 0) startLevelDirectly(opts.level);
+    if (opts.level > 0) startLevelThroughFlow(opts.level);
     auto* director = engine::Director::getInstance();
     ScreenshotTaker screenshot(opts);
     if (!platform.openWindow(director->getView()) || !screenshot.start()) {
@@ -210,7 +237,8 @@ int run(const Options& opts, engine::Platform& platform) {
         elapsed += dt;
         platform.endFrame();
     }
-    if (code == 0 && status == ScriptRunner::Status::Running && !untilClosed) {
+    // An application that ended itself (the exit dialog's quit) leaves the rest of the script unrun.
+    if (code == 0 && status == ScriptRunner::Status::Running && !untilClosed && !director->isEnded()) {
         std::fprintf(stderr, "vantrel: the script had not run to its end after %ld frames\n", frame);
         code = 1;
     }

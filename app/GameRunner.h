@@ -11,7 +11,10 @@ void prepareEngine(const Options& opts, bool virtualTime);
 class GUISystem;
 // The screen-flow layer of the running game scene, or null.
 GUISystem* runningGUISystem();
-// Builds level N's board and starts it, as the level start of the screen flow does.
+// Builds level N's board and starts it without the screens: no HUD or dialogs; board touches are on.
 void startLevelDirectly(int level);
+// --level N: leaves the start screen and posts "game_play" with level N's record, as the start dialog's
+// play button does. False (the loader logs why) when the level's record cannot be read.
+bool startLevelThroughFlow(int level);
 // Takes the game down in order: systems, entities, scene.
 void shutdownGame();

@@ -54,14 +54,17 @@ const char* usageText() {
            "    --seed N                             random source and virtual clock\n"
            "    --data-dir DIR                       where the player's settings live\n"
            "    --assets DIR                         asset root\n"
-           "    --level N                            start level N at once\n"
+           "    --level N                            start level N at once, through the screen flow\n"
+           "    --scene FILE                         show one scene file alone, its timeline from frame 0\n"
            "    --script FILE                        input script\n"
-           "    --trace FILE|-                       JSON lines of events and log lines\n"
+           "    --trace FILE|-                       JSON lines of events, log lines, audio and timeline "
+           "ends\n"
            "    --screenshot FILE [--at FRAME]       a PNG of a frame\n"
-           "    --dump FILE                          board and HUD state as JSON at the end\n"
+           "    --dump FILE                          board, screens and audio state as JSON at the end\n"
            "    --record FILE | --replay FILE        write / play back the seed, steps, touches, life cycle\n"
            "  vantrel sim [--levels A-B] [--games N] [--bot greedy|random] [--seed S] [--jobs J]\n"
-           "              [--out report.json] [--chart chart.png]\n"
+           "              [--shard K/N] [--out report.json] [--chart chart.png]\n"
+           "  vantrel sim merge A.json B.json ... --out all.json [--chart chart.png]\n"
            "  vantrel check-assets [DIR]             validate the game's data files\n";
 }
 
@@ -165,6 +168,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.screenshotAt = n;
         } else if (a == "--dump") {
             if (!value(a, o.dump)) return false;
+        } else if (a == "--scene") {
+            if (!value(a, o.scene)) return false;
+            if (o.scene.empty()) return error = "--scene needs a scene file", false;
         } else if (a == "--record") {
             if (!value(a, o.record)) return false;
         } else if (a == "--replay") {
@@ -189,6 +195,14 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(a, v)) return false;
             if (!toLong(v, n) || n < 1) return error = "--jobs needs a whole number >= 1", false;
             o.jobs = static_cast<int>(n);
+        } else if (o.mode == Options::Mode::Sim && a == "--shard") {
+            if (!value(a, v)) return false;
+            long k = 0, count = 0;
+            size_t slash = v.find('/');
+            if (slash == std::string::npos || !toLong(v.substr(0, slash), k) ||
+                !toLong(v.substr(slash + 1), count) || count < 1 || count > 100000 || k < 1 || k > count)
+                return error = "--shard needs K/N with 1 <= K <= N", false;
+            o.shardIndex = static_cast<int>(k), o.shardCount = static_cast<int>(count);
         } else if (o.mode == Options::Mode::Sim && a == "--out") {
             if (!value(a, o.out)) return false;
         } else if (o.mode == Options::Mode::Sim && a == "--chart") {
@@ -202,6 +216,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     if (!o.replay.empty() && !o.script.empty())
         return error = "--replay plays the recorded input: give no --script with it", false;
     if (o.screenshotAt >= 0 && o.screenshot.empty()) return error = "--at needs --screenshot", false;
+    if (!o.scene.empty() && o.level > 0) return error = "give --scene or --level, not both", false;
     // A folder without the piece table would start a game with no kinds at all.
     if (!o.assets.empty()) {
         if (!isDir(o.assets)) return error = "--assets " + o.assets + " is not a folder", false;

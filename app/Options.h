@@ -24,6 +24,8 @@ struct Options {
     std::string screenshot;
     long screenshotAt = -1;
     std::string dump;
+    // "": the game; else a scene file shown alone, found as the game finds scene files.
+    std::string scene;
     std::string record;  // "": none; else the file that gets the run's input
     std::string replay;  // "": none; else a recording whose input drives the run instead of the player
 
@@ -31,7 +33,8 @@ struct Options {
     int levelFrom = 1, levelTo = 55;
     int games = 20;
     std::string bot = "greedy";
-    int jobs = 0;
+    int jobs = 0;                        // 0: one process at a time
+    int shardIndex = 1, shardCount = 1;  // --shard K/N: the K-th of N slices of the games
     std::string out;
     std::string chart;
 

@@ -16,6 +16,7 @@
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/ListView.h"
 
 namespace {
 
@@ -39,14 +40,22 @@ bool wholeNumber(const std::string& s, long& out) {
 // Touch coordinates far beyond any screen are a mistake, and would overflow the conversions after them.
 constexpr double kMaxCoordinate = 1e6;
 
-engine::Node* findVisible(engine::Node* node, const std::string& name) {
+// The widget a finger aiming at NAME would touch: the first visible one of that name, searched layer by
+// layer from the topmost visible layer down (a layer's own layers before its widgets).
+engine::ui::Widget* findTapTarget(engine::Node* node, const std::string& name) {
     if (!node || !node->isVisible()) return nullptr;
-    for (engine::Node* child : node->getChildren()) {
-        if (!child->isVisible()) continue;
-        if (child->getName() == name) return child;
-        if (engine::Node* found = findVisible(child, name)) return found;
+    const auto& children = node->getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (dynamic_cast<engine::ui::Widget*>(*it)) continue;
+        if (engine::ui::Widget* found = findTapTarget(*it, name)) return found;
     }
-    return nullptr;
+    return engine::ui::findVisibleWidget(node, name);
+}
+
+void tapAt(const engine::Vec2& point) {
+    auto* touch = engine::TouchDispatcher::getInstance();
+    touch->touchBegan(point);
+    touch->touchEnded(point);
 }
 
 }  // namespace
@@ -96,9 +105,10 @@ bool ScriptRunner::parse(const std::string& text, std::string& error) {
             bool numeric;
         };
         static const Shape shapes[] = {
-            {"tap", 1, 1, false},        {"swap", 4, 4, true},       {"down", 2, 2, true},
-            {"move", 2, 2, true},        {"up", 2, 2, true},         {"background", 0, 0, false},
-            {"foreground", 0, 0, false}, {"wait-idle", 0, 0, false}, {"expect-event", 1, 2, false}};
+            {"tap", 1, 1, false},       {"tap-item", 2, 2, false},    {"drag", 5, 5, true},
+            {"swap", 4, 4, true},       {"down", 2, 2, true},         {"move", 2, 2, true},
+            {"up", 2, 2, true},         {"background", 0, 0, false},  {"foreground", 0, 0, false},
+            {"wait-idle", 0, 0, false}, {"expect-event", 1, 2, false}};
         const Shape* shape = nullptr;
         for (const Shape& s : shapes)
             if (c.verb == s.verb) shape = &s;
@@ -123,13 +133,24 @@ bool ScriptRunner::parse(const std::string& text, std::string& error) {
                 }
             }
         }
+        long whole = 0;
+        if ((c.verb == "tap-item" && (!wholeNumber(c.args[1], whole) || whole < 0)) ||
+            (c.verb == "drag" && (!wholeNumber(c.args[4], whole) || whole < 0 || whole > kWaitLimitFrames))) {
+            error = "script line " + std::to_string(lineNo) + ": '" + c.args.back() + "' is not " +
+                    (c.verb == "drag" ? "a frame count from 0 to " + std::to_string(kWaitLimitFrames)
+                                      : std::string("an item index"));
+            return false;
+        }
         commands_.push_back(std::move(c));
     }
     return true;
 }
 
 ScriptRunner::Status ScriptRunner::tick(long frame, const Trace& trace) {
+    if (drag_.active && !stepDrag(frame)) return Status::Running;
     while (next_ < commands_.size()) {
+        // An application that has ended runs nothing more.
+        if (engine::Director::getInstance()->isEnded()) return Status::Running;
         const Command& c = commands_[next_];
         if (c.at >= 0 && frame < base_ + c.at) return Status::Running;
         if (c.verb == "wait-idle") {
@@ -154,24 +175,65 @@ ScriptRunner::Status ScriptRunner::tick(long frame, const Trace& trace) {
         }
         if (!run(c, trace)) return Status::Failed;
         ++next_;
+        if (drag_.active && !stepDrag(frame)) return Status::Running;
     }
     return Status::Done;
+}
+
+// A drag begins at the frame of its command and moves once a frame along its line; at its last frame the
+// finger is at the end point and lifts. True once it has ended.
+bool ScriptRunner::stepDrag(long frame) {
+    auto* touch = engine::TouchDispatcher::getInstance();
+    if (drag_.start < 0) {
+        drag_.start = frame;
+        touch->touchBegan(drag_.from);
+    }
+    const long done = frame - drag_.start;
+    if (done > 0 || drag_.frames == 0) {
+        const float t =
+            drag_.frames == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(drag_.frames);
+        touch->touchMoved(drag_.from + (drag_.to - drag_.from) * t);
+    }
+    if (done < drag_.frames) return false;
+    touch->touchEnded(drag_.to);
+    drag_.active = false;
+    return true;
 }
 
 bool ScriptRunner::run(const Command& c, const Trace& trace) {
     auto* touch = engine::TouchDispatcher::getInstance();
     auto arg = [&](size_t i) { return std::strtod(c.args[i].c_str(), nullptr); };
     if (c.verb == "tap") {
-        engine::Node* node = findVisible(engine::Director::getInstance()->getRunningScene(), c.args[0]);
-        if (!node) {
+        engine::ui::Widget* widget =
+            findTapTarget(engine::Director::getInstance()->getRunningScene(), c.args[0]);
+        if (!widget) {
             error_ =
                 "script line " + std::to_string(c.line) + ": no visible widget named '" + c.args[0] + "'";
             return false;
         }
-        const engine::Size& s = node->getContentSize();
-        const engine::Vec2 centre = node->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
-        touch->touchBegan(centre);
-        touch->touchEnded(centre);
+        tapAt(widget->getWorldCenter());
+    } else if (c.verb == "tap-item") {
+        auto* list = dynamic_cast<engine::ui::ListView*>(
+            findTapTarget(engine::Director::getInstance()->getRunningScene(), c.args[0]));
+        if (!list) {
+            error_ =
+                "script line " + std::to_string(c.line) + ": no visible list view named '" + c.args[0] + "'";
+            return false;
+        }
+        const size_t index = std::strtoul(c.args[1].c_str(), nullptr, 10);
+        if (index >= list->getItemCount()) {
+            error_ = "script line " + std::to_string(c.line) + ": list view '" + c.args[0] + "' has " +
+                     std::to_string(list->getItemCount()) + " items, no item " + c.args[1];
+            return false;
+        }
+        list->scrollToItem(index);
+        tapAt(list->getItem(index)->getWorldCenter());
+    } else if (c.verb == "drag") {
+        drag_.active = true;
+        drag_.from = engine::Vec2(static_cast<float>(arg(0)), static_cast<float>(arg(1)));
+        drag_.to = engine::Vec2(static_cast<float>(arg(2)), static_cast<float>(arg(3)));
+        drag_.frames = std::strtol(c.args[4].c_str(), nullptr, 10);
+        drag_.start = -1;
     } else if (c.verb == "swap") {
         auto* db = DBSystem::getInstance();
         for (size_t i = 0; i < 4; i += 2) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Types.h"
+
 class Trace;
 
 // An input script of the headless runner: one command a line, '#' starts a comment, "at FRAME" runs a
@@ -33,6 +35,14 @@ private:
         std::vector<std::string> args;
     };
     bool run(const Command& c, const Trace& trace);
+    bool stepDrag(long frame);
+
+    struct Drag {
+        bool active = false;
+        engine::Vec2 from, to;
+        long frames = 0;
+        long start = -1;  // the frame it began, -1 before
+    } drag_;
 
     std::vector<Command> commands_;
     size_t next_ = 0;

@@ -3,6 +3,8 @@
 #include "JsonText.h"
 #include "LevelJsonData.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/AudioPlayer.h"
+#include "engine/scenefile/ActionTimeline.h"
 
 bool Trace::open(const std::string& path) {
     if (path == "-") {
@@ -15,13 +17,21 @@ bool Trace::open(const std::string& path) {
     }
     engine::NotificationCenter::getInstance()->setMonitor(
         [this](const std::string& name, const engine::Payload& p) { onEvent(name, p); });
-    if (out_) engine::setLogSink([this](const std::string& line) { onLog(line); });
+    if (out_) {
+        engine::setLogSink([this](const std::string& line) { onLog(line); });
+        engine::ui::ActionTimeline::setRangeEndObserver(
+            [this](const std::string& file, int start, int end) { onTimelineEnd(file, start, end); });
+        engine::AudioPlayer::setObserver(
+            [this](const char* what, const std::string& file) { onAudio(what, file); });
+    }
     return true;
 }
 
 void Trace::close() {
     engine::NotificationCenter::getInstance()->setMonitor(nullptr);
     engine::setLogSink(nullptr);
+    engine::ui::ActionTimeline::setRangeEndObserver(nullptr);
+    engine::AudioPlayer::setObserver(nullptr);
     engine::setLogToStderr(true);
     if (out_) std::fflush(out_);
     if (ownsFile_ && out_) std::fclose(out_);
@@ -64,6 +74,18 @@ void Trace::onEvent(const std::string& name, const engine::Payload& p) {
 
 void Trace::onLog(const std::string& line) {
     if (out_) std::fprintf(out_, "{\"frame\":%ld,\"log\":%s}\n", frame_, jsonQuote(line).c_str());
+}
+
+void Trace::onTimelineEnd(const std::string& file, int start, int end) {
+    if (out_)
+        std::fprintf(out_, "{\"frame\":%ld,\"timeline\":%s,\"ended\":[%d,%d]}\n", frame_,
+                     jsonQuote(file).c_str(), start, end);
+}
+
+void Trace::onAudio(const char* what, const std::string& file) {
+    if (out_)
+        std::fprintf(out_, "{\"frame\":%ld,\"audio\":%s,\"file\":%s}\n", frame_, jsonQuote(what).c_str(),
+                     jsonQuote(file).c_str());
 }
 
 bool Trace::hasEvent(const std::string& name, const std::string* payload) const {

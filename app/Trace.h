@@ -8,7 +8,9 @@
 #include "engine/runtime/NotificationCenter.h"
 
 // Records every game event posted (and, when writing to a file, every log line) as JSON lines:
-// {"frame":F,"event":"name","payload":...} and {"frame":F,"log":"text"}.
+// {"frame":F,"event":"name","payload":...}, {"frame":F,"log":"text"} and, per timeline range that ends,
+// {"frame":F,"timeline":FILE,"ended":[START,END]}, and per change of the music
+// {"frame":F,"audio":"play|stop|pause|resume","file":NAME}.
 // Only what expect-event asks about is kept in memory: each distinct (name, payload) once, so a long run
 // does not grow with every event posted.
 class Trace {
@@ -24,6 +26,8 @@ public:
 private:
     void onEvent(const std::string& name, const engine::Payload& payload);
     void onLog(const std::string& line);
+    void onTimelineEnd(const std::string& file, int start, int end);
+    void onAudio(const char* what, const std::string& file);
     FILE* out_ = nullptr;
     bool ownsFile_ = false;
     long frame_ = 0;

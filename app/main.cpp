@@ -4,8 +4,11 @@
 #include "CheckAssets.h"
 #include "GameRunner.h"
 #include "Options.h"
+#include "Sim.h"
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "sim" && std::string(argv[2]) == "merge")
+        return runSimMerge(argc - 3, argv + 3);
     Options opts;
     std::string error;
     if (!parseOptions(argc, argv, opts, error)) {
@@ -19,8 +22,7 @@ int main(int argc, char** argv) {
         case Options::Mode::CheckAssets:
             return runCheckAssets(opts.checkDir.empty() ? defaultAssetDir() : opts.checkDir);
         case Options::Mode::Sim:
-            std::fprintf(stderr, "vantrel: sim is not available in this build\n");
-            return 2;
+            return runSim(opts);
         case Options::Mode::Play:
             break;
     }

@@ -17,6 +17,7 @@ public:
     struct Fill {
         engine::Size size;
         engine::Color color;
+        float opacity;
     };
     std::vector<Quad> quads;
     std::vector<Fill> fills;
@@ -27,8 +28,8 @@ public:
         quads.push_back({texture, src, world, opacity});
     }
     void fillRect(const engine::Affine&, const engine::Size& size, const engine::Color& color,
-                  float) override {
-        fills.push_back({size, color});
+                  float opacity) override {
+        fills.push_back({size, color, opacity});
     }
     void endFrame() override {}
     bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }

@@ -14,15 +14,25 @@ namespace engine {
 // go. The scene's textures are these, so drawing needs nothing of the scene graph.
 class TexturePixels {
 public:
+    virtual ~TexturePixels() = default;
+    // Known before the pixels are: an image file's header gives them.
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // width x height x 4 bytes, or none when the image could not be decoded. An image read from a file
+    // is decoded here, on the first read: a run that never draws never pays for it.
+    const std::vector<uint8_t>& pixels() const {
+        if (undecoded_) decode();
+        return pixels_;
+    }
     void* backendHandle = nullptr;
     void (*backendRelease)(void*) = nullptr;
 
 protected:
+    // Fills pixels_ (or leaves it empty) and clears undecoded_.
+    virtual void decode() const { undecoded_ = false; }
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;
+    mutable bool undecoded_ = false;
+    mutable std::vector<uint8_t> pixels_;
 };
 
 // Draws into a frame of the design size (y up). The transform maps a quad's local space (0..w, 0..h)

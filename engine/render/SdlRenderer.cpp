@@ -57,18 +57,74 @@ struct SdlRenderer::Impl {
         if (surface) SDL_FreeSurface(surface);
     }
 
-    void drawQuad(SDL_Texture* texture, const SDL_Vertex* v) {
+    // `src`: the texels of a textured quad when they lie on the texel grid (a blit takes whole texels).
+    void drawQuad(SDL_Texture* texture, const SDL_Vertex* v, const SDL_Rect* src) {
         static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
         if (!software) {
             SDL_RenderGeometry(renderer, texture, v, 4, kQuad, 6);
             return;
         }
+        if ((!texture || src) && drawUpright(texture, v, src)) return;
         // SDL's software path turns a pair of triangles that forms a rectangle into a blit and then gets
         // flipped and quarter-turned quads wrong; one triangle at a time keeps it on the triangle path. That
         // path works in whole pixels and texels, so offscreen frames can be a texel off at region edges.
         static const int kFirst[3] = {0, 1, 2}, kSecond[3] = {0, 2, 3};
         SDL_RenderGeometry(renderer, texture, v, 4, kFirst, 3);
         SDL_RenderGeometry(renderer, texture, v, 4, kSecond, 3);
+    }
+
+    // A quad whose edges run along the pixel axes (any scale, mirrored or a quarter-turned) is drawn as
+    // one rectangle. SDL's software triangles map texels wrongly along the diagonal of large quads over
+    // large images (a full-screen background drawn one to one shows a bright seam) and across small
+    // turned ones, and a rectangle is cheaper anyway.
+    bool drawUpright(SDL_Texture* texture, const SDL_Vertex* v, const SDL_Rect* src) {
+        auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+        const SDL_FPoint &p0 = v[0].position, &p1 = v[1].position, &p2 = v[2].position, &p3 = v[3].position;
+        const bool level = same(p0.y, p1.y) && same(p1.x, p2.x) && same(p2.y, p3.y) && same(p3.x, p0.x);
+        const bool turned = same(p0.x, p1.x) && same(p1.y, p2.y) && same(p2.x, p3.x) && same(p3.y, p0.y);
+        if (!level && !turned) return false;
+        // Edges round to the nearest pixel edge, so that neighbouring quads neither gap nor overlap.
+        const int x0 = static_cast<int>(std::lround(std::min(p0.x, p2.x))),
+                  x1 = static_cast<int>(std::lround(std::max(p0.x, p2.x))),
+                  y0 = static_cast<int>(std::lround(std::min(p0.y, p2.y))),
+                  y1 = static_cast<int>(std::lround(std::max(p0.y, p2.y)));
+        if (x1 <= x0 || y1 <= y0) return true;  // covers no pixel centre
+        const SDL_Color& c = v[0].color;
+        if (!texture) {
+            const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(renderer, &dst);
+            return true;
+        }
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        // The texture's rows run down and the quad's local y up: a quad the right way round has its first
+        // corner at the bottom left. Mirrored either way, the blit flips.
+        int flip = SDL_FLIP_NONE;
+        if (level) {
+            if (p1.x < p0.x) flip |= SDL_FLIP_HORIZONTAL;
+            if (p3.y > p0.y) flip |= SDL_FLIP_VERTICAL;
+            const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderCopyEx(renderer, texture, src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            return true;
+        }
+        // A quarter-turn clockwise takes the image's right to down and its up to right; the rectangle
+        // before the turn has the sides swapped and turns about a point that lands it on [x0, x1] x [y0, y1].
+        if (p1.y < p0.y) flip |= SDL_FLIP_HORIZONTAL;
+        if (p3.x < p0.x) flip |= SDL_FLIP_VERTICAL;
+        const int side = x1 - x0;
+        const SDL_Rect dst{x0, y0, y1 - y0, side};
+        const SDL_Point centre{side / 2, side / 2};
+        if (side % 2 == 0) {
+            SDL_RenderCopyEx(renderer, texture, src, &dst, 90, &centre, static_cast<SDL_RendererFlip>(flip));
+        } else {
+            const SDL_FRect fdst{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(dst.w),
+                                 static_cast<float>(side)};
+            const SDL_FPoint fcentre{side / 2.0f, side / 2.0f};
+            SDL_RenderCopyExF(renderer, texture, src, &fdst, 90, &fcentre,
+                              static_cast<SDL_RendererFlip>(flip));
+        }
+        return true;
     }
 
     void start() {
@@ -94,6 +150,8 @@ struct SdlRenderer::Impl {
         tex->backendHandle = nullptr;
         tex->backendRelease = nullptr;
 
+        // An image whose data would not decode has no pixels (and was reported when decoding).
+        if (tex->pixels().empty()) return nullptr;
         SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                            tex->getWidth(), tex->getHeight());
         if (!t || SDL_UpdateTexture(t, nullptr, tex->pixels().data(), tex->getWidth() * 4) != 0) {
@@ -189,7 +247,11 @@ void SdlRenderer::drawTexture(const TexturePixels* texture, const Rect& src, con
         {s.toPixels(world, w, h), c, {u1, v0}},
         {s.toPixels(world, 0, h), c, {u0, v0}},
     };
-    s.drawQuad(t, v);
+    const SDL_Rect texels{static_cast<int>(src.getMinX()), static_cast<int>(src.getMinY()),
+                          static_cast<int>(w), static_cast<int>(h)};
+    const bool whole =
+        texels.x == src.getMinX() && texels.y == src.getMinY() && texels.w == w && texels.h == h;
+    s.drawQuad(t, v, whole ? &texels : nullptr);
 }
 
 void SdlRenderer::fillRect(const Affine& world, const Size& size, const Color& color, float opacity) {
@@ -204,7 +266,7 @@ void SdlRenderer::fillRect(const Affine& world, const Size& size, const Color& c
         {s.toPixels(world, size.width, size.height), c, {0, 0}},
         {s.toPixels(world, 0, size.height), c, {0, 0}},
     };
-    s.drawQuad(nullptr, v);
+    s.drawQuad(nullptr, v, nullptr);
 }
 
 void SdlRenderer::endFrame() {

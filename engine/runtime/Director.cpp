@@ -67,15 +67,17 @@ void Director::step(float dt) {
     Clock::advance(dt);
     Scheduler::getInstance()->update(dt);
     ActionManager::getInstance()->update(dt);
-    // Animators may be added or removed by their own call-backs.
-    const size_t n = animators_.size();
-    for (size_t i = 0; i < n && i < animators_.size(); ++i) {
-        Animator fn = animators_[i].fn;
-        if (fn) fn(dt);
-    }
-    animators_.erase(
-        std::remove_if(animators_.begin(), animators_.end(), [](const AnimatorEntry& e) { return !e.fn; }),
-        animators_.end());
+    // Animators may be added or removed by their own call-backs: the entries stay in place while the
+    // step runs them (no copy of each call-back per step); new ones join after it, removed ones go then.
+    stepping_ = true;
+    for (AnimatorEntry& e : animators_)
+        if (!e.removed) e.fn(dt);
+    stepping_ = false;
+    animators_.erase(std::remove_if(animators_.begin(), animators_.end(),
+                                    [](const AnimatorEntry& e) { return e.removed; }),
+                     animators_.end());
+    for (AnimatorEntry& e : addedWhileStepping_) animators_.push_back(std::move(e));
+    addedWhileStepping_.clear();
     AutoreleasePool::getInstance()->clear();
     if (drawEachStep_) drawScene();
 }
@@ -89,14 +91,22 @@ void Director::drawScene() {
 
 int Director::addAnimator(Animator fn) {
     int id = nextAnimatorId_++;
-    animators_.push_back({id, std::move(fn)});
+    if (!fn) return id;
+    (stepping_ ? addedWhileStepping_ : animators_).push_back({id, std::move(fn), false});
     return id;
 }
 
 void Director::removeAnimator(int id) {
-    // Cleared here, erased after the current step: removal may happen inside an animator.
-    for (auto& e : animators_)
-        if (e.id == id) e.fn = nullptr;
+    // Marked while a step runs: the one removed may be the call-back running now.
+    for (auto* list : {&animators_, &addedWhileStepping_})
+        for (auto it = list->begin(); it != list->end(); ++it)
+            if (it->id == id) {
+                if (stepping_ && list == &animators_)
+                    it->removed = true;
+                else
+                    list->erase(it);
+                return;
+            }
 }
 
 void Director::reset() {

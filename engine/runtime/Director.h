@@ -87,8 +87,11 @@ private:
     struct AnimatorEntry {
         int id;
         Animator fn;
+        bool removed;
     };
     std::vector<AnimatorEntry> animators_;
+    std::vector<AnimatorEntry> addedWhileStepping_;
+    bool stepping_ = false;
     int nextAnimatorId_ = 1;
 };
 

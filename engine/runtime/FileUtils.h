@@ -13,12 +13,15 @@ public:
 
     void setAssetRoot(const std::string& dir);
     const std::string& getAssetRoot() const { return root_; }
-    // A relative path is taken inside the asset root.
+    // A relative path is taken inside the asset root, also after the root changes.
     void addSearchPath(const std::string& path);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 
     // The full path of an existing file, or "" when there is none.
     std::string fullPathForFilename(const std::string& name) const;
+    // A sound file: the named one, or when it is absent the same path with the extension ".ogg", then
+    // ".wav" (containers that no decoder here reads are shipped converted). "" when none exists.
+    std::string fullPathForSound(const std::string& name) const;
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
     std::vector<unsigned char> getDataFromFile(const std::string& name) const;
     std::string getStringFromFile(const std::string& name) const;

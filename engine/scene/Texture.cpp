@@ -29,23 +29,41 @@ Texture* Texture::createFromFile(const std::string& fullPath) {
     if (!FileUtils::readWholeFile(fullPath, bytes) || bytes.empty()) return nullptr;
     if (bytes.size() > 0x7fffffff) return nullptr;
     const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
-    const int len = static_cast<int>(bytes.size());
     int w = 0, h = 0, n = 0;
-    // The header is read first: a few bytes can claim a picture of gigabytes, which the decoder would
-    // try to allocate before it finds the data missing.
-    if (stbi_info_from_memory(raw, len, &w, &h, &n) && (w > kMaxImageSide || h > kMaxImageSide)) {
+    if (!stbi_info_from_memory(raw, static_cast<int>(bytes.size()), &w, &h, &n)) {
+        log("image: %s cannot be decoded (%s)", fullPath.c_str(), stbi_failure_reason());
+        return nullptr;
+    }
+    // A few bytes can claim a picture of gigabytes, which the decoder would try to allocate before it
+    // finds the data missing.
+    if (w > kMaxImageSide || h > kMaxImageSide) {
         log("image: %s claims %d x %d pixels (at most %d x %d)", fullPath.c_str(), w, h, kMaxImageSide,
             kMaxImageSide);
         return nullptr;
     }
-    unsigned char* data = stbi_load_from_memory(raw, len, &w, &h, &n, 4);
-    if (!data) {
-        log("image: %s cannot be decoded (%s)", fullPath.c_str(), stbi_failure_reason());
-        return nullptr;
+    auto* t = new Texture();
+    t->width_ = w;
+    t->height_ = h;
+    t->path_ = fullPath;
+    t->encoded_ = std::move(bytes);
+    t->undecoded_ = true;
+    t->autorelease();
+    return t;
+}
+
+void Texture::decode() const {
+    undecoded_ = false;
+    const auto* raw = reinterpret_cast<const unsigned char*>(encoded_.data());
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load_from_memory(raw, static_cast<int>(encoded_.size()), &w, &h, &n, 4);
+    if (!data || w != width_ || h != height_) {
+        log("image: %s cannot be decoded (%s)", path_.c_str(),
+            data ? "size differs from its header" : stbi_failure_reason());
+    } else {
+        pixels_.assign(data, data + static_cast<size_t>(w) * h * 4);
     }
-    std::vector<uint8_t> px(data, data + static_cast<size_t>(w) * h * 4);
     stbi_image_free(data);
-    return createFromPixels(w, h, std::move(px));
+    std::string().swap(encoded_);
 }
 
 TextureCache* TextureCache::getInstance() {

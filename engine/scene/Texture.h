@@ -14,9 +14,17 @@ class Texture : public Ref, public TexturePixels {
 public:
     // Larger images are refused before decoding: no asset needs more, and a phone could not hold it.
     static constexpr int kMaxImageSide = 8192;
+    // Reads the file and its header; the pixels are decoded on first use. nullptr (with one log line)
+    // when the file is missing or its header is not a PNG's. A fault in the data past the header is
+    // logged when the pixels are first asked for, and the image then has none.
     static Texture* createFromFile(const std::string& fullPath);
     static Texture* createFromPixels(int width, int height, std::vector<uint8_t> rgba);
     ~Texture() override;
+
+private:
+    void decode() const override;
+    std::string path_;
+    mutable std::string encoded_;  // the file's bytes until they are decoded
 };
 
 // Loads each image once, by its resolved path.

@@ -91,22 +91,23 @@ std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
 
-// "a, b" as two whole numbers.
-bool parsePair(const std::string& text, long& a, long& b) {
+// "a, b" or "a, b, c, d": exactly `count` whole numbers, commas between.
+bool parseInts(const std::string& text, int count, long* out) {
     const char* p = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    a = std::strtol(p, &end, 10);
-    if (end == p || errno) return false;
-    p = end;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            while (*p == ' ' || *p == '\t') ++p;
+            if (*p != ',') return false;
+            ++p;
+        }
+        char* end = nullptr;
+        errno = 0;
+        out[i] = std::strtol(p, &end, 10);
+        if (end == p || errno || out[i] <= INT_MIN / 2 || out[i] >= INT_MAX / 2) return false;
+        p = end;
+    }
     while (*p == ' ' || *p == '\t') ++p;
-    if (*p != ',') return false;
-    ++p;
-    const char* q = p;
-    b = std::strtol(q, &end, 10);
-    if (end == q || errno) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    return *end == '\0' && a > INT_MIN / 2 && a < INT_MAX / 2 && b > INT_MIN / 2 && b < INT_MAX / 2;
+    return *p == '\0';
 }
 
 bool finiteNumber(const rapidjson::Value& v, float& out) {
@@ -149,6 +150,7 @@ std::shared_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile, co
         // An empty fault was already reported by the image loader.
         if (!fault.empty()) log("skeleton: %s: %s", where.c_str(), fault.c_str());
         data->regions_.clear();
+        data->regionStore_.clear();
         data->skins_.clear();
         data->animations_.clear();
     }
@@ -175,7 +177,24 @@ const SkeletonAnimation* SkeletonData::findAnimation(const std::string& name) co
 
 const SkeletonRegion* SkeletonData::findRegion(const std::string& name) const {
     auto it = regions_.find(name);
-    return it == regions_.end() ? nullptr : &it->second;
+    return it == regions_.end() ? nullptr : it->second.front();
+}
+
+const SkeletonRegion* SkeletonData::findRegion(const std::string& name, int index) const {
+    auto it = regions_.find(name);
+    if (it == regions_.end()) return nullptr;
+    for (const SkeletonRegion* r : it->second)
+        if (r->index == index) return r;
+    return nullptr;
+}
+
+std::vector<const SkeletonRegion*> SkeletonData::findRegions(const std::string& name) const {
+    auto it = regions_.find(name);
+    if (it == regions_.end()) return {};
+    std::vector<const SkeletonRegion*> all = it->second;
+    std::stable_sort(all.begin(), all.end(),
+                     [](const SkeletonRegion* l, const SkeletonRegion* r) { return l->index < r->index; });
+    return all;
 }
 
 void SkeletonData::reportUnknown(const char* kind, const std::string& name) {
@@ -197,26 +216,41 @@ bool SkeletonData::read(const std::string& jsonPath, const std::string& atlasPat
     return readJson(text, fault);
 }
 
+// Reads both layouts of the texture packer's atlas: the classic one (region settings indented, "xy",
+// "size", "orig", "offset") and the newer one ("bounds" and "offsets", defaults left out). A region may be
+// packed turned ("rotate: true" or "rotate: 90") and may be one frame of several under one name
+// ("index").
 bool SkeletonData::readAtlas(const std::string& path, const std::string& text, std::string& fault) {
     const std::string dir = FileUtils::directoryOf(path);
     Texture* page = nullptr;
     bool expectPage = true;
     SkeletonRegion* region = nullptr;
-    bool haveXy = false, haveSize = false, haveOrig = false;
+    bool havePosition = false, haveSize = false, haveOrig = false;
     int lineNo = 0;
 
     auto at = [&lineNo](const std::string& what) { return "line " + std::to_string(lineNo) + ": " + what; };
     auto finishRegion = [&]() {
         if (!region) return true;
-        if (!haveXy || !haveSize)
+        if (!havePosition || !haveSize)
             return fault = "region " + quoted(region->name) + " has no xy or size", false;
+        // The size is the region's upright one; a turned region lies on its side in the page.
+        if (region->rotated) region->rect.size = Size(region->rect.size.height, region->rect.size.width);
         const Rect& r = region->rect;
         if (r.getMinX() < 0 || r.getMinY() < 0 || r.getMaxX() > page->getWidth() ||
             r.getMaxY() > page->getHeight())
             return fault = "region " + quoted(region->name) + " lies outside its page image (" +
                            std::to_string(page->getWidth()) + "x" + std::to_string(page->getHeight()) + ")",
                    false;
-        if (!haveOrig) region->original = r.size;
+        if (!haveOrig) region->original = region->size();
+        auto& same = regions_[region->name];
+        for (const SkeletonRegion* other : same)
+            if (other->index == region->index) {
+                const std::string what =
+                    region->index < 0 ? quoted(region->name)
+                                      : quoted(region->name) + " index " + std::to_string(region->index);
+                return fault = "region " + what + " appears twice", false;
+            }
+        same.push_back(region);
         region = nullptr;
         return true;
     };
@@ -250,35 +284,63 @@ bool SkeletonData::readAtlas(const std::string& path, const std::string& text, s
         size_t colon = t.find(':');
         if (colon == std::string::npos) {
             if (!finishRegion()) return false;
-            if (regions_.count(t)) return fault = at("region " + quoted(t) + " appears twice"), false;
-            region = &regions_[t];
+            regionStore_.push_back(std::make_unique<SkeletonRegion>());
+            region = regionStore_.back().get();
             region->name = t;
             region->texture.reset(page);
-            haveXy = haveSize = haveOrig = false;
+            havePosition = haveSize = haveOrig = false;
             continue;
         }
         std::string key = trim(t.substr(0, colon)), value = trim(t.substr(colon + 1));
-        if (!region) continue;  // page settings: size, format, filter, repeat; the image itself rules
-        long a = 0, b = 0;
+        if (!region) continue;  // page settings: size, format, filter, repeat, pma; the image itself rules
+        long n[4] = {0, 0, 0, 0};
+        auto numbers = [&](int count) {
+            if (parseInts(value, count, n)) return true;
+            fault = at("bad " + key + " " + quoted(value));
+            return false;
+        };
+        auto setSize = [&](long w, long h) {
+            if (w <= 0 || h <= 0) return fault = at("bad " + key + " " + quoted(value)), false;
+            region->rect.size = Size(static_cast<float>(w), static_cast<float>(h));
+            return haveSize = true;
+        };
         if (key == "rotate") {
-            if (value != "false")
-                return fault = at("region " + quoted(region->name) + " is rotated, which is not supported"),
-                       false;
-        } else if (key == "xy" || key == "size" || key == "orig" || key == "offset") {
-            if (!parsePair(value, a, b)) return fault = at("bad " + key + " " + quoted(value)), false;
-            float fa = static_cast<float>(a), fb = static_cast<float>(b);
-            if (key == "xy") {
-                region->rect.origin = Vec2(fa, fb), haveXy = true;
-            } else if (key == "size") {
-                if (a <= 0 || b <= 0) return fault = at("bad size " + quoted(value)), false;
-                region->rect.size = Size(fa, fb), haveSize = true;
-            } else if (key == "orig") {
-                region->original = Size(fa, fb), haveOrig = true;
+            if (value == "true" || value == "90") {
+                region->rotated = true;
+            } else if (value == "false" || value == "0") {
+                region->rotated = false;
             } else {
-                region->offset = Vec2(fa, fb);
+                return fault = at("region " + quoted(region->name) + " is turned by " + quoted(value) +
+                                  ", which is not supported"),
+                       false;
             }
+        } else if (key == "xy") {
+            if (!numbers(2)) return false;
+            region->rect.origin = Vec2(static_cast<float>(n[0]), static_cast<float>(n[1]));
+            havePosition = true;
+        } else if (key == "size") {
+            if (!numbers(2) || !setSize(n[0], n[1])) return false;
+        } else if (key == "bounds") {
+            if (!numbers(4) || !setSize(n[2], n[3])) return false;
+            region->rect.origin = Vec2(static_cast<float>(n[0]), static_cast<float>(n[1]));
+            havePosition = true;
+        } else if (key == "orig") {
+            if (!numbers(2)) return false;
+            region->original = Size(static_cast<float>(n[0]), static_cast<float>(n[1]));
+            haveOrig = true;
+        } else if (key == "offset") {
+            if (!numbers(2)) return false;
+            region->offset = Vec2(static_cast<float>(n[0]), static_cast<float>(n[1]));
+        } else if (key == "offsets") {
+            if (!numbers(4)) return false;
+            region->offset = Vec2(static_cast<float>(n[0]), static_cast<float>(n[1]));
+            region->original = Size(static_cast<float>(n[2]), static_cast<float>(n[3]));
+            haveOrig = true;
+        } else if (key == "index") {
+            if (!numbers(1)) return false;
+            region->index = n[0] < 0 ? -1 : static_cast<int>(n[0]);
         }
-        // Other region settings (index, split, pad) do not change how we draw.
+        // Other region settings (split, pad, and values of the packer's users) do not change how we draw.
     }
     if (!finishRegion()) return false;
     if (regions_.empty()) return fault = "no regions", false;

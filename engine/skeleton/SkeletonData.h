@@ -26,10 +26,15 @@ struct SkeletonCurve {
 
 struct SkeletonRegion {
     std::string name;
+    int index = -1;  // the frame's number among regions of one name; -1 for a region of its own
     RefPtr<Texture> texture;
-    Rect rect;      // in the page image: pixels, y down from the top
-    Size original;  // the region's frame before the packer stripped its empty border
-    Vec2 offset;    // of the packed pixels inside that frame, from its bottom-left corner
+    Rect rect;             // the packed pixels in the page image: pixels, y down from the top
+    bool rotated = false;  // packed a quarter-turn counter-clockwise: rect is size() turned on its side
+    Size original;         // the region's frame before the packer stripped its empty border
+    Vec2 offset;           // of the packed pixels inside that frame, from its bottom-left corner
+
+    // The packed pixels the right way up.
+    Size size() const { return rotated ? Size(rect.size.height, rect.size.width) : rect.size; }
 };
 
 struct SkeletonEvent {
@@ -77,7 +82,11 @@ public:
     const std::string& getJsonFile() const { return jsonName_; }
     const SkeletonSkin* findSkin(const std::string& name) const;
     const SkeletonAnimation* findAnimation(const std::string& name) const;
+    // The first region of that name in the atlas (of frames, the first listed), or the frame `index`.
     const SkeletonRegion* findRegion(const std::string& name) const;
+    const SkeletonRegion* findRegion(const std::string& name, int index) const;
+    // Every region of that name, by index.
+    std::vector<const SkeletonRegion*> findRegions(const std::string& name) const;
     const std::unordered_map<std::string, SkeletonAnimation>& getAnimations() const { return animations_; }
     const std::unordered_map<std::string, SkeletonSkin>& getSkins() const { return skins_; }
 
@@ -93,7 +102,9 @@ private:
 
     bool valid_ = false;
     std::string jsonName_;
-    std::unordered_map<std::string, SkeletonRegion> regions_;
+    // In the atlas's order; a name's regions keep that order too.
+    std::vector<std::unique_ptr<SkeletonRegion>> regionStore_;
+    std::unordered_map<std::string, std::vector<const SkeletonRegion*>> regions_;
     std::unordered_map<std::string, SkeletonSkin> skins_;
     std::unordered_map<std::string, SkeletonAnimation> animations_;
     std::unordered_set<std::string> reported_;

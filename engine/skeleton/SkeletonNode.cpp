@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <map>
 
 #include "engine/render/Renderer.h"
@@ -25,6 +26,19 @@ struct SkeletonNode::Impl {
         float delay;
     };
 
+    // Read by every step of a playing animation, so kept together at the front. Track 0: a finished
+    // animation stays current (ended) and holds its last pose.
+    const SkeletonAnimation* current = nullptr;
+    bool isValid = false;  // data's, kept here
+    bool ended = false;
+    double time = 0;
+    double mixElapsed = 0;
+    double idle = 0;  // time since the current animation ended, or since the track became empty
+    // Of the current animation: its duration less the tolerance, and the time of the next event not fired
+    // yet (infinite for none). Refreshed whenever the animation or its next event changes.
+    double endLimit = 0;
+    double nextEventTime = 0;
+
     std::shared_ptr<SkeletonData> data;
     const SkeletonSkin* skin = nullptr;
 
@@ -38,21 +52,42 @@ struct SkeletonNode::Impl {
     std::string skinName;
     float drawScale = 1;
 
-    // Track 0. A finished animation stays current (ended) and holds its last pose.
-    const SkeletonAnimation* current = nullptr;
     bool loop = false;
-    bool ended = false;
-    double time = 0;
     size_t nextEvent = 0;  // first event of the current pass not fired yet
-    double idle = 0;       // time since the current animation ended, or since the track became empty
     std::deque<Queued> queue;
     unsigned generation = 0;  // changes whenever a call-back may have replaced the track's state
 
     std::map<std::pair<std::string, std::string>, float> mixes;
     SkeletonPose mixFrom;
-    double mixDuration = 0, mixElapsed = 0;
+    double mixDuration = 0;
 
-    bool valid() const { return data && data->isValid(); }
+    bool valid() const { return isValid; }
+
+    void refreshLimits() {
+        endLimit = current ? current->duration - kEpsilon : 0;
+        nextEventTime = current && nextEvent < current->events.size()
+                            ? current->events[nextEvent].time
+                            : std::numeric_limits<double>::infinity();
+    }
+
+    // Most nodes, most steps: a piece resting in its loop, or one that has finished and waits. Neither
+    // reaches an end or an event, so no call-back can run; the arithmetic is the general step's own.
+    // False when the step needs the general one.
+    bool quietStep(float dt) {
+        if (!isValid || !(dt >= 0)) return true;
+        const double left = dt;
+        if (current && !ended) {
+            const double upto = time + left;
+            if (upto >= endLimit || nextEventTime <= upto + kEpsilon) return false;
+            const double d = std::max(0.0, upto - time);
+            time = std::max(time, upto);
+            pass(d);
+            return true;
+        }
+        if (!queue.empty()) return false;
+        pass(left);
+        return true;
+    }
 
     SkeletonPose pose() const {
         SkeletonPose p = current ? current->sample(static_cast<float>(time)) : SkeletonPose();
@@ -77,6 +112,7 @@ struct SkeletonNode::Impl {
         nextEvent = 0;
         idle = 0;
         ++generation;
+        refreshLimits();
     }
 
     void pass(double d) {
@@ -86,7 +122,10 @@ struct SkeletonNode::Impl {
 };
 
 SkeletonNode::SkeletonNode() : impl_(new Impl()) {
-    animatorId_ = Director::getInstance()->addAnimator([this](float dt) { advance(dt); });
+    // The quiet step reads only the track's state, not the node.
+    animatorId_ = Director::getInstance()->addAnimator([this, impl = impl_.get()](float dt) {
+        if (!impl->quietStep(dt)) advance(dt);
+    });
 }
 
 SkeletonNode::~SkeletonNode() {
@@ -97,6 +136,7 @@ SkeletonNode* SkeletonNode::createWithFiles(const std::string& jsonFile, const s
                                             float scale) {
     auto* node = createAndInit<SkeletonNode>();
     node->impl_->data = SkeletonData::load(jsonFile, atlasFile);
+    node->impl_->isValid = node->impl_->data->isValid();
     node->impl_->drawScale = scale;
     if (const SkeletonSkin* skin = node->impl_->data->findSkin("default")) {
         node->impl_->skin = skin;
@@ -160,6 +200,7 @@ void SkeletonNode::clearTracks() {
     impl_->idle = 0;
     impl_->mixDuration = 0;
     ++impl_->generation;
+    impl_->refreshLimits();
 }
 
 std::string SkeletonNode::getCurrentAnimation() const {
@@ -172,7 +213,7 @@ float SkeletonNode::getAnimationTime() const {
 
 void SkeletonNode::advance(float dt) {
     Impl& s = *impl_;
-    if (!s.valid() || !(dt >= 0)) return;
+    if (s.quietStep(dt)) return;
     // A call-back may take the node out of the tree or drop the last other reference to it.
     retain();
     double left = dt;
@@ -234,6 +275,7 @@ void SkeletonNode::advance(float dt) {
         s.queue.pop_front();
         s.start(next.animation, next.loop);
     }
+    s.refreshLimits();
     release();
 }
 
@@ -253,6 +295,8 @@ void SkeletonNode::draw(Renderer* renderer, const Affine& world, float opacity) 
     t = t * Affine::scaling(p.scaleX, p.scaleY) *
         Affine::translation(region->offset.x - region->original.width / 2,
                             region->offset.y - region->original.height / 2);
+    // A region packed a quarter-turn counter-clockwise is drawn on its side and turned back clockwise.
+    if (region->rotated) t = t * Affine{0, -1, 1, 0, 0, region->rect.size.width};
     renderer->drawTexture(region->texture.get(), region->rect, t, alpha, color_);
 }
 

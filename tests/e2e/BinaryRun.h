@@ -3,6 +3,7 @@
 // Runs the vantrel binary headless on an asset root with a script, and reads back its trace and dump.
 #include <rapidjson/document.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,21 +15,22 @@ struct GameRun {
     std::string output;                   // standard output and error
     std::string trace;                    // the trace file's bytes
     std::vector<std::string> traceLines;  // every line of the trace
-    std::vector<std::string> events;      // "name" or "name payload", in order
+    std::vector<std::string> events;      // "name" or "name payload" ("level:N" for a record), in order
+    std::vector<std::string> logs;        // the log lines of the trace, in order
     rapidjson::Document dump;
 };
 
-inline GameRun runBinary(const std::string& assets, int level, uint64_t seed, const std::string& script,
-                         const std::string& extra = "") {
+// One headless run with the given arguments (asset root, data folder, level, ...) and script. The script,
+// trace and dump live in a temporary folder that is removed before this returns.
+inline GameRun runVantrel(const std::string& args, const std::string& script) {
     GameRun run;
-    // Everything the run leaves is read back before the folder goes.
+    // Everything the run leaves is read back before the folder goes with it.
     const testsupport::TempDir tmp("e2e");
     const std::string& dir = tmp.path();
     testsupport::writeFile(dir + "/script.txt", script);
-    const std::string cmd = std::string(VANTREL_BINARY) + " --headless --assets '" + assets +
-                            "' --data-dir '" + dir + "/data' --seed " + std::to_string(seed) + " --level " +
-                            std::to_string(level) + " --script '" + dir + "/script.txt' --trace '" + dir +
-                            "/trace.jsonl' --dump '" + dir + "/dump.json' " + extra + " 2>&1";
+    const std::string cmd = std::string(VANTREL_BINARY) + " --headless " + args + " --script '" + dir +
+                            "/script.txt' --trace '" + dir + "/trace.jsonl' --dump '" + dir +
+                            "/dump.json' 2>&1";
     run.status = testsupport::runCommand(cmd, &run.output);
     run.trace = testsupport::readFile(dir + "/trace.jsonl");
     std::istringstream in(run.trace);
@@ -36,16 +38,52 @@ inline GameRun runBinary(const std::string& assets, int level, uint64_t seed, co
         run.traceLines.push_back(line);
         rapidjson::Document d;
         d.Parse(line.c_str());
-        if (!d.IsObject() || !d.HasMember("event")) continue;
+        if (!d.IsObject()) continue;
+        if (d.HasMember("log") && d["log"].IsString()) run.logs.push_back(d["log"].GetString());
+        if (!d.HasMember("event")) continue;
         std::string e = d["event"].GetString();
         if (d.HasMember("payload")) {
             const auto& p = d["payload"];
-            e += " " + (p.IsString() ? std::string(p.GetString())
-                        : p.IsInt()  ? std::to_string(p.GetInt())
-                                     : "?");
+            e +=
+                " " + (p.IsString()                           ? std::string(p.GetString())
+                       : p.IsInt()                            ? std::to_string(p.GetInt())
+                       : p.IsObject() && p.HasMember("level") ? "level:" + std::to_string(p["level"].GetInt())
+                                                              : "?");
         }
         run.events.push_back(e);
     }
     run.dump.Parse(testsupport::readFile(dir + "/dump.json").c_str());
     return run;
 }
+
+inline GameRun runBinary(const std::string& assets, int level, uint64_t seed, const std::string& script,
+                         const std::string& extra = "") {
+    const testsupport::TempDir data("e2e-data");
+    return runVantrel("--assets '" + assets + "' --data-dir '" + data.path() + "' --seed " +
+                          std::to_string(seed) + " --level " + std::to_string(level) + " " + extra,
+                      script);
+}
+
+// The whole shipped game (screens, fonts, music, levels) with some level files replaced by fixtures, in a
+// temporary folder removed with the object. levels: level number -> fixture level file.
+class GameAssets {
+public:
+    explicit GameAssets(const std::map<int, std::string>& levels) : dir_("game"), root_(dir_.path()) {
+        const std::string shipped = VANTREL_ASSETS;
+        testsupport::runCommand(
+            "for f in '" + shipped + "'/*; do [ \"$(basename \"$f\")\" = Level ] || ln -s \"$f\" '" + root_ +
+            "'/; done; mkdir '" + root_ + "/Level'; ln -s '" + shipped + "'/Level/* '" + root_ + "/Level/'");
+        for (const auto& [n, path] : levels) {
+            const std::string file = root_ + "/Level/" + std::to_string(n) + ".json";
+            testsupport::runCommand("rm -f '" + file + "'");
+            testsupport::writeFile(file, testsupport::readFile(path));
+        }
+    }
+    GameAssets(const GameAssets&) = delete;
+    GameAssets& operator=(const GameAssets&) = delete;
+    const std::string& root() const { return root_; }
+
+private:
+    testsupport::TempDir dir_;
+    std::string root_;
+};

@@ -13,8 +13,8 @@
 
 namespace {
 
-// FNV-1a 64 of the trace bytes of the run below.
-constexpr uint64_t kGoldenHash = 0xa263ba2abf5bc5c5ull;
+// FNV-1a 64 of the trace bytes of the run below (the level started through the screen flow).
+constexpr uint64_t kGoldenHash = 0x3e342a21cd2eeb9eull;
 
 const char* const kScript =
     "wait-idle\n"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Screenshot.h"
 #include "engine/scene/Scene.h"
@@ -41,6 +42,52 @@ TEST(ScreenshotTest, PngRoundTripsAndBadInputFails) {
     EXPECT_FALSE(engine::writePng(dir + "/b.png", rgba, 2, 2)) << "size does not match the pixels";
     EXPECT_FALSE(engine::writePng(dir + "/c.png", {}, 0, 0));
     EXPECT_FALSE(engine::writePng(dir + "/no/such/dir/d.png", rgba, 3, 2));
+}
+
+TEST(TextureTest, AnImageFileIsDecodedOnFirstUseWithItsSizeKnownBefore) {
+    const testsupport::TempDir tmp("lazy-png");
+    const std::string& dir = tmp.path();
+    const std::vector<uint8_t> rgba = {255, 0,  0,  255, 0, 255, 0, 128, 0,   0,   255, 0,
+                                       10,  20, 30, 40,  1, 2,   3, 255, 250, 251, 252, 253};
+    ASSERT_TRUE(engine::writePng(dir + "/good.png", rgba, 3, 2));
+    // The same header (signature and IHDR, 33 bytes) over image data that is not zlib.
+    const std::string good = testsupport::readFile(dir + "/good.png");
+    std::string bad = good.substr(0, 33);
+    bad += std::string("\0\0\0\x08IDAT", 8) + std::string(8, '\xff') + std::string(4, '\0');
+    bad += std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    testsupport::writeFile(dir + "/bad.png", bad);
+
+    std::vector<std::string> logs;
+    engine::setLogToStderr(false);
+    engine::setLogSink([&logs](const std::string& line) { logs.push_back(line); });
+    RefPtr<engine::Texture> ok = engine::Texture::createFromFile(dir + "/good.png");
+    RefPtr<engine::Texture> broken = engine::Texture::createFromFile(dir + "/bad.png");
+    ASSERT_TRUE(ok && broken);
+    EXPECT_EQ(ok->getWidth(), 3);
+    EXPECT_EQ(broken->getHeight(), 2);
+    EXPECT_TRUE(logs.empty()) << "the data is not looked at before it is needed";
+
+    EXPECT_EQ(ok->pixels(), rgba);
+    EXPECT_TRUE(broken->pixels().empty());
+    EXPECT_TRUE(broken->pixels().empty());
+    ASSERT_EQ(logs.size(), 1u) << "one line for the broken image, on its first use only";
+    EXPECT_EQ(logs[0].rfind("image: " + dir + "/bad.png cannot be decoded", 0), 0u) << logs[0];
+#ifdef VANTREL_HAVE_SDL
+    // Drawn, the broken image shows nothing.
+    auto renderer = engine::SdlRenderer::createOffscreen(4, 4, engine::Size(4, 4));
+    ASSERT_TRUE(renderer);
+    renderer->beginFrame(Color(0, 0, 0));
+    renderer->drawTexture(broken.get(), engine::Rect(0, 0, 3, 2), engine::Affine::identity(), 1,
+                          Color(255, 255, 255));
+    renderer->endFrame();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer->readPixels(px, w, h));
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 0;  // the clear colour's alpha
+    EXPECT_EQ(px, std::vector<uint8_t>(px.size(), 0)) << "nothing drawn";
+#endif
+    engine::setLogSink(nullptr);
+    engine::setLogToStderr(true);
 }
 
 #ifdef VANTREL_HAVE_SDL
@@ -177,13 +224,111 @@ TEST(SdlRendererTest, StretchesTheDesignAreaAndSharesTexturesBetweenRenderers) {
             return std::vector<uint8_t>(&px[(row * 100 + x) * 4], &px[(row * 100 + x) * 4 + 3]);
         };
         EXPECT_EQ(at(15, 25), (std::vector<uint8_t>{255, 255, 255})) << "top-left quadrant";
-        EXPECT_EQ(at(25, 35), (std::vector<uint8_t>{128, 128, 0})) << "bottom-right quadrant";
+        // Half of 255 over black; SDL's blender may round it down.
+        const std::vector<uint8_t> half = at(25, 35);
+        EXPECT_NEAR(half[0], 128, 1) << "bottom-right quadrant";
+        EXPECT_NEAR(half[1], 128, 1) << "bottom-right quadrant";
+        EXPECT_EQ(half[2], 0) << "bottom-right quadrant";
         EXPECT_EQ(at(35, 25), (std::vector<uint8_t>{0, 0, 0})) << "outside";
     }
     // The texture may die first; the renderers then forget it.
     texture.reset(nullptr);
     root.reset(nullptr);
     engine::AutoreleasePool::getInstance()->clear();
+}
+
+TEST(SdlRendererTest, AFullScreenBackgroundHasNoSeamWhereItsTrianglesMeet) {
+    // A background image as large as the screen, in a gradient: red grows to the right, green downwards.
+    // Drawn over the whole frame, every row must keep growing in red and every column in green; SDL's
+    // software triangles sampled texels from far away along the quad's diagonal at these sizes.
+    struct Case {
+        const char* what;
+        int frameW, frameH;  // the design area is 720 x 1280
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"one to one, as headless screenshots draw", 720, 1280, false},
+        {"stretched unevenly", 1000, 1000, false},
+        {"mirrored left to right", 720, 1280, true},
+        {"shrunk", 360, 640, false},
+    };
+    const int kW = 720, kH = 1280;
+    std::vector<uint8_t> gradient(static_cast<size_t>(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = &gradient[(static_cast<size_t>(y) * kW + x) * 4];
+            p[0] = static_cast<uint8_t>(10 + x * 240 / (kW - 1));
+            p[1] = static_cast<uint8_t>(10 + y * 240 / (kH - 1));
+            p[2] = 0, p[3] = 255;
+        }
+    RefPtr<engine::Texture> texture = engine::Texture::createFromPixels(kW, kH, gradient);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto renderer = engine::SdlRenderer::createOffscreen(c.frameW, c.frameH, engine::Size(kW, kH));
+        ASSERT_TRUE(renderer);
+        RefPtr<engine::Sprite> sprite = engine::Sprite::createWithTexture(texture.get());
+        sprite->setPosition(kW / 2.0f, kH / 2.0f);
+        if (c.mirrored) sprite->setScale(-1, 1);
+        renderer->beginFrame(Color(0, 0, 0));
+        sprite->visit(renderer.get(), engine::Affine::identity(), 1.0f);
+        renderer->endFrame();
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer->readPixels(px, w, h));
+        auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * w + x) * 4]; };
+        int faults = 0;
+        std::string first;
+        auto fault = [&](const std::string& what) {
+            if (faults++ == 0) first = what;
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = at(x, y);
+                if (p[0] < 10 || p[1] < 10)
+                    fault("uncovered at " + std::to_string(x) + "," + std::to_string(y));
+                if (x > 0 && (c.mirrored ? p[0] > at(x - 1, y)[0] : p[0] < at(x - 1, y)[0]))
+                    fault("red turns back at " + std::to_string(x) + "," + std::to_string(y));
+                if (y > 0 && p[1] < at(x, y - 1)[1])
+                    fault("green turns back at " + std::to_string(x) + "," + std::to_string(y));
+            }
+        EXPECT_EQ(faults, 0) << "first: " << first;
+    }
+}
+
+TEST(SdlRendererTest, TurnedAndMirroredQuadsKeepEveryQuadrantInPlace) {
+    // The quadrants image at 3 pixels a texel, in each quarter-turn, mirrored or not: the centre of each
+    // quadrant lands where the transform puts it.
+    RefPtr<engine::Texture> texture = quadrants();
+    const Color colours[2][2] = {{Color(255, 255, 255), Color(0, 255, 0)},  // top row: left, right
+                                 {Color(0, 0, 0), Color(128, 128, 127)}};   // yellow at half over blue
+    for (int turn : {0, 90, 180, 270})
+        for (float mirror : {1.0f, -1.0f}) {
+            SCOPED_TRACE("turned " + std::to_string(turn) + (mirror < 0 ? ", mirrored" : ""));
+            auto renderer = engine::SdlRenderer::createOffscreen(100, 100, engine::Size(100, 100));
+            ASSERT_TRUE(renderer);
+            const engine::Affine world = engine::Affine::translation(50, 50) *
+                                         engine::Affine::rotationClockwise(static_cast<float>(turn)) *
+                                         engine::Affine::scaling(3 * mirror, 3) *
+                                         engine::Affine::translation(-10, -10);
+            renderer->beginFrame(Color(0, 0, 255));
+            renderer->drawTexture(texture.get(), engine::Rect(0, 0, 20, 20), world, 1, Color(255, 255, 255));
+            renderer->endFrame();
+            std::vector<uint8_t> px;
+            int w = 0, h = 0;
+            ASSERT_TRUE(renderer->readPixels(px, w, h));
+            for (int row = 0; row < 2; ++row)
+                for (int col = 0; col < 2; ++col) {
+                    // The quadrant's centre in the quad's space (y up), then in the frame (y down).
+                    const engine::Vec2 p = world.apply(engine::Vec2(5.0f + 10 * col, 15.0f - 10 * row));
+                    const int x = static_cast<int>(p.x), y = 100 - 1 - static_cast<int>(p.y);
+                    const uint8_t* got = &px[(static_cast<size_t>(y) * w + x) * 4];
+                    const Color& want = colours[row][col];
+                    EXPECT_TRUE(std::abs(got[0] - want.r) <= 2 && std::abs(got[1] - want.g) <= 2 &&
+                                std::abs(got[2] - want.b) <= 2)
+                        << "quadrant " << row << "," << col << ": got "
+                        << describe({got[0], got[1], got[2], got[3]});
+                }
+        }
 }
 
 TEST(SdlPlatformTest, TheLeftButtonIsTheTouchAndMinimisingSendsTheGameAway) {

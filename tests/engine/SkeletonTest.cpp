@@ -15,6 +15,10 @@
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonNode.h"
 
+#ifdef VANTREL_HAVE_SDL
+#include "engine/render/SdlRenderer.h"
+#endif
+
 using engine::Affine;
 using engine::RefPtr;
 using engine::SkeletonNode;
@@ -283,6 +287,85 @@ TEST_F(SkeletonTest, MixCrossFadesFromTheLastPose) {
     EXPECT_NEAR(scaleNow(), 1.0f, 1e-4);
 }
 
+TEST_F(SkeletonTest, BothAtlasLayoutsReadTheSameRegions) {
+    // One page (tests/fixtures/skeleton/atlas/page.png, 8x4) written in the packer's two layouts: a
+    // plain region, one stripped of its empty border, one packed turned, and three frames of one name
+    // listed out of order.
+    struct Expected {
+        const char* name;
+        int index;
+        engine::Rect rect;  // in the page
+        bool rotated;
+        engine::Size original;
+        Vec2 offset;
+    };
+    const Expected expected[] = {
+        {"plain", -1, engine::Rect(0, 0, 2, 2), false, engine::Size(2, 2), Vec2(0, 0)},
+        {"trimmed", -1, engine::Rect(2, 0, 2, 1), false, engine::Size(4, 3), Vec2(1, 1)},
+        {"turned", -1, engine::Rect(4, 0, 2, 3), true, engine::Size(3, 2), Vec2(0, 0)},
+        {"walk", 0, engine::Rect(0, 2, 1, 1), false, engine::Size(1, 1), Vec2(0, 0)},
+        {"walk", 1, engine::Rect(1, 2, 1, 1), false, engine::Size(1, 1), Vec2(0, 0)},
+        {"walk", 2, engine::Rect(2, 2, 1, 1), false, engine::Size(1, 1), Vec2(0, 0)},
+    };
+    for (const char* atlas : {"skeleton/atlas/classic.atlas", "skeleton/atlas/newer.atlas"}) {
+        SCOPED_TRACE(atlas);
+        auto data = engine::SkeletonData::load("skeleton/atlas/atlas.json", atlas);
+        ASSERT_TRUE(data->isValid()) << (logs.empty() ? "" : logs[0]);
+        for (const Expected& e : expected) {
+            SCOPED_TRACE(std::string(e.name) + " " + std::to_string(e.index));
+            const engine::SkeletonRegion* r = data->findRegion(e.name, e.index);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->rect.origin, e.rect.origin);
+            EXPECT_EQ(r->rect.size.width, e.rect.size.width);
+            EXPECT_EQ(r->rect.size.height, e.rect.size.height);
+            EXPECT_EQ(r->rotated, e.rotated);
+            EXPECT_EQ(r->original.width, e.original.width);
+            EXPECT_EQ(r->original.height, e.original.height);
+            EXPECT_EQ(r->offset, e.offset);
+        }
+        // By name alone, the first listed frame; all frames come by index.
+        EXPECT_EQ(data->findRegion("walk")->index, 0);
+        EXPECT_EQ(data->getSkins().at("walk").region->index, 0);
+        std::vector<int> order;
+        for (const engine::SkeletonRegion* r : data->findRegions("walk")) order.push_back(r->index);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(data->findRegion("walk", 3), nullptr);
+    }
+    EXPECT_TRUE(logs.empty()) << logs[0];
+}
+
+TEST_F(SkeletonTest, ARegionPackedTurnedDrawsUprightInBothLayouts) {
+#ifdef VANTREL_HAVE_SDL
+    // "turned" is 3x2 the right way up, each pixel its own colour; 10 pixels a texel, centred at (30, 20).
+    // Sampled at texel centres; linear filtering may shift a colour by a few steps, the colours lie 100
+    // apart.
+    auto colour = [](int u, int v) { return std::vector<int>{40 + 100 * u, 60 + 120 * v, 200}; };
+    for (const char* atlas : {"skeleton/atlas/classic.atlas", "skeleton/atlas/newer.atlas"}) {
+        SCOPED_TRACE(atlas);
+        auto renderer = engine::SdlRenderer::createOffscreen(60, 40, engine::Size(60, 40));
+        ASSERT_TRUE(renderer);
+        RefPtr<SkeletonNode> node = SkeletonNode::createWithFiles("skeleton/atlas/atlas.json", atlas, 10.0f);
+        ASSERT_TRUE(node->setSkin("turned"));
+        node->setPosition(30, 20);
+        renderer->beginFrame(engine::Color(0, 0, 0));
+        node->visit(renderer.get(), Affine::identity(), 1.0f);
+        renderer->endFrame();
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer->readPixels(px, w, h));
+        for (int u = 0; u < 3; ++u)
+            for (int v = 0; v < 2; ++v) {
+                const size_t i = (static_cast<size_t>(10 + 10 * v + 5) * w + 15 + 10 * u + 5) * 4;
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(px[i + k], colour(u, v)[k], 12)
+                        << "pixel " << u << "," << v << " channel " << k;
+            }
+    }
+#else
+    GTEST_SKIP() << "needs SDL";
+#endif
+}
+
 TEST_F(SkeletonTest, MissingOrMalformedFilesGiveOneLineAndAnInertNode) {
     const testsupport::TempDir tmp("skeleton");
     const std::string& dir = tmp.path();
@@ -322,6 +405,13 @@ TEST_F(SkeletonTest, MissingOrMalformedFilesGiveOneLineAndAnInertNode) {
          "outside"},
         {"bad numbers", goodJson.c_str(), "\np.png\nr\n  xy: a, 0\n  size: 2, 2\n", ".atlas", "xy"},
         {"region without size", goodJson.c_str(), "\np.png\nr\n  xy: 0, 0\n", ".atlas", "size"},
+        {"turned by a half", goodJson.c_str(), "\np.png\nr\n  rotate: 180\n  xy: 0, 0\n  size: 2, 2\n",
+         ".atlas", "turned"},
+        {"bounds of three numbers", goodJson.c_str(), "p.png\nr\nbounds:0,0,2\n", ".atlas", "bounds"},
+        {"a frame twice", goodJson.c_str(), "p.png\nr\nbounds:0,0,1,1\nindex:1\nr\nbounds:1,1,1,1\nindex:1\n",
+         ".atlas", "twice"},
+        {"turned region outside page", goodJson.c_str(),
+         "p.png\nr\nbounds:0,0,2,1\nrotate:true\nbounds:1,0,1,2\n", ".atlas", "outside"},
     };
     int n = 0;
     for (const Case& c : cases) {

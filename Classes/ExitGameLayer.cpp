@@ -1,0 +1,57 @@
+#include "ExitGameLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/scenefile/SceneReader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+
+using engine::ui::Widget;
+
+ExitGameLayer* ExitGameLayer::createLayer() {
+    return engine::createAndInit<ExitGameLayer>();
+}
+
+bool ExitGameLayer::init() {
+    if (!engine::Layer::init()) return false;
+    root_ = engine::ui::SceneReader::createNode(kSceneFile);
+    addChild(root_);
+    panel_ = dynamic_cast<engine::ui::Layout*>(root_->getChildByName("panel_all"));
+    if (!panel_) engine::log("%s: no panel panel_all", kSceneFile);
+    btnClose_ = engine::ui::findWidget<engine::ui::Button>(panel_, "btn_close");
+    btnNext_ = engine::ui::findWidget<engine::ui::Button>(panel_, "btn_next");
+    if (btnClose_)
+        btnClose_->addTouchEventListener(
+            [this](engine::Ref* s, Widget::TouchEventType t) { btnCloseCallback(s, t); });
+    else
+        engine::log("%s: no button btn_close", kSceneFile);
+    if (btnNext_)
+        btnNext_->addTouchEventListener(
+            [this](engine::Ref* s, Widget::TouchEventType t) { btnNextCallback(s, t); });
+    else
+        engine::log("%s: no button btn_next", kSceneFile);
+    setVisible(false);
+    return true;
+}
+
+void ExitGameLayer::showLayer() {
+    if (btnClose_) btnClose_->setEnabled(true);
+    if (btnNext_) btnNext_->setEnabled(true);
+    setVisible(true);
+    componetlayer::runShow(root_);
+}
+
+void ExitGameLayer::hideLayer() {
+    // No button acts while the dialog leaves.
+    if (btnClose_) btnClose_->setEnabled(false);
+    if (btnNext_) btnNext_->setEnabled(false);
+    componetlayer::runHide(root_, this);
+}
+
+void ExitGameLayer::btnCloseCallback(engine::Ref*, Widget::TouchEventType type) {
+    if (type == Widget::TouchEventType::ENDED) hideLayer();
+}
+
+void ExitGameLayer::btnNextCallback(engine::Ref*, Widget::TouchEventType type) {
+    if (type == Widget::TouchEventType::ENDED) engine::Director::getInstance()->end();
+}

@@ -1,0 +1,132 @@
+#include "LevelLayer.h"
+
+#include <algorithm>
+
+#include "ExitGameLayer.h"
+#include "LevelJsonFileLoader.h"
+#include "LevelsDataRecord.h"
+#include "StartLevelLayer.h"
+#include "engine/core/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/scenefile/SceneReader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+
+using engine::ui::ListView;
+using engine::ui::Widget;
+
+LevelLayer* LevelLayer::createLayer() {
+    return engine::createAndInit<LevelLayer>();
+}
+
+LevelLayer::~LevelLayer() {
+    if (startLevelLayer_) startLevelLayer_->release();
+    if (exitGameLayer_) exitGameLayer_->release();
+}
+
+bool LevelLayer::init() {
+    if (!engine::Layer::init()) return false;
+    root_ = engine::ui::SceneReader::createNode(kSceneFile);
+    addChild(root_);
+
+    panelBgm_ = dynamic_cast<engine::ui::Layout*>(root_->getChildByName("Panel_bgm"));
+    engine::Node* top = panelBgm_ ? panelBgm_->getChildByName("Panel_top") : nullptr;
+    btnBack_ = top ? dynamic_cast<engine::ui::Button*>(top->getChildByName("btn_back")) : nullptr;
+    if (btnBack_)
+        btnBack_->addTouchEventListener([this](engine::Ref* s, Widget::TouchEventType t) { exitGame(s, t); });
+    else
+        engine::log("%s: no button Panel_bgm/Panel_top/btn_back", kSceneFile);
+
+    listView_ = dynamic_cast<ListView*>(root_->getChildByName("lv_levels"));
+    if (!listView_) {
+        // The map cannot work without its list; an empty one keeps every caller's path the same.
+        engine::log("%s: no list view lv_levels", kSceneFile);
+        listView_ = ListView::create();
+        listView_->setName("lv_levels");
+        root_->addChild(listView_);
+    }
+    listView_->addEventListener(
+        [this](engine::Ref* s, ListView::EventType t) { selectItemEventCallback(s, t); });
+    listView_->addScrollViewEventListener(
+        [this](engine::Ref* s, ListView::ScrollEventType t) { selectItemScrollViewEventCallback(s, t); });
+    listView_->removeAllItems();
+
+    // The renderer has no clip rectangle, so rows scrolled past the list's top would be drawn over the
+    // top bar: the bar goes above the list, where it stays in the same place on the screen.
+    if (top && top->getParent() != root_) {
+        engine::Vec2 at =
+            root_->convertToNodeSpace(top->getParent()->convertToWorldSpace(top->getPosition()));
+        top->retain();
+        top->removeFromParentAndCleanup(false);
+        top->setPosition(at);
+        root_->addChild(top, listView_->getLocalZOrder() + 1);
+        top->release();
+    }
+
+    setVisible(false);
+
+    const float h = engine::Director::getInstance()->getVisibleSize().height;
+    startLevelLayer_ = StartLevelLayer::createLayer();
+    if (startLevelLayer_) {
+        startLevelLayer_->retain();
+        startLevelLayer_->setPosition(0, h);
+        addChild(startLevelLayer_);
+    }
+    exitGameLayer_ = ExitGameLayer::createLayer();
+    if (exitGameLayer_) {
+        exitGameLayer_->retain();
+        exitGameLayer_->setPosition(0, h);
+        addChild(exitGameLayer_, kExitDialogZOrder);
+    }
+    return true;
+}
+
+int LevelLayer::reloadLayerData() {
+    records_.clear();
+    listView_->removeAllItems();
+    for (int n = 1; n <= kLevelCount; ++n) {
+        PASS_LEVEL_DATA_RECORD locked;
+        locked.isNullData = true;
+        locked.levelId = n;
+        LevelsDataRecord* row = LevelsDataRecord::createLayout(locked);
+        row->setTouchEnabled(true);
+        listView_->pushBackCustomItem(row);
+    }
+    records_ = LevelDataUtils::getInstance()->getPassLevelRecordVector();
+    for (const auto& record : records_) {
+        // The store reads levels 1 to 55 only; anything else names no row.
+        auto* row =
+            dynamic_cast<LevelsDataRecord*>(listView_->getItem(static_cast<size_t>(record.levelId - 1)));
+        if (record.levelId >= 1 && row) row->setLevelData(record);
+    }
+    return static_cast<int>(records_.size());
+}
+
+void LevelLayer::exitGame(engine::Ref*, Widget::TouchEventType type) {
+    if (type != Widget::TouchEventType::ENDED) return;
+    if (exitGameLayer_) exitGameLayer_->showLayer();
+}
+
+void LevelLayer::selectItemEventCallback(engine::Ref*, ListView::EventType type) {
+    if (type != ListView::EventType::ON_SELECTED_ITEM_END) return;
+    const std::vector<PASS_LEVEL_DATA_RECORD> records =
+        LevelDataUtils::getInstance()->getPassLevelRecordVector();
+    const long passed = static_cast<long>(records.size());
+    const long index = listView_->getCurSelectedIndex();
+    if (index < 0) return;
+    const int level = static_cast<int>(index) + 1;
+    levelData_.reset(LevelJsonFileLoader::getInstance()->getJsonData(level));
+    // Levels are passed in order, so the first levels up to one past the count are the passed ones and
+    // the next. A store with gaps (an edited settings file) still opens every level it shows as passed.
+    const bool isPassed =
+        std::any_of(records.begin(), records.end(),
+                    [level](const PASS_LEVEL_DATA_RECORD& r) { return r.levelId == level; });
+    if (index > passed && !isPassed) return;
+    // The start dialog fills itself from the record; without one (the loader has logged the file and
+    // its fault) there is nothing to show.
+    if (!levelData_ || !startLevelLayer_) return;
+    startLevelLayer_->reloadLayerData(levelData_.get());
+    startLevelLayer_->showLayer();
+}
+
+void LevelLayer::selectItemScrollViewEventCallback(engine::Ref*, ListView::ScrollEventType) {}

@@ -1,0 +1,46 @@
+#include "SceneShow.h"
+
+#include "UiDump.h"
+#include "engine/core/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/FileUtils.h"
+#include "engine/scene/Scene.h"
+#include "engine/scenefile/ActionTimeline.h"
+#include "engine/scenefile/SceneReader.h"
+
+bool SceneShow::onLaunch() {
+    auto* director = engine::Director::getInstance();
+    engine::View* view = director->getView();
+    if (!view) {
+        view = engine::View::createWithRect("Vantrel", engine::Rect(0, 0, 720, 1280), 1.0f);
+        director->setView(view);
+    }
+    // The game's own view, so the scene looks as it does in the game.
+    view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::ExactFit);
+    view->setFrameZoomFactor(0.6f);
+    auto* files = engine::FileUtils::getInstance();
+    files->addSearchPath("CSBFILE");
+    if (!files->isFileExist(file_)) {
+        engine::log("scene: %s: no such scene file", file_.c_str());
+        return false;
+    }
+    engine::Scene* scene = engine::Scene::create();
+    engine::Layer* layer = engine::Layer::create();
+    nameDumpLayer(layer, file_.substr(file_.rfind('/') + 1));
+    engine::Node* root = engine::ui::SceneReader::createNode(file_);
+    layer->addChild(root);
+    engine::ui::ActionTimeline* timeline = engine::ui::SceneReader::createTimeline(file_);
+    root->runAction(timeline);
+    timeline->gotoFrameAndPlay(0, false);
+    scene->addChild(layer);
+    director->runWithScene(scene);
+    return true;
+}
+
+void SceneShow::onEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+}
+
+void SceneShow::onEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Options.h"
+
+// vantrel sim: plays the levels' games (each in a process of its own, --jobs at a time), prints progress
+// on standard error and writes the report and the chart. Returns the exit code.
+int runSim(const Options& opts);
+// vantrel sim merge A.json B.json ... --out all.json [--chart chart.png]: joins the reports of shards.
+// `args` are the words after "merge".
+int runSimMerge(int argc, char** argv);

@@ -1,0 +1,63 @@
+// A level started headless for the benchmarks, as the runner starts one with --level.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "BoardDump.h"
+#include "DBSystem.h"
+#include "GameRunner.h"
+#include "VantrelApp.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/TouchDispatcher.h"
+
+namespace bench {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+struct Game {
+    VantrelApp app;
+    std::string dataDir;
+    explicit Game(int level) {
+        char dir[] = "/tmp/vantrel-bench-XXXXXX";
+        dataDir = ::mkdtemp(dir) ? dir : "/tmp";
+        Options opts;
+        opts.assets = VANTREL_ASSETS;
+        opts.dataDir = dataDir;
+        opts.seed = 3;
+        engine::setLogToStderr(false);
+        prepareEngine(opts, true);
+        app.onLaunch();
+        startLevelDirectly(level);
+    }
+    ~Game() {
+        DBSystem::getInstance()->running = false;
+        shutdownGame();
+        if (dataDir != "/tmp") std::filesystem::remove_all(dataDir);
+    }
+    // Steps until the board has been still for a few frames.
+    void settle() {
+        int still = 0;
+        for (int i = 0; i < 2000 && still < 3; ++i) {
+            engine::Director::getInstance()->step(kStep);
+            still = boardIsStill() ? still + 1 : 0;
+        }
+    }
+    // A random swap of two neighbouring pieces (it may or may not match).
+    void randomSwap() {
+        auto* db = DBSystem::getInstance();
+        int r = static_cast<int>(engine::randomFloat01() * (db->rows - 1));
+        int c = static_cast<int>(engine::randomFloat01() * (db->cols - 1));
+        bool down = engine::randomFloat01() < 0.5f;
+        auto* t = engine::TouchDispatcher::getInstance();
+        t->touchBegan(db->getPosByRowCol(r, c));
+        t->touchMoved(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
+        t->touchEnded(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
+    }
+};
+
+}  // namespace bench

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs the level simulator as shards on many machines with GNU parallel and merges what comes back.
+#
+#   scripts/sim-cluster.sh [--shards N] [--sshloginfile FILE] [--bin PATH] [--out all.json]
+#                          [--chart chart.png] [-- SIM OPTIONS...]
+#
+#   --shards N          slices of the run (default: 4 x the local cores)
+#   --sshloginfile F    GNU parallel's list of machines; without it every shard runs on this host.
+#                       Each machine needs the binary and the assets at the same paths as here.
+#   --bin PATH          the vantrel binary (default: build/vantrel)
+#   --out FILE          merged report (default: sim-report.json)
+#   --chart FILE        chart of the merged report
+#   SIM OPTIONS         passed to every shard: --levels, --games, --bot, --seed (not --shard, --out)
+#
+# Each shard writes its report to standard output, which parallel carries back to this host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+shards=$(( $(nproc) * 4 ))
+login=""
+bin="$PWD/build/vantrel"
+out="sim-report.json"
+chart=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --shards) shards=$2; shift 2 ;;
+        --sshloginfile) login=$2; shift 2 ;;
+        --bin) bin=$(realpath "$2"); shift 2 ;;
+        --out) out=$2; shift 2 ;;
+        --chart) chart=$2; shift 2 ;;
+        --) shift; break ;;
+        *) echo "sim-cluster: unknown option $1" >&2; exit 2 ;;
+    esac
+done
+case "$shards" in '' | *[!0-9]* | 0) echo "sim-cluster: --shards needs a whole number >= 1" >&2; exit 2 ;; esac
+[ -x "$bin" ] || { echo "sim-cluster: no binary at $bin (run scripts/setup.sh)" >&2; exit 2; }
+
+if ! command -v parallel >/dev/null; then
+    echo "sim-cluster: installing GNU parallel"
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq parallel >/dev/null
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-cluster-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+assets=$(realpath assets)
+
+where=(--sshlogin :)
+[ -n "$login" ] && where=(--sshloginfile "$login")
+# One shard per job slot; a failed shard fails the run rather than leaving a hole in the report.
+quoted=$(printf ' %q' "$@")
+if ! seq 1 "$shards" | parallel --will-cite --halt now,fail=1 "${where[@]}" --results "$work/shards" \
+    "$bin sim --assets $assets --shard {}/$shards --out -$quoted" >/dev/null; then
+    # The shards' own messages say why.
+    find "$work/shards" -name stderr -exec grep -h '^vantrel:' {} + | sort -u >&2 || true
+    exit 1
+fi
+
+merge=(sim merge)
+for k in $(seq 1 "$shards"); do
+    f=$(find "$work/shards" -path "*/$k/stdout" -print -quit)
+    [ -s "$f" ] || { echo "sim-cluster: shard $k/$shards sent no report" >&2; exit 1; }
+    cp "$f" "$work/shard-$k.json"
+    merge+=("$work/shard-$k.json")
+done
+merge+=(--out "$out")
+[ -n "$chart" ] && merge+=(--chart "$chart")
+"$bin" "${merge[@]}"
+echo "sim-cluster: $shards shards merged into $out"

@@ -1,0 +1,100 @@
+// The game's music rules: the first-run setting, the level start, and the application's life cycle,
+// on the shipped music file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AudioSystem.h"
+#include "TestSupport.h"
+#include "engine/runtime/AudioPlayer.h"
+#include "engine/runtime/FileUtils.h"
+#include "engine/runtime/SettingsStore.h"
+
+namespace fs = std::filesystem;
+using engine::AudioPlayer;
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::SettingsStore::setDirectory(dir_);
+        engine::FileUtils::getInstance()->setAssetRoot(VANTREL_ASSETS);
+        player_->setBackend(nullptr);
+        AudioPlayer::setObserver([this](const char* what, const std::string& file) {
+            changes_.push_back(std::string(what) + " " + file);
+        });
+    }
+    void TearDown() override {
+        AudioPlayer::setObserver(nullptr);
+        player_->resetState();
+    }
+    engine::SettingsStore* store() { return engine::SettingsStore::getInstance(); }
+    // As after a restart of the game: the store reads its file anew.
+    void restart() {
+        store()->flush();
+        engine::SettingsStore::setDirectory(dir_);
+    }
+
+    testsupport::TempDir tmp_{"audio-rules"};
+    const std::string dir_ = tmp_.path();
+    AudioSystem* audio_ = AudioSystem::getInstance();
+    AudioPlayer* player_ = AudioPlayer::getInstance();
+    std::vector<std::string> changes_;
+};
+
+TEST_F(AudioTest, FirstRunSwitchesMusicOnOnceAndLaterRunsKeepThePlayersChoice) {
+    audio_->settleFirstRunMusic();
+    EXPECT_FALSE(store()->getBoolForKey("FIRSTSETMUSIC", true));
+    EXPECT_TRUE(store()->getBoolForKey("BGMMUSICONOFF", false));
+    audio_->playMusicIfOn();
+    EXPECT_EQ(changes_, std::vector<std::string>{"play Audio/bgmMusic.wma"});
+    // The named container is not shipped; its converted sibling plays.
+    EXPECT_EQ(fs::path(player_->currentFullPath()).filename(), "bgmMusic.ogg");
+    EXPECT_TRUE(player_->isLooping());
+
+    audio_->setMusicOn(false);  // the pause dialog's box
+    restart();
+    audio_->settleFirstRunMusic();
+    EXPECT_FALSE(audio_->isMusicOn());
+    player_->resetState();
+    changes_.clear();
+    audio_->playMusicIfOn();
+    EXPECT_TRUE(changes_.empty());
+    EXPECT_FALSE(player_->isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioTest, BackgroundAndForegroundResumeOnlyMusicThatWasPlaying) {
+    struct Case {
+        const char* name;
+        bool playing, switchedOff;
+        std::vector<std::string> changes;
+        bool playingAfter;
+    };
+    const Case cases[] = {
+        {"playing", true, false, {"pause Audio/bgmMusic.wma", "resume Audio/bgmMusic.wma"}, true},
+        {"switched off", true, true, {}, false},  // stays paused, as the box says
+        {"stopped", false, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        store()->setBoolForKey("BGMMUSICONOFF", true);
+        player_->resetState();
+        if (c.playing) audio_->playMusicIfOn();
+        if (c.switchedOff) audio_->setMusicOn(false);
+        changes_.clear();
+        audio_->enterBackground();
+        EXPECT_FALSE(player_->isBackgroundMusicPlaying()) << c.name;
+        audio_->enterForeground();
+        EXPECT_EQ(changes_, c.changes) << c.name;
+        EXPECT_EQ(player_->isBackgroundMusicPlaying(), c.playingAfter) << c.name;
+    }
+}
+
+TEST_F(AudioTest, LeavingALevelStopsTheTrack) {
+    store()->setBoolForKey("BGMMUSICONOFF", true);
+    audio_->playMusicIfOn();
+    audio_->stopMusic();
+    EXPECT_FALSE(player_->isBackgroundMusicPlaying());
+    EXPECT_FALSE(player_->isBackgroundMusicPaused());
+    EXPECT_EQ(changes_.back(), "stop Audio/bgmMusic.wma");
+}

@@ -1,0 +1,165 @@
+// The screen-flow layer in process on the shipped screens: its children as it makes them, and the
+// handlers whose effect the binary's dump does not show (deferred win dialog, lose types, an unreadable
+// next level).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "DBSystem.h"
+#include "EntityManager.h"
+#include "GUISystem.h"
+#include "GameEvents.h"
+#include "GameHarness.h"
+#include "GameLayer.h"
+#include "GameRunner.h"
+#include "GoogleWinLayer.h"
+#include "LevelJsonFileLoader.h"
+#include "LevelLayer.h"
+#include "LoseLayer.h"
+#include "MainLayer.h"
+#include "MainMovesTopToolLayer.h"
+#include "PlayerToolsLayer.h"
+#include "PuasedLayer.h"
+#include "TargetMaskLayer.h"
+#include "e2e/BinaryRun.h"
+#include "engine/core/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/ui/UI.h"
+
+namespace {
+
+std::string fixtureLevel(const std::string& name) {
+    return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json";
+}
+
+class ScreenFlowTest : public ::testing::Test {
+protected:
+    static GameAssets* assets;
+    static void SetUpTestSuite() {
+        assets = new GameAssets({{1, fixtureLevel("flow_win")}, {2, fixtureLevel("flow_broken")}});
+    }
+    static void TearDownTestSuite() {
+        delete assets;
+        assets = nullptr;
+    }
+    void SetUp() override { game = std::make_unique<GameHarness>(assets->root()); }
+    void TearDown() override { game.reset(); }
+
+    static GUISystem* gui() { return runningGUISystem(); }
+    static void play(int level) {
+        GameEvents::postRecord(GameEvents::kGamePlay, LevelJsonFileLoader::getInstance()->getJsonData(level));
+    }
+
+    std::unique_ptr<GameHarness> game;
+};
+GameAssets* ScreenFlowTest::assets = nullptr;
+
+TEST_F(ScreenFlowTest, ChildrenShareOneZOrderSpaceAndOnlyTheStartScreenShows) {
+    ASSERT_NE(gui(), nullptr);
+    game->step(1);  // the autorelease pool drains
+    const float top = engine::Director::getInstance()->getVisibleSize().height;
+    struct Child {
+        const char* name;
+        const engine::Node* node;
+        int z;
+        bool visible;
+        bool retained;  // held by the screen flow beside its parent
+        float y;
+    } children[] = {
+        {"start screen", gui()->getMainLayer(), 0, true, false, 0},
+        {"game layer", gui()->getGameLayer(), 0, false, false, 0},
+        {"level map", gui()->getLevelLayer(), 0, false, false, 0},
+        {"goal intro", gui()->getTargetMaskLayer(), 3008, false, false, 0},
+        {"pause dialog", gui()->getPuasedLayer(), 3888, false, false, 0},
+        {"booster bar", gui()->getPlayerToolsLayer(), 2988, false, true, 0},
+        {"HUD", gui()->getTopToolLayer(), 0, false, false, 0},
+        {"lose dialog", gui()->getLoseLayer(), 3009, false, true, top},
+        {"win dialog", gui()->getWinLayer(), 3010, false, true, top},
+    };
+    size_t index = 0;
+    for (const Child& c : children) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.node, nullptr);
+        EXPECT_EQ(c.node->getParent(), gui());
+        EXPECT_EQ(c.node->getLocalZOrder(), c.z);
+        EXPECT_EQ(c.node->isVisible(), c.visible);
+        EXPECT_EQ(c.node->getReferenceCount(), c.retained ? 2u : 1u);
+        EXPECT_FLOAT_EQ(c.node->getPosition().y, c.y);
+        EXPECT_FLOAT_EQ(c.node->getPosition().x, 0);
+        // In the order of creation among equal z-orders: start screen, game layer, level map, HUD.
+        if (c.z == 0) {
+            auto& kids = gui()->getChildren();
+            size_t at = std::find(kids.begin(), kids.end(), c.node) - kids.begin();
+            EXPECT_GE(at, index);
+            index = at;
+        }
+    }
+}
+
+TEST_F(ScreenFlowTest, TheWinDialogIsFilledAtTheNextActionStepNotDuringTheEvent) {
+    play(1);
+    LevelJsonData* record = LevelJsonFileLoader::getInstance()->getJsonData(1);
+    record->setTotalScore(4321);
+    auto* score = engine::ui::findWidget<engine::ui::TextBMFont>(gui()->getWinLayer(), "text_you_score");
+    ASSERT_NE(score, nullptr);
+    const std::string before = score->getString();
+    GameEvents::postRecord(GameEvents::kEnterWinLayer, record);
+    EXPECT_FALSE(gui()->getWinLayer()->isVisible());
+    EXPECT_EQ(score->getString(), before);
+    game->step(1);
+    EXPECT_TRUE(gui()->getWinLayer()->isVisible());
+    game->step(120);  // the count-up ends
+    EXPECT_EQ(score->getString(), "4321");
+}
+
+TEST_F(ScreenFlowTest, ALosePayloadOtherThanOneOpensTheTimedLoseDialog) {
+    struct Case {
+        const char* why;
+        std::function<void()> post;
+        bool moves;
+    } cases[] = {
+        {"1: a moves level", [] { GameEvents::postInteger(GameEvents::kEnterLoseLayer, 1); }, true},
+        {"2: a timed level", [] { GameEvents::postInteger(GameEvents::kEnterLoseLayer, 2); }, false},
+        {"an unknown type", [] { GameEvents::postInteger(GameEvents::kEnterLoseLayer, 7); }, false},
+        {"no payload", [] { GameEvents::post(GameEvents::kEnterLoseLayer); }, false},
+    };
+    play(1);
+    LoseLayer* lose = gui()->getLoseLayer();
+    auto* movesText = engine::ui::findWidget<engine::ui::Text>(lose, "textMovesLose");
+    auto* timesText = engine::ui::findWidget<engine::ui::Text>(lose, "textTimesLose");
+    ASSERT_TRUE(movesText && timesText);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        c.post();
+        EXPECT_TRUE(lose->isVisible());
+        EXPECT_EQ(movesText->isVisible(), c.moves);
+        EXPECT_EQ(timesText->isVisible(), !c.moves);
+        GameEvents::post(GameEvents::kCloseLoseLayer);
+        game->step(60);
+        EXPECT_FALSE(lose->isVisible());
+    }
+}
+
+TEST_F(ScreenFlowTest, ANextLevelThatCannotBeReadLeavesForTheMapInsteadOfStartingNothing) {
+    std::vector<std::string> logs;
+    engine::setLogSink([&](const std::string& line) { logs.push_back(line); });
+    play(1);
+    ASSERT_TRUE(DBSystem::getInstance()->running);
+    GameEvents::postRecord(GameEvents::kLoadNextLevel, LevelJsonFileLoader::getInstance()->getJsonData(1));
+    engine::setLogSink(nullptr);
+
+    int named = 0;
+    for (const auto& line : logs) named += line.find("Level/2.json") != std::string::npos;
+    EXPECT_EQ(named, 1);
+    EXPECT_FALSE(DBSystem::getInstance()->running);
+    EXPECT_EQ(Lumo::EntityManager::getEntityManager()->getEntitySize(), 0);
+    EXPECT_TRUE(gui()->getLevelLayer()->isVisible());
+    EXPECT_FALSE(gui()->getTopToolLayer()->isVisible());
+    game->step(60);
+    EXPECT_FALSE(gui()->getWinLayer()->isVisible());
+}
+
+}  // namespace
