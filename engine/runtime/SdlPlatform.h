@@ -52,6 +52,7 @@ public:
     bool translate(const SDL_Event& event, Input& input);
     bool isClosed() const { return closed_; }
     bool isInBackground() const { return background_; }
+    SDL_Window* window() const { return window_; }
 
     // The longest step one frame gets: a long stall (a dragged window, a debugger) must not pass as
     // one giant step.
