@@ -91,8 +91,9 @@ std::vector<TouchListener*> TouchDispatcher::orderedListeners() const {
 }
 
 void TouchDispatcher::touchBegan(const Vec2& location) {
-    if (observer_) observer_(Phase::Began, location);
+    // The cancel of a held touch is seen first, so that a replay of what was seen does the same.
     if (touching_) touchCancelled();
+    if (observer_) observer_(Phase::Began, location);
     touching_ = true;
     touch_.start_ = touch_.previous_ = touch_.location_ = location;
     claimed_.clear();
