@@ -164,16 +164,16 @@ namespace {
 // screenshot and the dump, then the orderly shutdown.
 int run(const Options& opts, engine::Platform& platform) {
     // --seconds in a window is measured time; elsewhere it is frames of 1/60 s.
-    const bool wallClock = platform.usesWallClock();
+    const bool measured = platform.measuresSteps();
     long limit = opts.frames;
-    if (limit < 0 && opts.seconds >= 0 && !wallClock) limit = static_cast<long>(opts.seconds * 60.0 + 0.5);
+    if (limit < 0 && opts.seconds >= 0 && !measured) limit = static_cast<long>(opts.seconds * 60.0 + 0.5);
     if (limit >= 0 && opts.screenshotAt > limit) {
         std::fprintf(stderr, "vantrel: --at %ld is after the last frame of the run (%ld)\n",
                      opts.screenshotAt, limit);
         return 2;
     }
     const bool untilClosed = platform.runsUntilClosed();
-    prepareEngine(opts, !wallClock);
+    prepareEngine(opts, !platform.usesWallClock());
     Trace trace;
     if (!trace.open(opts.trace)) {
         std::fprintf(stderr, "vantrel: cannot write the trace %s\n", opts.trace.c_str());
@@ -229,7 +229,7 @@ int run(const Options& opts, engine::Platform& platform) {
         // Without --frames a window stays until it is closed, a headless run until its script ends.
         const bool over = limit >= 0 ? frame >= limit : status == ScriptRunner::Status::Done && !untilClosed;
         if (over && !screenshot.waitsFor(frame)) break;
-        if (wallClock && opts.seconds >= 0 && elapsed >= opts.seconds) break;
+        if (measured && opts.seconds >= 0 && elapsed >= opts.seconds) break;
         if (director->isEnded()) break;
         float dt = 0;
         if (!platform.beginFrame(app, dt)) break;

@@ -182,6 +182,7 @@ public:
     }
     bool runsUntilClosed() const override { return inner_->runsUntilClosed(); }
     bool usesWallClock() const override { return false; }
+    bool measuresSteps() const override { return inner_->measuresSteps(); }
     void setLiveInput(bool on) override { inner_->setLiveInput(on); }
 
 private:
@@ -270,6 +271,7 @@ public:
     void close() override { inner_->close(); }
     bool runsUntilClosed() const override { return true; }
     bool usesWallClock() const override { return false; }
+    bool measuresSteps() const override { return false; }
 
 private:
     std::unique_ptr<Platform> inner_;

@@ -39,6 +39,9 @@ public:
     // True when the game's clock is the wall clock; false when it is virtual time (the seed plus the
     // steps), as in every run that must come out the same again.
     virtual bool usesWallClock() const { return runsUntilClosed(); }
+    // True when the steps are measured time (a window), so that a run of S seconds is a sum of steps,
+    // not a number of frames.
+    virtual bool measuresSteps() const { return runsUntilClosed(); }
     // Off: the player's touches and life-cycle input are dropped (a replay feeds its own); closing the
     // window still ends the run.
     virtual void setLiveInput(bool) {}
