@@ -1,13 +1,24 @@
 #include "NumberChangeUtils.h"
 
-#include <string>
+#include <cmath>
+#include <cstdio>
 
 #include "engine/ui/TextBMFont.h"
 
 namespace {
-void show(engine::Node* target, int value) {
-    if (auto* label = dynamic_cast<engine::ui::TextBMFont*>(target)) label->setString(std::to_string(value));
+
+engine::ui::TextBMFont* asLabel(engine::Node* target) {
+    return dynamic_cast<engine::ui::TextBMFont*>(target);
 }
+
+void show(engine::Node* target, int value) {
+    if (auto* label = asLabel(target)) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%i", value);
+        label->setString(text);
+    }
+}
+
 }  // namespace
 
 NumberChangeUtils* NumberChangeUtils::createUtils(float duration, int from, int to) {
@@ -21,6 +32,7 @@ NumberChangeUtils* NumberChangeUtils::createUtils(float duration, int from, int 
 }
 
 bool NumberChangeUtils::initWithDuration(float duration, int from, int to) {
+    if (std::isnan(duration)) return false;
     duration_ = duration < 0 ? 0 : duration;
     from_ = from;
     to_ = to;
@@ -33,9 +45,8 @@ void NumberChangeUtils::startWithTarget(engine::Node* target) {
 }
 
 void NumberChangeUtils::update(float t) {
-    // The end is shown exactly: a float cannot hold every large score, so t = 1 does not go through it.
     if (t >= 1) {
-        show(target_, to_);
+        show(target_, to_);  // exact: a float cannot hold every large score
         return;
     }
     const float value = static_cast<float>(from_) + (static_cast<float>(to_) - static_cast<float>(from_)) * t;

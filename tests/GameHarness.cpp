@@ -98,7 +98,8 @@ std::string GameHarness::makeAssetRoot(const std::map<int, std::string>& levels,
     testsupport::TempDir dir("assets");
     std::string root = dir.path();
     const std::string shipped = VANTREL_ASSETS;
-    for (const char* sub : {"OBJ", "SUB", "FX", "start_page_interface_images"}) {
+    for (const char* sub : {"OBJ", "SUB", "FX", "start_page_interface_images", "CSBFILE", "fonts",
+                            "ui_images", "main_top_tool_bar_interface_images", "levels_interface_images"}) {
         std::string from = shipped + "/" + sub, to = root + "/" + sub;
         if (::symlink(from.c_str(), to.c_str()) != 0) throw std::runtime_error("symlink " + to);
     }

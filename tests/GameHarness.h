@@ -40,7 +40,8 @@ public:
         std::string payload;  // "" none, decimal integer, or the text
     };
 
-    // An asset root made of the shipped assets with the given level files in place of Level/.
+    // An asset root made of the shipped assets (board art, scene files, fonts and screen images) with the
+    // given level files in place of Level/.
     // levels: level number -> path of a level JSON file.
     // csv: table file name (e.g. "GameObj.csv") -> path of a fixture table used instead of the shipped one.
     // The same arguments give the same root, built once; every root is removed when the program ends.

@@ -23,10 +23,11 @@ void FileUtils::setAssetRoot(const std::string& dir) {
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
-    std::string full = (!path.empty() && path[0] == '/') ? path : joinPath(root_, path);
+    // A relative path stays relative, so that it follows a later change of the root: a path made from an
+    // old root would find that root's files first.
     for (const auto& p : searchPaths_)
-        if (p == full) return;
-    searchPaths_.push_back(full);
+        if (p == path) return;
+    searchPaths_.push_back(path);
 }
 
 bool FileUtils::isRegularFile(const std::string& path) {
@@ -38,7 +39,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
     if (name[0] == '/') return isRegularFile(name) ? name : "";
     for (const auto& dir : searchPaths_) {
-        std::string p = joinPath(dir, name);
+        std::string p = joinPath(dir[0] == '/' ? dir : joinPath(root_, dir), name);
         if (isRegularFile(p)) return p;
     }
     std::string p = joinPath(root_, name);

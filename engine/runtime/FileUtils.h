@@ -13,7 +13,7 @@ public:
 
     void setAssetRoot(const std::string& dir);
     const std::string& getAssetRoot() const { return root_; }
-    // A relative path is taken inside the asset root.
+    // A relative path is taken inside the asset root, also after the root changes.
     void addSearchPath(const std::string& path);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 

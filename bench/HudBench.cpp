@@ -1,0 +1,115 @@
+// Frames of a running level with its HUD: the board's work, the HUD's checks, clock and counting actions,
+// the level end and its bonus, without drawing.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "BoardDump.h"
+#include "DBSystem.h"
+#include "GUISystem.h"
+#include "GameEvents.h"
+#include "GameRunner.h"
+#include "LevelJsonData.h"
+#include "LevelJsonFileLoader.h"
+#include "MainMovesTopToolLayer.h"
+#include "VantrelApp.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/TouchDispatcher.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// A level played with random swaps, the HUD loaded as the screen flow loads it; a level that ends (won
+// after its bonus, or lost) starts again, so every frame has a level running.
+struct HudGame {
+    VantrelApp app;
+    engine::RefPtr<LevelJsonData> level;
+    MainMovesTopToolLayer* hud = nullptr;
+    bool ended = false;
+    int levelEnds = 0;
+
+    explicit HudGame(int n) {
+        char dir[] = "/tmp/vantrel-bench-XXXXXX";
+        Options opts;
+        opts.assets = VANTREL_ASSETS;
+        opts.dataDir = ::mkdtemp(dir);
+        opts.seed = 3;
+        engine::setLogToStderr(false);
+        prepareEngine(opts, true);
+        app.onLaunch();
+        startLevelDirectly(n);
+        level.reset(LevelJsonFileLoader::getInstance()->getJsonData(n));
+        hud = MainMovesTopToolLayer::createLayer();
+        runningGUISystem()->addChild(hud, 0);
+        hud->setVisible(true);
+        hud->reloadLayerData(level.get());
+        engine::NotificationCenter::getInstance()->addObserver(
+            this, GameEvents::kEnterWinLayer, [this](const engine::Payload&) { ended = true; });
+        engine::NotificationCenter::getInstance()->addObserver(
+            this, GameEvents::kEnterLoseLayer, [this](const engine::Payload&) { ended = true; });
+    }
+    ~HudGame() {
+        engine::NotificationCenter::getInstance()->removeAllObservers(this);
+        DBSystem::getInstance()->running = false;
+        shutdownGame();
+    }
+    void randomSwap() {
+        auto* db = DBSystem::getInstance();
+        int r = static_cast<int>(engine::randomFloat01() * (db->rows - 1));
+        int c = static_cast<int>(engine::randomFloat01() * (db->cols - 1));
+        bool down = engine::randomFloat01() < 0.5f;
+        auto* t = engine::TouchDispatcher::getInstance();
+        t->touchBegan(db->getPosByRowCol(r, c));
+        t->touchMoved(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
+        t->touchEnded(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
+    }
+    void frame() {
+        if (ended) {
+            ended = false;
+            ++levelEnds;
+            hud->reloadLayerData(level.get());
+        }
+        if (boardIsStill()) randomSwap();
+        engine::Director::getInstance()->step(kStep);
+    }
+};
+
+// Median and 99th percentile of single frames.
+void BM_FrameTimesWithHud(benchmark::State& state) {
+    HudGame game(3);
+    std::vector<double> micros;
+    micros.reserve(8192);
+    for (auto _ : state) {
+        micros.clear();
+        for (int f = 0; f < 6000; ++f) {
+            const auto t0 = std::chrono::steady_clock::now();
+            game.frame();
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+    state.counters["level_ends"] = game.levelEnds;
+}
+BENCHMARK(BM_FrameTimesWithHud)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Score events as a cascade posts them: each starts a counting action on the score labels.
+void BM_ScoreEvent(benchmark::State& state) {
+    HudGame game(3);
+    auto* director = engine::Director::getInstance();
+    for (auto _ : state) {
+        GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, 60);
+        director->step(kStep);
+    }
+}
+BENCHMARK(BM_ScoreEvent);
+
+}  // namespace
