@@ -217,6 +217,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         return error = "--replay plays the recorded input: give no --script with it", false;
     if (o.screenshotAt >= 0 && o.screenshot.empty()) return error = "--at needs --screenshot", false;
     if (!o.scene.empty() && o.level > 0) return error = "give --scene or --level, not both", false;
+    // A recording holds the game's input, not which scene was shown alone.
+    if (!o.scene.empty() && (!o.record.empty() || !o.replay.empty()))
+        return error = "--record and --replay run the game, not a --scene", false;
     // A folder without the piece table would start a game with no kinds at all.
     if (!o.assets.empty()) {
         if (!isDir(o.assets)) return error = "--assets " + o.assets + " is not a folder", false;

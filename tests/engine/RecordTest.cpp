@@ -221,4 +221,6 @@ TEST(RecordingTest, BadRecordingsAndOptionsStopTheRun) {
     testsupport::writeFile(tmp / "s.txt", "wait-idle\n");
     EXPECT_EQ(run("--replay '" + tmp / "bad.rec" + "' --script '" + tmp / "s.txt" + "'", &out), "2");
     EXPECT_NE(out.find("--replay"), std::string::npos) << out;
+    EXPECT_EQ(run("--replay '" + tmp / "bad.rec" + "' --scene winLayer.csb", &out), "2");
+    EXPECT_NE(out.find("--scene"), std::string::npos) << out;
 }
