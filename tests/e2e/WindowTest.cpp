@@ -105,3 +105,15 @@ TEST_F(WindowTest, SecondsEndAWindowRunOnMeasuredTime) {
     EXPECT_LT(total, 1.0 + 1.0 / 15.0 + 1e-6);
     EXPECT_GT(steps, 1);
 }
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheRunWithTheSettingsOnDisk) {
+    // SDL turns a terminate signal into the same quit as the window's close button.
+    const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1024x1400x24' sh -c '" +
+                            std::string(VANTREL_BINARY) + " --assets \"" + assets.root() +
+                            "\" --data-dir \"" + tmp / "d" +
+                            "\" & pid=$!; sleep 2; kill -TERM $pid; wait $pid' 2>&1";
+    std::string out;
+    ASSERT_EQ(testsupport::runCommand(cmd, &out), 0) << out;
+    const std::string settings = testsupport::readFile(tmp / "d/settings.json");
+    EXPECT_NE(settings.find("\"FIRSTSETMUSIC\":false"), std::string::npos) << settings;
+}
