@@ -48,7 +48,9 @@ bool toFloat(const std::string& s, float& out) {
     char* end = nullptr;
     errno = 0;
     out = std::strtof(s.c_str(), &end);
-    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
+    // A value too small for a normal float comes back as the nearest one (ERANGE); only too large fails.
+    const bool range = errno == 0 || (errno == ERANGE && std::fabs(out) < 1.0f);
+    return range && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 bool toWhole(const std::string& s, unsigned long long max, unsigned long long& out) {

@@ -83,6 +83,7 @@ TEST(RecordingTest, MalformedRecordingsNameTheFileAndLine) {
         {"4", head + "step 2\n", "0 to 1 seconds"},
         {"4", head + "step -0.01\n", "0 to 1 seconds"},
         {"4", head + "up 5e7 0\n", "far off the screen"},
+        {"4", head + "up 1e39 0\n", "'1e39' is not a number"},  // beyond a float
         {"5", head + "step 0.01\nseed 4\n", "'seed' after the first input"},
         {"3", "vantrel-record 1\nseed 3\nlevel -1\n", "level number"},
         {"2", "vantrel-record 1\nseed 99999999999999999999\n", "whole number"},
@@ -99,10 +100,12 @@ TEST(RecordingTest, MalformedRecordingsNameTheFileAndLine) {
     std::string error;
     EXPECT_FALSE(r.parse("\n# nothing\n", "empty.txt", error));
     EXPECT_EQ(error, "empty.txt: empty, not a recording");
-    EXPECT_TRUE(r.parse(head + "\r\n# ok\ndown 1 2\nstep 0\nend\n", "rec.txt", error)) << error;
+    // CR line ends, comments, and a point too small for a normal float (written so by a recording).
+    EXPECT_TRUE(r.parse(head + "\r\n# ok\ndown 1.40129846e-45 2\nstep 0\nend\n", "rec.txt", error)) << error;
     EXPECT_EQ(r.header.seed, 3u);
     EXPECT_EQ(r.header.level, 1);
     ASSERT_EQ(r.entries.size(), 2u);
+    EXPECT_GT(r.entries[0].x, 0.0f);
 }
 
 // A run on a recording platform, replayed on a replay platform: the game gets the same calls in the
