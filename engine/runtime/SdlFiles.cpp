@@ -9,18 +9,11 @@ namespace engine {
 
 namespace {
 
-// The package's asset manager knows no "./".
-std::string streamPath(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 2 && p[0] == '.' && p[1] == '/') p.erase(0, 2);
-    return p;
-}
-
 bool isFile(const std::string& path) {
     // A plain file (or folder) says what it is; a stream would open a folder as well.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
-    SDL_RWops* rw = SDL_RWFromFile(streamPath(path).c_str(), "rb");
+    SDL_RWops* rw = SDL_RWFromFile(sdlStreamPath(path).c_str(), "rb");
     if (!rw) return false;
     SDL_RWclose(rw);
     return true;
@@ -28,7 +21,7 @@ bool isFile(const std::string& path) {
 
 bool readAll(const std::string& path, std::string& out) {
     out.clear();
-    SDL_RWops* rw = SDL_RWFromFile(streamPath(path).c_str(), "rb");
+    SDL_RWops* rw = SDL_RWFromFile(sdlStreamPath(path).c_str(), "rb");
     if (!rw) return false;
     const Sint64 size = SDL_RWsize(rw);
     if (size > 0) out.reserve(static_cast<size_t>(size));
@@ -43,6 +36,12 @@ bool readAll(const std::string& path, std::string& out) {
 }
 
 }  // namespace
+
+std::string sdlStreamPath(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 2 && p[0] == '.' && p[1] == '/') p.erase(0, 2);
+    return p;
+}
 
 void installSdlFileBackend() {
     FileUtils::setBackend({isFile, readAll});

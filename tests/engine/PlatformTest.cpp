@@ -270,6 +270,8 @@ TEST(SdlFilesTest, FileUtilsReadsThroughSdlStreams) {
     EXPECT_EQ(files->getStringFromFile("CSV/t.csv"), bytes);
     engine::FileUtils::setBackend({});
     files->setAssetRoot(previous);
+    EXPECT_EQ(engine::sdlStreamPath("././Audio/x.ogg"), "Audio/x.ogg");
+    EXPECT_EQ(engine::sdlStreamPath("/abs/./x"), "/abs/./x");
     EXPECT_EQ(engine::sdlInternalStoragePath(), "");  // a desk has no app storage
 }
 
