@@ -16,9 +16,13 @@ bool haveXvfb() {
 }
 
 // The dummy audio driver opens a device everywhere, so a window run logs no missing sound card, which
-// a headless run would not log either.
+// a headless run would not log either. SDL loads the X libraries itself and unloads them before a
+// sanitized build's leak check, which then cannot tell their few leaked bytes from ours: window runs
+// skip that check (the headless runs keep it for the game's own memory).
+const std::string kWindowEnv = "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=detect_leaks=0 ";
+
 std::string windowRun(const std::string& args, std::string* output) {
-    const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1024x1400x24' " +
+    const std::string cmd = kWindowEnv + "xvfb-run -a -s '-screen 0 1024x1400x24' " +
                             std::string(VANTREL_BINARY) + " " + args + " 2>&1";
     return std::to_string(testsupport::runCommand(cmd, output));
 }
@@ -108,7 +112,7 @@ TEST_F(WindowTest, SecondsEndAWindowRunOnMeasuredTime) {
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRunWithTheSettingsOnDisk) {
     // SDL turns a terminate signal into the same quit as the window's close button.
-    const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1024x1400x24' sh -c '" +
+    const std::string cmd = kWindowEnv + "xvfb-run -a -s '-screen 0 1024x1400x24' sh -c '" +
                             std::string(VANTREL_BINARY) + " --assets \"" + assets.root() +
                             "\" --data-dir \"" + tmp / "d" +
                             "\" & pid=$!; sleep 2; kill -TERM $pid; wait $pid' 2>&1";
