@@ -26,6 +26,7 @@ F_LEVELNUM = "fonts/levels_num_font.fnt"
 F_SCORE = "fonts/score_and_element.fnt"
 F_HUD = "fonts/hud_digits.fnt"
 F_TITLE = "fonts/title_font.fnt"
+F_LOGO = "fonts/logo_font.fnt"  # the game's name only
 GOAL_FRACTION_SCALE = 0.8
 # Plain texts on a title ribbon are drawn larger than body text, so the title reads at phone size.
 RIBBON_TEXT_SCALE = 1.3
@@ -169,7 +170,7 @@ def start_interface_layer():
     title_w, title_h = image_size(f + "start_title.png")
     children = [image("Image_sunburst", (360, 880), f + "start_sunburst.png", opacity=220)] + deco + [
         image("Image_title", (360, 880), f + "start_title.png", children=[
-            bmfont("fontLabel_title", (title_w / 2.0, title_h / 2.0 - 30 + 4), "Vantrel", F_TITLE),
+            bmfont("fontLabel_title", (title_w / 2.0, title_h / 2.0 - 30 + 4), "Vantrel", F_LOGO),
         ]),
         layout("Panel_start", (0, 160), [W, 320], children=[
             button("btn_startGame", (360, 190), "start"),
