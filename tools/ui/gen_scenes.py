@@ -238,13 +238,14 @@ def main_moves_toolbar_layer():
         text("Text_score_caption", (22 + well_w / 2.0, 26 + well_h - 36), "Score", 26),
         bmfont("fontLabel_score", (22 + well_w / 2.0, 26 + 46), "0", F_HUD),
     ])
-    gx = [46, 146]
+    # two goals a row, each a small picture with its count to the right; two-digit counts stay in the well
+    gx = [36, 124]
     gy = [well_h - 40, 40]
     slots = []
     for i, word in enumerate(("One", "Two", "Three", "Four")):
         x, y = gx[i % 2], gy[i // 2]
         slots.append(N("Sprite", "image" + word, (x, y), image=m + "main_goal.png", scale=0.6, visible=False))
-        slots.append(bmfont("fontLabel_" + word.lower(), (x + 26, y - 8), "0", F_SCORE, anchor=(0, 0.5),
+        slots.append(bmfont("fontLabel_" + word.lower(), (x + 27, y - 8), "0", F_SCORE, anchor=(0, 0.5),
                             visible=False))
     suger = layout("Panel_suger", (W - 22 - well_w, 26), [well_w, well_h], image=m + "main_info_well.png",
                    children=slots + [
