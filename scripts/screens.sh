@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-[ -x "$BUILD_DIR/vantrel" ] || scripts/setup.sh
+scripts/setup.sh >/dev/null  # builds what changed; quick when nothing did
 out=${1:-docs/screens.png}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
