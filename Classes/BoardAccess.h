@@ -39,6 +39,14 @@ inline Lumo::RenderComponent* render(int64_t e) {
     return e < 0 ? nullptr
                  : Lumo::EntityManager::getEntityManager()->get<Lumo::RenderComponent>(Lumo::kRender, e);
 }
+// Kind keys are one or two letters: compared in place rather than through a library call.
+inline bool sameKey(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 // The entity recorded in a cell of a grid, when it stands there; -1 otherwise. A recorded entity whose
 // own cell is another one is a stale entry: between the two landings of a swap the piece that landed
 // first is still recorded in the cell it left (and a falling piece in the cell it is falling to).

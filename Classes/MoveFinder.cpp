@@ -25,15 +25,6 @@ int rank(int special) {
     }
 }
 
-// Keys are one or two letters: compared in place rather than through a library call.
-bool sameKey(const std::string& a, const std::string& b) {
-    const size_t n = a.size();
-    if (n != b.size()) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
 int64_t& gridEntry(GridMap& grid, int row, int col) {
     return grid.find(row)->second.find(col)->second;
 }
@@ -116,7 +107,7 @@ MoveFinder::Moves MoveFinder::find(bool all) {
                       const std::string& partner) {
         auto same = [&](int dr, int dc) {
             const std::string* k = keyAt(r + dr, c + dc, fromR, fromC, partner);
-            return k && sameKey(*k, key);
+            return k && Board::sameKey(*k, key);
         };
         for (const auto& [dr, dc] : {std::pair<int, int>{0, 1}, {1, 0}}) {
             const bool before = same(-dr, -dc), after = same(dr, dc);

@@ -25,15 +25,6 @@ const ObjRow& objRow(int64_t e) {
     return GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e));
 }
 
-// Keys are one or two letters: compared in place rather than through a library call.
-bool sameKey(const std::string& a, const std::string& b) {
-    const size_t n = a.size();
-    if (n != b.size()) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
 // The overlay over the piece's cell is still reacting to a hit ("remove" playing or not yet settled).
 bool overlayReacting(int64_t piece) {
     auto* pos = Board::position(piece);
@@ -70,7 +61,7 @@ bool RemoveSystem::joinsRun(int64_t p, const std::string& key, int64_t q) {
     if (q == -1 || q == p) return false;
     auto* sq = Board::state(q);
     // Same key as an idle, matchable p: q's table row is p's, so only q's own state and overlay remain.
-    return sq && sq->state == kStateIdle && sameKey(sq->key, key) && !overlayReacting(q);
+    return sq && sq->state == kStateIdle && Board::sameKey(sq->key, key) && !overlayReacting(q);
 }
 
 bool RemoveSystem::fromMemo(int64_t p, bool alongRow, EntityList& list) const {
@@ -155,7 +146,7 @@ void RemoveSystem::walkFrom(int64_t p, int row, int col, bool alongRow, EntityLi
     auto joins = [&](int64_t q, int i) {
         if (q < 0 || q == p) return false;
         auto* sq = Board::state(q);
-        if (!sq || sq->state != kStateIdle || !sameKey(sq->key, key)) return false;
+        if (!sq || sq->state != kStateIdle || !Board::sameKey(sq->key, key)) return false;
         const int r = alongRow ? row : i, c = alongRow ? i : col;
         if (Board::standingAt(q, r, c) == -1) return false;
         int64_t o = -1;

@@ -19,6 +19,8 @@ public:
     float rotation = 0;
     float scale = 1;
     float zOrder = 100;
+    // Hidden by the render system while dropping in above the board.
+    bool hiddenAboveBoard = false;
 };
 
 // Drops the holder's reference on a node and detaches it from its parent with clean-up.

@@ -21,6 +21,10 @@ RenderSystem::~RenderSystem() {
 void RenderSystem::excute(float) {
     if (!DBSystem::getInstance()->running) return;
     auto* em = EntityManager::getEntityManager();
+    auto* db = DBSystem::getInstance();
+    // A piece dropping in starts above the board, where the HUD is; it shows once it reaches the board's
+    // top edge.
+    const float boardTop = db->getPosByRowCol(0, 0).y + static_cast<float>(db->cellSize) / 2;
     const int64_t size = em->getEntitySize();
     for (int64_t e = 0; e < size; ++e) {
         if ((em->getEntityFlag(e) & kMaskDrawable) != kMaskDrawable) continue;
@@ -36,7 +40,10 @@ void RenderSystem::excute(float) {
         }
         auto* st = em->get<StateComponent>(kState, e);
         const int state = st ? st->state : 0;
-        if (state == kStateParked) continue;
+        if (state == kStateParked) {
+            render->hiddenAboveBoard = false;  // the health system shows and hides parked pieces
+            continue;
+        }
         if (node && state == kStateIdle) {
             node->setPosition(pos->x, pos->y);
             node->setRotation(render->rotation);
@@ -44,6 +51,17 @@ void RenderSystem::excute(float) {
             node->setScale(render->scale);
         } else if (node) {
             node->setLocalZOrder(static_cast<int>(render->zOrder - 1));
+        }
+        // Only what this pass hid is shown again, so no other rule's visibility is overridden.
+        if (node && st && st->layer == kLayerPiece) {
+            const bool above = state != kStateIdle && node->getPositionY() > boardTop;
+            if (above && !render->hiddenAboveBoard && node->isVisible()) {
+                node->setVisible(false);
+                render->hiddenAboveBoard = true;
+            } else if (!above && render->hiddenAboveBoard) {
+                node->setVisible(true);
+                render->hiddenAboveBoard = false;
+            }
         }
         auto* skill = em->get<SkillComponent>(kSkill, e);
         if (node && skill && skill->skillType != 1 && skill->effectNode && !skill->effectNode->getParent()) {

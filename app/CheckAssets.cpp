@@ -20,9 +20,11 @@
 #include "RemoveSystem.h"
 #include "UniqueIdentifier.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/JsonUtil.h"
 #include "engine/scene/BitmapFont.h"
+#include "engine/scene/Texture.h"
 #include "engine/scenefile/SceneReader.h"
 #include "engine/skeleton/SkeletonData.h"
 
@@ -90,7 +92,7 @@ public:
         checkScores();
         checkSkeletons();
         for (int level = 1; level <= kLevels; ++level) checkLevel(level);
-        checkScenesAndFonts();
+        checkScenesFontsAndImages();
 
         if (faults_ == 0) {
             out_ << "check-assets: " << files_ << " files OK\n";
@@ -509,9 +511,10 @@ private:
         }
     }
 
-    // Every scene file and bitmap font shipped under the root, found by their endings.
-    void checkScenesAndFonts() {
-        std::vector<std::string> scenes, fonts;
+    // Every scene file, bitmap font and image shipped under the root, found by their endings. Images are
+    // decoded whole here: the game decodes them only when it first draws them.
+    void checkScenesFontsAndImages() {
+        std::vector<std::string> scenes, fonts, images;
         std::error_code ec;
         for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
@@ -520,9 +523,11 @@ private:
             const std::string ext = it->path().extension().string();
             if (ext == ".csb") scenes.push_back(rel);
             if (ext == ".fnt") fonts.push_back(rel);
+            if (ext == ".png") images.push_back(rel);
         }
         std::sort(scenes.begin(), scenes.end());
         std::sort(fonts.begin(), fonts.end());
+        std::sort(images.begin(), images.end());
 
         engine::FileUtils::getInstance()->setAssetRoot(root_);
         engine::ui::SceneReader::purgeCache();
@@ -540,6 +545,22 @@ private:
             std::string what;
             if (!engine::BitmapFont::validate(file, what))
                 fault(file, what.empty() ? "cannot be read" : what);
+        }
+        for (const std::string& file : images) {
+            ++files_;
+            std::string readerFault;
+            engine::setLogSink([&](const std::string& line) {
+                if (readerFault.empty()) readerFault = line;
+            });
+            engine::Texture* image = engine::Texture::createFromFile(full(file));
+            const bool decoded = image && !image->pixels().empty();
+            engine::AutoreleasePool::getInstance()->clear();
+            engine::setLogSink(nullptr);
+            // The reader's line names the absolute path; keep the reason it gives.
+            const size_t why = readerFault.rfind(" (");
+            if (!decoded)
+                fault(file, "cannot be decoded as an image" +
+                                (why == std::string::npos ? "" : readerFault.substr(why)));
         }
         engine::setLogToStderr(quiet);
         engine::ui::SceneReader::purgeCache();

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/TouchDispatcher.h"
 
 namespace bench {
@@ -22,19 +23,26 @@ constexpr float kStep = 1.0f / 60.0f;
 struct Game {
     VantrelApp app;
     std::string dataDir;
-    explicit Game(int level) {
+    bool over = false;  // the level was won or lost
+    explicit Game(int level, int seed = 3) {
         char dir[] = "/tmp/vantrel-bench-XXXXXX";
         dataDir = ::mkdtemp(dir) ? dir : "/tmp";
         Options opts;
         opts.assets = VANTREL_ASSETS;
         opts.dataDir = dataDir;
-        opts.seed = 3;
+        opts.seed = seed;
         engine::setLogToStderr(false);
         prepareEngine(opts, true);
         app.onLaunch();
-        startLevelDirectly(level);
+        // As the runner's --level: the start screen leaves, so that no tap on the board reaches its buttons.
+        startLevelThroughFlow(level);
+        // Once the level is won or lost, a swap would be a tap on the end screen's buttons instead.
+        auto* centre = engine::NotificationCenter::getInstance();
+        for (const char* end : {"enterWinLayer", "enterLoseLayer"})
+            centre->addObserver(this, end, [this](const engine::Payload&) { over = true; });
     }
     ~Game() {
+        engine::NotificationCenter::getInstance()->removeAllObservers(this);
         DBSystem::getInstance()->running = false;
         shutdownGame();
         if (dataDir != "/tmp") std::filesystem::remove_all(dataDir);
@@ -47,6 +55,8 @@ struct Game {
             still = boardIsStill() ? still + 1 : 0;
         }
     }
+    // Whether the board takes a swap now: still, and the level not yet over.
+    bool readyForSwap() const { return !over && boardIsStill(); }
     // A random swap of two neighbouring pieces (it may or may not match).
     void randomSwap() {
         auto* db = DBSystem::getInstance();

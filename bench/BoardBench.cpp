@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,27 +58,35 @@ void BM_MoveFinderStillBoard(benchmark::State& state) {
 BENCHMARK(BM_MoveFinderStillBoard)->Arg(1)->Arg(55);
 
 void BM_FrameWhilePlaying(benchmark::State& state) {
-    Game game(3);
-    game.settle();
+    std::optional<Game> game(std::in_place, 3);
+    game->settle();
     auto* director = engine::Director::getInstance();
     for (auto _ : state) {
-        if (boardIsStill()) game.randomSwap();
+        if (game->over) {  // a fresh level, outside the timing
+            state.PauseTiming();
+            game.reset();
+            game.emplace(3);
+            game->settle();
+            state.ResumeTiming();
+        }
+        if (game->readyForSwap()) game->randomSwap();
         director->step(kStep);
     }
 }
 BENCHMARK(BM_FrameWhilePlaying);
 
-// The spread of frame times while cascades run: median and 99th percentile of single frames.
+// The spread of frame times while cascades run: median and 99th percentile of single frames, of the
+// level's play until it is won or lost.
 void BM_FrameTimesDuringPlay(benchmark::State& state) {
-    Game game(3);
-    game.settle();
-    auto* director = engine::Director::getInstance();
     std::vector<double> micros;
-    micros.reserve(8192);
+    micros.reserve(10 * 4000);
+    int seed = 3;
     for (auto _ : state) {
-        micros.clear();
-        for (int f = 0; f < 4000; ++f) {
-            if (boardIsStill()) game.randomSwap();
+        Game game(3, seed++);
+        game.settle();
+        auto* director = engine::Director::getInstance();
+        for (int f = 0; f < 4000 && !game.over; ++f) {
+            if (game.readyForSwap()) game.randomSwap();
             const auto t0 = std::chrono::steady_clock::now();
             director->step(kStep);
             micros.push_back(
@@ -85,17 +94,19 @@ void BM_FrameTimesDuringPlay(benchmark::State& state) {
         }
     }
     std::sort(micros.begin(), micros.end());
+    state.counters["frames"] = static_cast<double>(micros.size());
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[micros.size() * 99 / 100];
 }
-BENCHMARK(BM_FrameTimesDuringPlay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FrameTimesDuringPlay)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// About 4,000 frames from the level's start: swaps while it runs, then its end screen.
 void BM_SimulatedLevel(benchmark::State& state) {
     for (auto _ : state) {
         Game game(3);
         auto* director = engine::Director::getInstance();
         for (int f = 0; f < 4000; ++f) {
-            if (f % 2 == 0 && boardIsStill()) game.randomSwap();
+            if (f % 2 == 0 && game.readyForSwap()) game.randomSwap();
             director->step(kStep);
         }
     }

@@ -223,8 +223,16 @@ TEST_F(BoardBuildTest, DropInsStartOneCellHigherForEachPieceOfTheColumn) {
         rows.insert(vel->targetRow);
     }
     EXPECT_EQ(rows, (std::set<int>{0, 1, 2}));
+    // Above the board's top edge they are not drawn over the HUD; they show as they enter the board.
+    const float boardTop = top.y + db()->cellSize / 2.0f;
+    for (int64_t e = before; e < before + 3; ++e) {
+        auto* node = Board::render(e)->node;
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->isVisible(), node->getPositionY() <= boardTop) << "entity " << e;
+    }
 
     ASSERT_TRUE(h.runUntilStill());
+    for (int64_t e = before; e < before + 3; ++e) EXPECT_TRUE(Board::render(e)->node->isVisible());
     for (int r = 0; r < 3; ++r) EXPECT_EQ(h.keyAt(r, 0), "Q");
     for (int r = 3; r < 9; ++r) EXPECT_EQ(h.piece(r, 0), above[r - 3]);
 }

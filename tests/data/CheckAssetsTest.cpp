@@ -235,7 +235,7 @@ TEST(CheckAssets, TheBinaryReportsABrokenLevelAndExitsWithOne) {
     EXPECT_EQ(printed.back().rfind("check-assets: ", 0), 0u) << output;
 }
 
-TEST(CheckAssets, ScenesAndFontsAreChecked) {
+TEST(CheckAssets, ScenesFontsAndImagesAreChecked) {
     const testsupport::TempDir root = copyMiniRoot();
     const std::string& dir = root.path();
     fs::create_directories(dir + "/CSBFILE");
@@ -247,6 +247,9 @@ TEST(CheckAssets, ScenesAndFontsAreChecked) {
     testsupport::writeFile(dir + "/fonts/bad.fnt",
                            "common lineHeight=10 base=8 scaleW=64 scaleH=64 pages=1\n"
                            "page id=0 file=\"gone.png\"\n");
+    // A PNG whose header is sound and whose data is cut off: the game only finds out when it first draws it.
+    std::string png = testsupport::readFile(dir + "/OBJ/mini/basic.png");
+    testsupport::writeFile(dir + "/OBJ/mini/cut.png", png.substr(0, 100));
     std::ostringstream out;
     EXPECT_EQ(runCheckAssets(dir, out), 1);
     const std::vector<std::string> printed = lines(out.str());
@@ -256,8 +259,9 @@ TEST(CheckAssets, ScenesAndFontsAreChecked) {
     };
     EXPECT_TRUE(startsWith("CSBFILE/bad.csb: ")) << out.str();
     EXPECT_TRUE(startsWith("fonts/bad.fnt: ")) << out.str();
+    EXPECT_TRUE(startsWith("OBJ/mini/cut.png: cannot be decoded as an image")) << out.str();
     EXPECT_FALSE(startsWith("CSBFILE/good.csb")) << out.str();
-    EXPECT_EQ(printed.back().rfind("check-assets: 2 faults in 2 of ", 0), 0u) << out.str();
+    EXPECT_EQ(printed.back().rfind("check-assets: 3 faults in 3 of ", 0), 0u) << out.str();
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // a solid or two-colour vertical fill, an outline and a drop shadow.
 //
 //   fontgen ttf=FILE size=PX out=DIR/NAME [fill=RRGGBB[,RRGGBB]] [outline=PX,RRGGBB]
-//           [shadow=DX,DY,RRGGBBAA] [page=WxH] [tracking=PX] [face=TEXT]
+//           [shadow=DX,DY,RRGGBBAA] [page=WxH] [tracking=PX] [face=TEXT] [chars=TEXT]
+//
+// chars= limits the font to the printable ASCII characters of TEXT (and the space), for a large face
+// that only ever writes one word.
 //
 // Writes DIR/NAME.fnt and DIR/NAME_0.png (NAME_1.png ... when the glyphs need more pages). Equal input
 // gives equal bytes: only integer metrics reach the files and the packing order is fixed.
@@ -38,6 +41,7 @@ struct Options {
     Rgba shadowColor{0, 0, 0, 0};
     int pageW = 512, pageH = 256;
     int tracking = 0;
+    std::string chars;  // empty: all of printable ASCII
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -95,6 +99,8 @@ Options parseArgs(int argc, char** argv) {
             o.pageH = std::stoi(split(value, 'x')[1]);
         } else if (key == "tracking") {
             o.tracking = std::stoi(value);
+        } else if (key == "chars") {
+            o.chars = value;
         } else {
             fail("unknown or malformed option " + arg);
         }
@@ -172,7 +178,11 @@ int main(int argc, char** argv) {
     const float gradTop = static_cast<float>(cy0), gradSpan = std::max(1.0f, static_cast<float>(-cy0));
 
     std::vector<Glyph> glyphs;
+    auto wanted = [&](int cp) {
+        return opt.chars.empty() || cp == ' ' || opt.chars.find(char(cp)) != std::string::npos;
+    };
     for (int cp = 32; cp <= 126; ++cp) {
+        if (!wanted(cp)) continue;
         Glyph g;
         g.codepoint = cp;
         int advance = 0, lsb = 0;
@@ -257,6 +267,7 @@ int main(int argc, char** argv) {
     std::map<std::pair<int, int>, int> kerning;
     for (int a = 32; a <= 126; ++a)
         for (int b = 32; b <= 126; ++b) {
+            if (!wanted(a) || !wanted(b)) continue;
             const int k = static_cast<int>(std::lround(stbtt_GetCodepointKernAdvance(&font, a, b) * scale));
             if (k != 0) kerning[{a, b}] = k;
         }

@@ -34,4 +34,7 @@ gen ttf="$CONDENSED" face="DejaVu Sans Condensed Bold" size=28 out="$OUT/default
 # Dialog headings.
 gen ttf="$BOLD" face="DejaVu Sans Bold" size=50 out="$OUT/title_font" \
     fill=FFFBE0,FFB02E outline=4,5A1E04 shadow=0,4,1A0A2CAA page=512x256
+# The game's name on the start screen: only its letters, large.
+gen ttf="$BOLD" face="DejaVu Sans Bold" size=96 out="$OUT/logo_font" chars=Vantrel \
+    fill=FFFBE0,FFB02E outline=6,5A1E04 shadow=0,6,1A0A2CAA tracking=2 page=512x256
 ls -l "$OUT"

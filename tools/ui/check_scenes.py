@@ -17,7 +17,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 ASSETS = os.path.join(ROOT, "assets")
 CSB = os.path.join(ASSETS, "CSBFILE")
 FONTS = {"fonts/levels_num_font.fnt", "fonts/score_and_element.fnt", "fonts/hud_digits.fnt",
-         "fonts/default_text.fnt", "fonts/title_font.fnt"}
+         "fonts/default_text.fnt", "fonts/title_font.fnt", "fonts/logo_font.fnt"}
 # The board of a 720 x 1280 screen: 300 points kept above it, 150 below, nine cells of 75 points.
 BOARD = (22.5, 227.5, 697.5, 902.5)
 

@@ -26,6 +26,10 @@ F_LEVELNUM = "fonts/levels_num_font.fnt"
 F_SCORE = "fonts/score_and_element.fnt"
 F_HUD = "fonts/hud_digits.fnt"
 F_TITLE = "fonts/title_font.fnt"
+F_LOGO = "fonts/logo_font.fnt"  # the game's name only
+GOAL_FRACTION_SCALE = 0.8
+# Plain texts on a title ribbon are drawn larger than body text, so the title reads at phone size.
+RIBBON_TEXT_SCALE = 1.3
 
 # --------------------------------------------------------------------------
 # The file format in one place: the keys every node may carry, and the few
@@ -166,7 +170,7 @@ def start_interface_layer():
     title_w, title_h = image_size(f + "start_title.png")
     children = [image("Image_sunburst", (360, 880), f + "start_sunburst.png", opacity=220)] + deco + [
         image("Image_title", (360, 880), f + "start_title.png", children=[
-            bmfont("fontLabel_title", (title_w / 2.0, title_h / 2.0 - 30 + 4), "Vantrel", F_TITLE),
+            bmfont("fontLabel_title", (title_w / 2.0, title_h / 2.0 - 30 + 4), "Vantrel", F_LOGO),
         ]),
         layout("Panel_start", (0, 160), [W, 320], children=[
             button("btn_startGame", (360, 190), "start"),
@@ -234,22 +238,25 @@ def main_moves_toolbar_layer():
         text("Text_score_caption", (22 + well_w / 2.0, 26 + well_h - 36), "Score", 26),
         bmfont("fontLabel_score", (22 + well_w / 2.0, 26 + 46), "0", F_HUD),
     ])
-    gx = [46, 146]
+    # two goals a row, each a small picture with its count to the right; two-digit counts stay in the well
+    gx = [36, 124]
     gy = [well_h - 40, 40]
     slots = []
     for i, word in enumerate(("One", "Two", "Three", "Four")):
         x, y = gx[i % 2], gy[i // 2]
         slots.append(N("Sprite", "image" + word, (x, y), image=m + "main_goal.png", scale=0.6, visible=False))
-        slots.append(bmfont("fontLabel_" + word.lower(), (x + 26, y - 8), "0", F_SCORE, anchor=(0, 0.5),
+        slots.append(bmfont("fontLabel_" + word.lower(), (x + 27, y - 8), "0", F_SCORE, anchor=(0, 0.5),
                             visible=False))
     suger = layout("Panel_suger", (W - 22 - well_w, 26), [well_w, well_h], image=m + "main_info_well.png",
                    children=slots + [
                        text("textGoal", (well_w / 2.0, well_h - 36), "Goal", 26, visible=False),
-                       bmfont("fontLabel_front", (well_w / 2.0 - 12, 50), "0", F_SCORE, anchor=(1, 0.5),
+                       # scaled so that five digits on each side of the slash stay inside the well
+                       bmfont("fontLabel_front", (well_w / 2.0 - 7, 50), "0", F_SCORE, anchor=(1, 0.5),
+                              scale=GOAL_FRACTION_SCALE, visible=False),
+                       bmfont("fontLabel_char", (well_w / 2.0, 50), "/", F_SCORE, scale=GOAL_FRACTION_SCALE,
                               visible=False),
-                       bmfont("fontLabel_char", (well_w / 2.0, 50), "/", F_SCORE, visible=False),
-                       bmfont("fontLabel_behind", (well_w / 2.0 + 12, 50), "0", F_SCORE, anchor=(0, 0.5),
-                              visible=False),
+                       bmfont("fontLabel_behind", (well_w / 2.0 + 7, 50), "0", F_SCORE, anchor=(0, 0.5),
+                              scale=GOAL_FRACTION_SCALE, visible=False),
                    ])
     bw = 256
     bar_w = image_size(m + "star_bar_fill.png")[0]
@@ -337,7 +344,7 @@ def ribbon_with(rel, name, caption, y, title_font=False):
     if title_font:
         label = bmfont("fontLabel_title", (rw / 2.0, rh / 2.0 + 10), caption, F_TITLE)
     else:
-        label = text("Text_title", (rw / 2.0, rh / 2.0 + 8), caption, 36)
+        label = text("Text_title", (rw / 2.0, rh / 2.0 + 8), caption, 36, scale=RIBBON_TEXT_SCALE)
     return image(name, (W / 2.0, y), rel, children=[label])
 
 
@@ -359,17 +366,22 @@ def score_well(prefix, y, caption, label):
             bmfont(label, (W / 2.0, y - 18), "0", F_SCORE)]
 
 
+DIM = "ui_images/dim.png"
+
+
 def dialog(children, bg="ui_images/dialog_large.png"):
-    # the panel over the whole screen takes the touches, so nothing under the dialog reacts to them
-    return scene(root([layout("panel_all", (0, 0), [W, H], touch=True,
+    # The panel over the whole screen takes the touches, so nothing under the dialog reacts to them; it
+    # dims what lies below, so the dialog stands apart from the board or map behind it.
+    return scene(root([layout("panel_all", (0, 0), [W, H], touch=True, image=DIM,
                               children=[image("Image_bg", (W / 2.0, 640), bg)] + children)]))
 
 
 def start_level_layer():
     rw, rh = image_size("ui_images/ribbon_purple.png")
     rib = image("Image_ribbon", (W / 2.0, 1008), "ui_images/ribbon_purple.png", children=[
-        text("Text_level_caption", (rw / 2.0 - 6, rh / 2.0 + 8), "Level", 36, anchor=(1, 0.5)),
-        text("textLevel", (rw / 2.0 + 6, rh / 2.0 + 8), "1", 36, anchor=(0, 0.5)),
+        text("Text_level_caption", (rw / 2.0 - 8, rh / 2.0 + 8), "Level", 36, anchor=(1, 0.5),
+             scale=RIBBON_TEXT_SCALE),
+        text("textLevel", (rw / 2.0 + 8, rh / 2.0 + 8), "1", 36, anchor=(0, 0.5), scale=RIBBON_TEXT_SCALE),
     ])
     return dialog([rib] + stars(STAR_NAMES, 836) + score_well("best", 640, "Best score", "text_best_score") + [
         button("btn_next", (W / 2.0, 400), "play"),
@@ -390,8 +402,8 @@ def win_layer():
 def fail_layer():
     return dialog([
         ribbon_with("ui_images/ribbon_red.png", "Image_ribbon", "", 1008),
-        text("textMovesLose", (W / 2.0, 1016), "Out of moves!", 36),
-        text("textTimesLose", (W / 2.0, 1016), "Time is up!", 36, visible=False),
+        text("textMovesLose", (W / 2.0, 1016), "Out of moves!", 36, scale=RIBBON_TEXT_SCALE),
+        text("textTimesLose", (W / 2.0, 1016), "Time is up!", 36, scale=RIBBON_TEXT_SCALE, visible=False),
         image("Image_heart", (W / 2.0, 820), "ui_images/lose_heart.png"),
         image("Image_well", (W / 2.0, 620), "ui_images/well_score.png"),
         text("textMoves", (W / 2.0, 620), "Play on with 5 more moves", 26),
@@ -429,7 +441,10 @@ def puased_layer():
                                      (84, 1.08, 1.08, "in"), (115, 0.3, 0.3)]),
         track("Panel_all", "opacity", [(0, 0), (10, 0), (28, 255), (95, 255), (115, 0)]),
     ]
-    return scene(root([panel]), timeline(115, [("show", 10, 61), ("hide", 70, 115)], tracks))
+    # the dim stays put and fades while the card grows and shrinks
+    dim = layout("Panel_dim", (0, 0), [W, H], image=DIM)
+    tracks.append(track("Panel_dim", "opacity", [(0, 0), (10, 0), (28, 255), (95, 255), (115, 0)]))
+    return scene(root([dim, panel]), timeline(115, [("show", 10, 61), ("hide", 70, 115)], tracks))
 
 
 def exit_game_layer():

@@ -85,17 +85,23 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def write_png(path, w, h, rgba):
+def write_png(path, w, h, pixels, channels=4):
+    """pixels: straight RGBA (channels=4) or RGB (channels=3), rows top first. Each row is stored with the
+    "up" filter, which roughly halves the size of screenshots and costs nothing on flat art."""
     raw = bytearray()
-    stride = w * 4
+    stride = w * channels
+    prev = bytes(stride)
     for y in range(h):
-        raw.append(0)
-        raw += rgba[y * stride:(y + 1) * stride]
+        line = pixels[y * stride:(y + 1) * stride]
+        raw.append(2)
+        raw += bytes((a - b) & 255 for a, b in zip(line, prev))
+        prev = line
 
     def chunk(tag, body):
         c = struct.pack(">I", len(body)) + tag + body
         return c + struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF)
 
+    ctype = {4: 6, 3: 2}[channels]
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(bytes(raw), 6)) + chunk(b"IEND", b""))
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, ctype, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
