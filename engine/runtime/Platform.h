@@ -16,6 +16,9 @@ class View;
 //   init; app.onLaunch; openWindow(view);
 //   while (beginFrame(app, dt)) { Director::step(dt); endFrame(); }
 //   close;
+//
+// A recording or a replay (engine/runtime/InputRecord.h) wraps the platform of the run, so the loop
+// stays the same.
 class Platform {
 public:
     virtual ~Platform() = default;
