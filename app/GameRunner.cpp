@@ -25,6 +25,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
+#include "engine/runtime/InputRecord.h"
 #include "engine/runtime/Platform.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/scene/Scene.h"
@@ -162,15 +163,17 @@ namespace {
 // One run of the game on a platform: launch, the frame loop with the script, the trace, the
 // screenshot and the dump, then the orderly shutdown.
 int run(const Options& opts, engine::Platform& platform) {
+    // --seconds in a window is measured time; elsewhere it is frames of 1/60 s.
+    const bool measured = platform.measuresSteps();
     long limit = opts.frames;
-    if (limit < 0 && opts.seconds >= 0) limit = static_cast<long>(opts.seconds * 60.0 + 0.5);
+    if (limit < 0 && opts.seconds >= 0 && !measured) limit = static_cast<long>(opts.seconds * 60.0 + 0.5);
     if (limit >= 0 && opts.screenshotAt > limit) {
         std::fprintf(stderr, "vantrel: --at %ld is after the last frame of the run (%ld)\n",
                      opts.screenshotAt, limit);
         return 2;
     }
     const bool untilClosed = platform.runsUntilClosed();
-    prepareEngine(opts, !untilClosed);
+    prepareEngine(opts, !platform.usesWallClock());
     Trace trace;
     if (!trace.open(opts.trace)) {
         std::fprintf(stderr, "vantrel: cannot write the trace %s\n", opts.trace.c_str());
@@ -212,6 +215,7 @@ int run(const Options& opts, engine::Platform& platform) {
 
     int code = 0;
     long frame = 0;
+    double elapsed = 0;
     ScriptRunner::Status status = ScriptRunner::Status::Done;
     for (;; ++frame) {
         trace.setFrame(frame);
@@ -225,10 +229,12 @@ int run(const Options& opts, engine::Platform& platform) {
         // Without --frames a window stays until it is closed, a headless run until its script ends.
         const bool over = limit >= 0 ? frame >= limit : status == ScriptRunner::Status::Done && !untilClosed;
         if (over && !screenshot.waitsFor(frame)) break;
+        if (measured && opts.seconds >= 0 && elapsed >= opts.seconds) break;
         if (director->isEnded()) break;
         float dt = 0;
         if (!platform.beginFrame(app, dt)) break;
         director->step(dt);
+        elapsed += dt;
         platform.endFrame();
     }
     // An application that ended itself (the exit dialog's quit) leaves the rest of the script unrun.
@@ -253,6 +259,17 @@ int run(const Options& opts, engine::Platform& platform) {
     return code;
 }
 
+// --record and --replay wrap the platform; a replay brings the recorded run's seed and level.
+int runRecorded(const Options& opts, std::unique_ptr<engine::Platform> platform) {
+    Options o = opts;
+    engine::RecordHeader header{opts.seed, opts.level};
+    std::string error;
+    platform = engine::wrapForRecording(std::move(platform), opts.record, opts.replay, header, error);
+    if (!platform) return std::fprintf(stderr, "vantrel: %s\n", error.c_str()), 1;
+    o.seed = header.seed, o.level = header.level;
+    return run(o, *platform);
+}
+
 }  // namespace
 
 int runHeadless(const Options& opts) {
@@ -260,8 +277,7 @@ int runHeadless(const Options& opts) {
         std::fprintf(stderr, "vantrel: --screenshot needs a build with SDL2, and this one has none\n");
         return 2;
     }
-    auto platform = engine::createHeadlessPlatform();
-    return run(opts, *platform);
+    return runRecorded(opts, engine::createHeadlessPlatform());
 }
 
 int runWindow(const Options& opts) {
@@ -270,5 +286,5 @@ int runWindow(const Options& opts) {
         std::fprintf(stderr, "vantrel: this build has no window support; use --headless\n");
         return 2;
     }
-    return run(opts, *platform);
+    return runRecorded(opts, std::move(platform));
 }

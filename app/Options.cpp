@@ -61,6 +61,7 @@ const char* usageText() {
            "ends\n"
            "    --screenshot FILE [--at FRAME]       a PNG of a frame\n"
            "    --dump FILE                          board, screens and audio state as JSON at the end\n"
+           "    --record FILE | --replay FILE        write / play back the seed, steps, touches, life cycle\n"
            "  vantrel sim [--levels A-B] [--games N] [--bot greedy|random] [--seed S] [--jobs J]\n"
            "              [--shard K/N] [--out report.json] [--chart chart.png]\n"
            "  vantrel sim merge A.json B.json ... --out all.json [--chart chart.png]\n"
@@ -170,6 +171,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--scene") {
             if (!value(a, o.scene)) return false;
             if (o.scene.empty()) return error = "--scene needs a scene file", false;
+        } else if (a == "--record") {
+            if (!value(a, o.record)) return false;
+        } else if (a == "--replay") {
+            if (!value(a, o.replay)) return false;
         } else if (o.mode == Options::Mode::Sim && a == "--levels") {
             if (!value(a, v)) return false;
             long from = 0, to = 0;
@@ -208,8 +213,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         }
     }
     if (o.frames >= 0 && o.seconds >= 0) return error = "give --frames or --seconds, not both", false;
+    if (!o.replay.empty() && !o.script.empty())
+        return error = "--replay plays the recorded input: give no --script with it", false;
     if (o.screenshotAt >= 0 && o.screenshot.empty()) return error = "--at needs --screenshot", false;
     if (!o.scene.empty() && o.level > 0) return error = "give --scene or --level, not both", false;
+    // A recording holds the game's input, not which scene was shown alone.
+    if (!o.scene.empty() && (!o.record.empty() || !o.replay.empty()))
+        return error = "--record and --replay run the game, not a --scene", false;
     // A folder without the piece table would start a game with no kinds at all.
     if (!o.assets.empty()) {
         if (!isDir(o.assets)) return error = "--assets " + o.assets + " is not a folder", false;

@@ -26,6 +26,8 @@ struct Options {
     std::string dump;
     // "": the game; else a scene file shown alone, found as the game finds scene files.
     std::string scene;
+    std::string record;  // "": none; else the file that gets the run's input
+    std::string replay;  // "": none; else a recording whose input drives the run instead of the player
 
     // sim
     int levelFrom = 1, levelTo = 55;

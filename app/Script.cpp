@@ -257,9 +257,9 @@ bool ScriptRunner::run(const Command& c, const Trace& trace) {
     } else if (c.verb == "up") {
         touch->touchEnded(engine::Vec2(static_cast<float>(arg(0)), static_cast<float>(arg(1))));
     } else if (c.verb == "background") {
-        if (auto* app = engine::Application::getInstance()) app->onEnterBackground();
+        if (auto* app = engine::Application::getInstance()) app->enterBackground();
     } else if (c.verb == "foreground") {
-        if (auto* app = engine::Application::getInstance()) app->onEnterForeground();
+        if (auto* app = engine::Application::getInstance()) app->enterForeground();
     } else if (c.verb == "expect-event") {
         const std::string* payload = c.args.size() > 1 ? &c.args[1] : nullptr;
         if (!trace.hasEvent(c.args[0], payload)) {

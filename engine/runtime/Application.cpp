@@ -1,10 +1,16 @@
 #include "engine/runtime/Application.h"
 
+#include "engine/runtime/NotificationCenter.h"
+
 namespace engine {
 
 namespace {
 Application* current = nullptr;
+Application::Observer& observer() {
+    static Application::Observer o;
+    return o;
 }
+}  // namespace
 
 Application::Application() {
     current = this;
@@ -14,6 +20,29 @@ Application::~Application() {
 }
 Application* Application::getInstance() {
     return current;
+}
+
+void Application::applicationBackPressed() {
+    NotificationCenter::getInstance()->postNotification(kKeyBackNotification);
+}
+
+void Application::setObserver(Observer o) {
+    observer() = std::move(o);
+}
+
+void Application::make(Call call) {
+    if (observer()) observer()(call);
+    switch (call) {
+        case Call::Background:
+            onEnterBackground();
+            break;
+        case Call::Foreground:
+            onEnterForeground();
+            break;
+        case Call::Back:
+            applicationBackPressed();
+            break;
+    }
 }
 
 }  // namespace engine

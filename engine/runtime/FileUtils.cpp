@@ -30,7 +30,20 @@ void FileUtils::addSearchPath(const std::string& path) {
     searchPaths_.push_back(path);
 }
 
+namespace {
+FileUtils::Backend& backend() {
+    static FileUtils::Backend b;
+    return b;
+}
+}  // namespace
+
+void FileUtils::setBackend(Backend b) {
+    if (!b.isRegularFile || !b.readWholeFile) b = Backend{};
+    backend() = std::move(b);
+}
+
 bool FileUtils::isRegularFile(const std::string& path) {
+    if (backend().isRegularFile) return backend().isRegularFile(path);
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -62,6 +75,7 @@ std::string FileUtils::fullPathForSound(const std::string& name) const {
 }
 
 bool FileUtils::readWholeFile(const std::string& path, std::string& out) {
+    if (backend().readWholeFile) return backend().readWholeFile(path, out);
     out.clear();
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ public:
     static bool readWholeFile(const std::string& path, std::string& out);
     static bool isRegularFile(const std::string& path);
     static std::string directoryOf(const std::string& path);
+
+    // Where the two helpers above read: plain files unless a platform whose files are not all plain
+    // files (a phone's app package) installs its own. A backend with an empty function restores plain
+    // files.
+    struct Backend {
+        std::function<bool(const std::string& path)> isRegularFile;
+        std::function<bool(const std::string& path, std::string& out)> readWholeFile;
+    };
+    static void setBackend(Backend backend);
 
 private:
     std::string root_ = ".";

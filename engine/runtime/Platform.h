@@ -16,6 +16,9 @@ class View;
 //   init; app.onLaunch; openWindow(view);
 //   while (beginFrame(app, dt)) { Director::step(dt); endFrame(); }
 //   close;
+//
+// A recording or a replay (engine/runtime/InputRecord.h) wraps the platform of the run, so the loop
+// stays the same.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -36,6 +39,15 @@ public:
     virtual void close() = 0;
     // True when the run lasts until the player closes the window, not until its script ends.
     virtual bool runsUntilClosed() const = 0;
+    // True when the game's clock is the wall clock; false when it is virtual time (the seed plus the
+    // steps), as in every run that must come out the same again.
+    virtual bool usesWallClock() const { return runsUntilClosed(); }
+    // True when the steps are measured time (a window), so that a run of S seconds is a sum of steps,
+    // not a number of frames.
+    virtual bool measuresSteps() const { return runsUntilClosed(); }
+    // Off: the player's touches and life-cycle input are dropped (a replay feeds its own); closing the
+    // window still ends the run.
+    virtual void setLiveInput(bool) {}
 };
 
 // The platform of a run: a window (measured time; nullptr, when this build has no window support), or

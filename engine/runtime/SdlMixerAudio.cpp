@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/core/Log.h"
+#include "engine/runtime/SdlFiles.h"
 
 namespace engine {
 
@@ -23,7 +24,7 @@ public:
 
     bool play(const std::string& fullPath, bool loop) override {
         stop();
-        music_ = Mix_LoadMUS(fullPath.c_str());
+        music_ = Mix_LoadMUS(sdlStreamPath(fullPath).c_str());
         if (!music_) {
             if (failed_.insert(fullPath).second)
                 log("audio: cannot play %s (%s)", fullPath.c_str(), Mix_GetError());

@@ -91,7 +91,9 @@ std::vector<TouchListener*> TouchDispatcher::orderedListeners() const {
 }
 
 void TouchDispatcher::touchBegan(const Vec2& location) {
+    // The cancel of a held touch is seen first, so that a replay of what was seen does the same.
     if (touching_) touchCancelled();
+    if (observer_) observer_(Phase::Began, location);
     touching_ = true;
     touch_.start_ = touch_.previous_ = touch_.location_ = location;
     claimed_.clear();
@@ -107,6 +109,7 @@ void TouchDispatcher::touchBegan(const Vec2& location) {
 }
 
 void TouchDispatcher::touchMoved(const Vec2& location) {
+    if (observer_) observer_(Phase::Moved, location);
     if (!touching_) return;
     touch_.previous_ = touch_.location_;
     touch_.location_ = location;
@@ -116,6 +119,7 @@ void TouchDispatcher::touchMoved(const Vec2& location) {
 }
 
 void TouchDispatcher::touchEnded(const Vec2& location) {
+    if (observer_) observer_(Phase::Ended, location);
     if (!touching_) return;
     touch_.previous_ = touch_.location_;
     touch_.location_ = location;
@@ -127,6 +131,7 @@ void TouchDispatcher::touchEnded(const Vec2& location) {
 }
 
 void TouchDispatcher::touchCancelled() {
+    if (observer_) observer_(Phase::Cancelled, Vec2());
     if (!touching_) return;
     touching_ = false;
     std::vector<TouchListener*> targets;

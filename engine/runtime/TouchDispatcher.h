@@ -64,6 +64,11 @@ public:
     void touchCancelled();
     bool isTouching() const { return touching_; }
 
+    // Sees every touch call as it is made, before the listeners do (a recording of the input).
+    enum class Phase { Began, Moved, Ended, Cancelled };
+    using Observer = std::function<void(Phase, const Vec2&)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+
 private:
     std::vector<TouchListener*> orderedListeners() const;
     bool alive(const TouchListener* l) const;
@@ -73,6 +78,7 @@ private:
     std::vector<TouchListener*> claimed_;
     Touch touch_;
     bool touching_ = false;
+    Observer observer_;
 };
 
 }  // namespace engine

@@ -6,6 +6,6 @@ import org.libsdl.app.SDLActivity;
 public class VantrelActivity extends SDLActivity {
     @Override
     protected String[] getLibraries() {
-        return new String[] {"SDL2", "main"};
+        return new String[] {"SDL2", "SDL2_mixer", "main"};
     }
 }
