@@ -18,8 +18,10 @@
 #include "TargetMaskLayer.h"
 #include "engine/actions/Action.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
 #include "engine/scenefile/ActionTimeline.h"
+#include "engine/ui/UI.h"
 
 namespace {
 
@@ -102,9 +104,32 @@ bool GUISystem::init() {
     observe(GameEvents::kEnterWinLayer, &GUISystem::enterWinLayer);
     observe(GameEvents::kLoadNextLevel, &GUISystem::loadNextLevel);
     observe(GameEvents::kCloseLoseLayer, &GUISystem::closeLoseLayer);
+    // The device's back key (Escape on a desk), which the application reports.
+    observe(engine::kKeyBackNotification, &GUISystem::backPressed);
 
     if (mainLayer_) mainLayer_->initMainLayer();
     return true;
+}
+
+void GUISystem::backPressed(const engine::Payload&) {
+    using engine::ui::Widget;
+    auto shown = [](const engine::Node* n) { return n && n->isVisibleInTree(); };
+    auto enabledButton = [](engine::Node* layer, const char* name) {
+        auto* button = layer ? engine::ui::findWidget<engine::ui::Button>(layer, name) : nullptr;
+        return button && button->isVisibleInTree() && button->isEnabled();
+    };
+    // In a level it is the pause button, while no dialog is open and the button may be pressed (the
+    // bonus disables it).
+    if (DBSystem::getInstance()->running && shown(topToolLayer_)) {
+        if (shown(puasedLayer_) || shown(loseLayer_) || shown(winLayer_)) return;
+        if (enabledButton(topToolLayer_, "btn_paused"))
+            topToolLayer_->btnPuasedCallback(nullptr, Widget::TouchEventType::ENDED);
+        return;
+    }
+    // On the level map it is the map's back button, which asks whether to leave the game.
+    if (shown(levelLayer_) && !shown(levelLayer_->getStartLevelLayer()) &&
+        !shown(levelLayer_->getExitGameLayer()))
+        levelLayer_->exitGame(nullptr, Widget::TouchEventType::ENDED);
 }
 
 LevelJsonData* GUISystem::recordOf(const engine::Payload& payload) {

@@ -45,6 +45,9 @@ public:
     void enterLoseLayer(const engine::Payload& payload);
     void exitLoseLayer(const engine::Payload& payload);
     void closeLoseLayer(const engine::Payload& payload);
+    // The back key: the pause button during a level, the map's back button on the level map; elsewhere,
+    // or while a dialog is open, nothing.
+    void backPressed(const engine::Payload& payload);
 
     // Prepares the HUD, the goal intro and the booster bar for a level.
     void addTopToolLayer(LevelJsonData* record);

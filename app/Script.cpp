@@ -105,10 +105,10 @@ bool ScriptRunner::parse(const std::string& text, std::string& error) {
             bool numeric;
         };
         static const Shape shapes[] = {
-            {"tap", 1, 1, false},       {"tap-item", 2, 2, false},    {"drag", 5, 5, true},
-            {"swap", 4, 4, true},       {"down", 2, 2, true},         {"move", 2, 2, true},
-            {"up", 2, 2, true},         {"background", 0, 0, false},  {"foreground", 0, 0, false},
-            {"wait-idle", 0, 0, false}, {"expect-event", 1, 2, false}};
+            {"tap", 1, 1, false},  {"tap-item", 2, 2, false},   {"drag", 5, 5, true},
+            {"swap", 4, 4, true},  {"down", 2, 2, true},        {"move", 2, 2, true},
+            {"up", 2, 2, true},    {"background", 0, 0, false}, {"foreground", 0, 0, false},
+            {"back", 0, 0, false}, {"wait-idle", 0, 0, false},  {"expect-event", 1, 2, false}};
         const Shape* shape = nullptr;
         for (const Shape& s : shapes)
             if (c.verb == s.verb) shape = &s;
@@ -260,6 +260,8 @@ bool ScriptRunner::run(const Command& c, const Trace& trace) {
         if (auto* app = engine::Application::getInstance()) app->enterBackground();
     } else if (c.verb == "foreground") {
         if (auto* app = engine::Application::getInstance()) app->enterForeground();
+    } else if (c.verb == "back") {
+        if (auto* app = engine::Application::getInstance()) app->backPressed();
     } else if (c.verb == "expect-event") {
         const std::string* payload = c.args.size() > 1 ? &c.args[1] : nullptr;
         if (!trace.hasEvent(c.args[0], payload)) {

@@ -254,4 +254,15 @@ TEST_F(FlowTest, QuitInTheExitDialogEndsTheRunWithTheStoreWritten) {
     EXPECT_EQ(files, "settings.json\n");
 }
 
+// The back key does what the screen's own back control does, and nothing while a dialog is open.
+TEST_F(FlowTest, TheBackKeyOpensTheExitDialogOnTheMapAndPausesALevel) {
+    GameRun run = play(0, "flow_back_key");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(layer(run, "MainLayer")["visible"].GetBool());
+    EXPECT_EQ(count(run.events, "enterPuased"), 1);
+    EXPECT_EQ(count(run.events, "objTouchFalse"), 1);
+    EXPECT_TRUE(layer(run, "PuasedLayer")["visible"].GetBool());
+    EXPECT_FALSE(layer(run, "ExitGameLayer")["visible"].GetBool());
+}
+
 }  // namespace
