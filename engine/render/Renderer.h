@@ -24,12 +24,20 @@ public:
         if (undecoded_) decode();
         return pixels_;
     }
+    // Frees the decoded pixels once a renderer holds its own copy, when they can be decoded again on the
+    // next read (an image read from a file): the pixels then live once, in the renderer.
+    void releasePixels() const {
+        if (!canDecodeAgain()) return;
+        std::vector<uint8_t>().swap(pixels_);
+        undecoded_ = true;
+    }
     void* backendHandle = nullptr;
     void (*backendRelease)(void*) = nullptr;
 
 protected:
     // Fills pixels_ (or leaves it empty) and clears undecoded_.
     virtual void decode() const { undecoded_ = false; }
+    virtual bool canDecodeAgain() const { return false; }
     int width_ = 0, height_ = 0;
     mutable bool undecoded_ = false;
     mutable std::vector<uint8_t> pixels_;

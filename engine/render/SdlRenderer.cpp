@@ -168,6 +168,7 @@ struct SdlRenderer::Impl {
         handles.insert(h);
         tex->backendHandle = h;
         tex->backendRelease = &releaseTextureHandle;
+        tex->releasePixels();
         return t;
     }
 };

@@ -63,7 +63,7 @@ void Texture::decode() const {
         pixels_.assign(data, data + static_cast<size_t>(w) * h * 4);
     }
     stbi_image_free(data);
-    std::string().swap(encoded_);
+    decodedOnce_ = true;
 }
 
 TextureCache* TextureCache::getInstance() {

@@ -23,8 +23,11 @@ public:
 
 private:
     void decode() const override;
+    bool canDecodeAgain() const override { return decodedOnce_ && !pixels_.empty(); }
     std::string path_;
-    mutable std::string encoded_;  // the file's bytes until they are decoded
+    // The file's bytes, kept once decoded so that the pixels can be let go after a renderer copied them.
+    std::string encoded_;
+    mutable bool decodedOnce_ = false;
 };
 
 // Loads each image once, by its resolved path.
