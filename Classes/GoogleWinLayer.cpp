@@ -5,13 +5,10 @@
 #include "GameEvents.h"
 #include "LevelDataUtils.h"
 #include "NumberChangeUtils.h"
-#include "engine/scenefile/SceneReader.h"
 #include "engine/ui/UI.h"
 
 namespace {
 constexpr const char* kSceneFile = "winLayer.csb";
-constexpr const char* kYellowStars[3] = {"image_star_yellow_left", "image_star_yellow_middle",
-                                         "image_star_yellow_right"};
 }  // namespace
 
 GoogleWinLayer* GoogleWinLayer::createLayer() {
@@ -22,28 +19,15 @@ GoogleWinLayer::~GoogleWinLayer() = default;
 
 bool GoogleWinLayer::init() {
     if (!engine::Layer::init()) return false;
-    root_ = engine::ui::SceneReader::createNode(kSceneFile);
-    addChild(root_);
-    auto* panel = root_->getChildByName("panel_all");
-    using namespace engine::ui;
-    textBestScore_ = findWidget<TextBMFont>(panel, "text_best_score");
-    textYouScore_ = findWidget<TextBMFont>(panel, "text_you_score");
-    for (int i = 0; i < 3; ++i) yellowStars_[i] = findWidget<ImageView>(panel, kYellowStars[i]);
-    btnClose_ = findWidget<Button>(panel, "btn_close");
-    btnNext_ = findWidget<Button>(panel, "btn_next");
-    if (btnClose_)
-        btnClose_->addTouchEventListener(
-            [this](engine::Ref* s, Widget::TouchEventType t) { btnCloseCallback(s, t); });
-    if (btnNext_)
-        btnNext_->addTouchEventListener(
-            [this](engine::Ref* s, Widget::TouchEventType t) { btnNextCallback(s, t); });
+    engine::Node* panel = dialog_.load(this, this, kSceneFile);
+    textBestScore_ = engine::ui::findWidget<engine::ui::TextBMFont>(panel, "text_best_score");
+    textYouScore_ = engine::ui::findWidget<engine::ui::TextBMFont>(panel, "text_you_score");
     setVisible(false);
     return true;
 }
 
 void GoogleWinLayer::reloadLayerData(LevelJsonData* level) {
-    for (auto* star : yellowStars_)
-        if (star) star->setVisible(false);
+    dialog_.showStars(0);
     level_.reset(level);
     starCount_ = 0;
     if (textBestScore_) {
@@ -72,8 +56,7 @@ void GoogleWinLayer::reloadLayerData(LevelJsonData* level) {
         else
             textBestScore_->setString(std::to_string(best));
     }
-    for (int i = 0; i < 3; ++i)
-        if (yellowStars_[i]) yellowStars_[i]->setVisible(i < starCount_);
+    dialog_.showStars(starCount_);
 
     PASS_LEVEL_DATA_RECORD record;
     record.isNullData = false;
@@ -86,18 +69,13 @@ void GoogleWinLayer::reloadLayerData(LevelJsonData* level) {
 }
 
 void GoogleWinLayer::showLayer() {
-    if (btnNext_) btnNext_->setEnabled(true);
-    if (btnClose_) btnClose_->setEnabled(true);
-    setVisible(true);
-    componetlayer::runShow(root_);
+    dialog_.show(this);
 }
 
+// Both buttons stop acting as the dialog leaves: a second "end_play" or "loadNextLevel" would run the
+// level change twice.
 void GoogleWinLayer::hideLayer() {
-    // No button acts while the dialog leaves: a second "end_play" or "loadNextLevel" would run the level
-    // change twice.
-    if (btnNext_) btnNext_->setEnabled(false);
-    if (btnClose_) btnClose_->setEnabled(false);
-    componetlayer::runHide(root_, this);
+    dialog_.hide(this);
 }
 
 void GoogleWinLayer::btnCloseCallback(engine::Ref*, engine::ui::Widget::TouchEventType type) {
@@ -111,5 +89,5 @@ void GoogleWinLayer::btnNextCallback(engine::Ref*, engine::ui::Widget::TouchEven
     // Held across the post: an observer may fill the dialog again during it.
     engine::RefPtr<LevelJsonData> level = level_;
     GameEvents::postRecord(GameEvents::kLoadNextLevel, level.get());
-    if (btnNext_) btnNext_->setEnabled(false);
+    if (dialog_.btnNext) dialog_.btnNext->setEnabled(false);
 }

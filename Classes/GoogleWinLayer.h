@@ -5,8 +5,6 @@
 #include "engine/scene/Scene.h"
 
 namespace engine::ui {
-class Button;
-class ImageView;
 class TextBMFont;
 }  // namespace engine::ui
 
@@ -35,12 +33,9 @@ public:
     static constexpr float kCountSeconds = 1.0f;
 
 private:
-    engine::Node* root_ = nullptr;
+    componetlayer::StarDialog dialog_;
     engine::ui::TextBMFont* textBestScore_ = nullptr;
     engine::ui::TextBMFont* textYouScore_ = nullptr;
-    engine::ui::ImageView* yellowStars_[3] = {nullptr, nullptr, nullptr};
-    engine::ui::Button* btnClose_ = nullptr;
-    engine::ui::Button* btnNext_ = nullptr;
     engine::RefPtr<LevelJsonData> level_;
     int starCount_ = 0;
 };

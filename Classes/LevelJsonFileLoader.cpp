@@ -70,6 +70,7 @@ LevelJsonData* LevelJsonFileLoader::getJsonData(int level) {
 
     std::vector<LevelFault> faults;
     LevelCheck::CheckGoal(levelType, condition, targetType, passScore, collection, faults);
+    LevelCheck::CheckStars(stars, faults);
     if (!LevelCheck::Report(file, faults)) return nullptr;
 
     data->setLevelId(level);

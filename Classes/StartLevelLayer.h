@@ -5,8 +5,6 @@
 #include "engine/scene/Scene.h"
 
 namespace engine::ui {
-class Button;
-class ImageView;
 class Text;
 class TextBMFont;
 }  // namespace engine::ui
@@ -31,12 +29,9 @@ public:
     LevelJsonData* getLevelData() const { return level_.get(); }
 
 private:
-    engine::Node* root_ = nullptr;
+    componetlayer::StarDialog dialog_;
     engine::ui::Text* textLevel_ = nullptr;
     engine::ui::TextBMFont* textBestScore_ = nullptr;
-    engine::ui::ImageView* yellowStars_[3] = {nullptr, nullptr, nullptr};
-    engine::ui::Button* btnClose_ = nullptr;
-    engine::ui::Button* btnNext_ = nullptr;
     // Kept alive: the play button posts it long after the caller's autorelease pool has drained.
     engine::RefPtr<LevelJsonData> level_;
 };

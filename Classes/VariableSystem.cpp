@@ -7,61 +7,10 @@
 #include "DBSystem.h"
 #include "GameObjData.h"
 #include "LevelCheck.h"
-#include "UniqueIdentifier.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/JsonUtil.h"
-
-namespace {
-
-// Reads one layer of `height` rows of `width` identifiers of at least `fields` fields each, row after row.
-// On a fault returns false with `fault` saying what is wrong.
-bool readLayer(const rapidjson::Value& board, const char* name, int height, int width, size_t fields,
-               std::vector<std::string>& out, std::string& fault) {
-    const std::string where = std::string("\"board\".\"") + name + "\"";
-    const rapidjson::Value* layer = engine::jsonMember(board, name);
-    if (!layer || !layer->IsArray()) {
-        fault = where + " is missing or not an array";
-        return false;
-    }
-    if (layer->Size() != static_cast<rapidjson::SizeType>(height)) {
-        fault = where + " has " + std::to_string(layer->Size()) + " rows, not " + std::to_string(height);
-        return false;
-    }
-    out.reserve(static_cast<size_t>(height) * static_cast<size_t>(width));
-    for (rapidjson::SizeType r = 0; r < layer->Size(); ++r) {
-        const rapidjson::Value& row = (*layer)[r];
-        const std::string rowWhere = where + "[" + std::to_string(r) + "]";
-        if (!row.IsArray()) {
-            fault = rowWhere + " is not an array";
-            return false;
-        }
-        if (row.Size() != static_cast<rapidjson::SizeType>(width)) {
-            fault =
-                rowWhere + " has " + std::to_string(row.Size()) + " strings, not " + std::to_string(width);
-            return false;
-        }
-        for (rapidjson::SizeType c = 0; c < row.Size(); ++c) {
-            const std::string cellWhere = rowWhere + "[" + std::to_string(c) + "]";
-            if (!row[c].IsString()) {
-                fault = cellWhere + " is not a string";
-                return false;
-            }
-            std::string id(row[c].GetString(), row[c].GetStringLength());
-            const size_t have = UniqueIdentifier::FieldCount(id);
-            if (have < fields) {
-                fault = cellWhere + " \"" + id + "\" has " + std::to_string(have) + " fields, not " +
-                        std::to_string(fields);
-                return false;
-            }
-            out.push_back(std::move(id));
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 VariableSystem* VariableSystem::getInstance() {
     static VariableSystem* vars = new VariableSystem();  // never destroyed: safe to use during exit
@@ -92,16 +41,15 @@ void VariableSystem::InitLevelData(int level) {
         return refuse("\"board\".\"visibleSize\".\"height\" is missing or not an integer");
     if (!engine::jsonInt(*size, "width", width))
         return refuse("\"board\".\"visibleSize\".\"width\" is missing or not an integer");
-    std::vector<LevelFault> sizeFaults;
-    LevelCheck::CheckBoardSize(height, width, sizeFaults);
-    if (!LevelCheck::Report(file, sizeFaults)) return;
+    std::vector<LevelFault> faults;
+    LevelCheck::CheckBoardSize(height, width, faults);
+    if (!LevelCheck::Report(file, faults)) return;
 
-    std::vector<std::string> pieces, tiles, overlays;
-    std::string fault;
-    if (!readLayer(*board, "pieces", height, width, 4, pieces, fault) ||
-        !readLayer(*board, "tiles", height, width, 3, tiles, fault) ||
-        !readLayer(*board, "subjoin", height, width, 3, overlays, fault))
-        return refuse(fault);
+    // An unknown key plays as an empty row of its table, so keys are left to check-assets.
+    LevelLayers layers;
+    faults.clear();
+    LevelCheck::CheckLayers(*board, height, width, nullptr, layers, faults);
+    if (!LevelCheck::Report(file, faults)) return;
 
     const rapidjson::Value* chances = engine::jsonMember(doc, "gemSpawnChance");
     if (!chances || !chances->IsObject()) return refuse("\"gemSpawnChance\" is missing or not an object");
@@ -116,9 +64,9 @@ void VariableSystem::InitLevelData(int level) {
         spawn.emplace_back(key, chance);
     }
 
-    gameObj_.swap(pieces);
-    gameSub_.swap(tiles);
-    gameTop_.swap(overlays);
+    gameObj_.swap(layers.pieces);
+    gameSub_.swap(layers.tiles);
+    gameTop_.swap(layers.overlays);
     spawnChance_.swap(spawn);
     auto* db = DBSystem::getInstance();
     db->rows = height;

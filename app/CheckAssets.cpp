@@ -44,10 +44,6 @@ bool isInteger(const std::string& s) {
     return true;
 }
 
-std::string at(size_t r, size_t c) {
-    return "row " + std::to_string(r) + ", column " + std::to_string(c);
-}
-
 // A kind table read the way the game reads it: record 1 names the columns, the first column of a name and
 // the first row of a key stand.
 struct KindTable {
@@ -108,6 +104,10 @@ private:
         out_ << file << ": " << what << "\n";
         ++faults_;
         faultyFiles_.insert(file);
+    }
+    // Every fault the game's level checks find, warnings too, is a fault of the file here.
+    void report(const std::string& file, const std::vector<LevelFault>& faults) {
+        for (const LevelFault& f : faults) fault(file, f.what);
     }
     std::string full(const std::string& rel) const { return root_ + "/" + rel; }
 
@@ -201,64 +201,6 @@ private:
         }
     }
 
-    // Reads one layer; false (with a fault) when its shape is not height x width strings.
-    bool readLayer(const std::string& file, const rapidjson::Value& board, const char* name, int height,
-                   int width, std::vector<std::string>& out) {
-        const std::string where = "\"board\"." + quoted(name);
-        const rapidjson::Value* layer = engine::jsonMember(board, name);
-        if (!layer || !layer->IsArray()) {
-            fault(file, where + " is missing or not an array");
-            return false;
-        }
-        if (layer->Size() != static_cast<rapidjson::SizeType>(height)) {
-            fault(file,
-                  where + " has " + std::to_string(layer->Size()) + " rows, not " + std::to_string(height));
-            return false;
-        }
-        bool ok = true;
-        for (rapidjson::SizeType r = 0; r < layer->Size(); ++r) {
-            const rapidjson::Value& row = (*layer)[r];
-            const std::string rowWhere = where + "[" + std::to_string(r) + "]";
-            if (!row.IsArray() || row.Size() != static_cast<rapidjson::SizeType>(width)) {
-                fault(file, rowWhere +
-                                (row.IsArray() ? " has " + std::to_string(row.Size()) + " strings, not "
-                                               : std::string(" is not an array of ")) +
-                                std::to_string(width) + (row.IsArray() ? "" : " strings"));
-                ok = false;
-                continue;
-            }
-            for (rapidjson::SizeType c = 0; c < row.Size(); ++c) {
-                if (!row[c].IsString()) {
-                    fault(file, rowWhere + "[" + std::to_string(c) + "] is not a string");
-                    ok = false;
-                    out.emplace_back();
-                } else {
-                    out.emplace_back(row[c].GetString(), row[c].GetStringLength());
-                }
-            }
-        }
-        return ok;
-    }
-
-    // Checks the identifiers of a layer: their fields and that their keys name a kind of `table`.
-    void checkIds(const std::string& file, const char* name, const std::vector<std::string>& ids, int width,
-                  size_t fields, const KindTable& table, bool atMeansNone) {
-        for (size_t i = 0; i < ids.size(); ++i) {
-            const std::string& id = ids[i];
-            const std::string where = std::string(name) + " at " + at(i / width, i % width) + ": ";
-            const size_t have = UniqueIdentifier::FieldCount(id);
-            if (have < fields) {
-                fault(file, where + quoted(id) + " has " + std::to_string(have) + " fields, not " +
-                                std::to_string(fields));
-                continue;
-            }
-            const std::string key = UniqueIdentifier::GetSubKeyByID(id);
-            if (atMeansNone && key == "@") continue;
-            if (table.loaded && !table.has(key))
-                fault(file, where + "key " + quoted(key) + " is no key of " + table.file);
-        }
-    }
-
     void checkGoal(const std::string& file, const rapidjson::Document& doc, int& targetType) {
         const rapidjson::Value* objective = engine::jsonMember(doc, "Objective");
         if (!objective || !objective->IsObject()) {
@@ -318,7 +260,7 @@ private:
         // The game's own checks: every warning it logs is a fault of the file here.
         std::vector<LevelFault> faults;
         LevelCheck::CheckGoal(levelType, condition, targetType, passScore, collection, faults);
-        for (const LevelFault& f : faults) fault(file, f.what);
+        report(file, faults);
     }
 
     void checkLevel(int level) {
@@ -344,9 +286,11 @@ private:
                 starsOk = false;
             }
         }
-        if (starsOk && !(stars[0] < stars[1] && stars[1] < stars[2]))
-            fault(file, "the star scores " + std::to_string(stars[0]) + ", " + std::to_string(stars[1]) +
-                            ", " + std::to_string(stars[2]) + " do not increase");
+        if (starsOk) {
+            std::vector<LevelFault> starFaults;
+            LevelCheck::CheckStars({stars[0], stars[1], stars[2]}, starFaults);
+            report(file, starFaults);
+        }
 
         const std::vector<std::string> spawn = checkSpawn(file, doc);
         if (targetType == 3) {
@@ -400,27 +344,29 @@ private:
             }
         }
         if (!sizeOk) return;
-        std::vector<LevelFault> sizeFaults;
-        LevelCheck::CheckBoardSize(height, width, sizeFaults);
-        for (const LevelFault& f : sizeFaults) fault(file, f.what);
-        if (!sizeFaults.empty()) return;
+        std::vector<LevelFault> faults;
+        LevelCheck::CheckBoardSize(height, width, faults);
+        report(file, faults);
+        if (!faults.empty()) return;
 
-        std::vector<std::string> pieces, tiles, overlays;
-        if (readLayer(file, *board, "pieces", height, width, pieces)) {
-            checkIds(file, "piece", pieces, width, 4, pieces_, true);
-            if (targetType == 3) {
-                for (size_t i = 0; i < pieces.size(); ++i)
-                    if (UniqueIdentifier::GetObjKeyByID(pieces[i]) == "D")
-                        fault(file,
-                              "a tile-goal level places the colour \"D\" at " + at(i / width, i % width));
-            }
+        // The game's own layer checks, with the keys looked up in the tables read here.
+        LevelKinds kinds[3];
+        const KindTable* tables[3] = {&pieces_, &tiles_, &overlays_};
+        for (int i = 0; i < 3; ++i) {
+            if (!tables[i]->loaded) continue;
+            kinds[i] =
+                LevelKinds{[t = tables[i]](const std::string& key) { return t->has(key); }, tables[i]->file};
         }
-        if (readLayer(file, *board, "tiles", height, width, tiles))
-            checkIds(file, "tile", tiles, width, 3, tiles_, false);
-        if (readLayer(file, *board, "subjoin", height, width, overlays)) {
-            checkIds(file, "overlay", overlays, width, 3, overlays_, true);
-            checkTransfers(file, overlays, width);
+        LevelLayers layers;
+        LevelCheck::CheckLayers(*board, height, width, kinds, layers, faults);
+        report(file, faults);
+        if (targetType == 3) {
+            for (size_t i = 0; i < layers.pieces.size(); ++i)
+                if (UniqueIdentifier::GetObjKeyByID(layers.pieces[i]) == "D")
+                    fault(file,
+                          "a tile-goal level places the colour \"D\" at " + LevelCheck::CellName(i, width));
         }
+        checkTransfers(file, layers.overlays, width);
     }
 
     // What the game asks of each skeleton: skins and animations by name.
@@ -580,8 +526,8 @@ private:
             if (function != "1" && function != "2") continue;
             const std::string number = UniqueIdentifier::GetTopTransferByID(overlays[i]);
             if (!isInteger(number)) {
-                fault(file, "overlay at " + at(i / width, i % width) + ": transfer number " + quoted(number) +
-                                " is not a whole number");
+                fault(file, "overlay at " + LevelCheck::CellName(i, width) + ": transfer number " +
+                                quoted(number) + " is not a whole number");
                 continue;
             }
             ends[function == "1" ? 0 : 1][std::atoi(number.c_str())].push_back(i);
@@ -591,8 +537,8 @@ private:
                 if (ends[1 - side].count(number)) continue;
                 for (size_t i : cells)
                     fault(file, std::string(side == 0 ? "sending" : "receiving") + " transfer end " +
-                                    std::to_string(number) + " at " + at(i / width, i % width) + " has no " +
-                                    (side == 0 ? "receiving" : "sending") + " end");
+                                    std::to_string(number) + " at " + LevelCheck::CellName(i, width) +
+                                    " has no " + (side == 0 ? "receiving" : "sending") + " end");
             }
         }
     }

@@ -109,6 +109,10 @@ TEST(CheckAssets, EachFaultHasItsLine) {
         {"Level/7.json",
          {{"\"T#0#0#0#\"", "\"W#0#0#0#\""}},
          "Level/7.json: piece at row 0, column 0: key \"W\" is no key of CSV/GameObj.csv"},
+        // An overlay's key in the tile layer: each layer is looked up in its own table.
+        {"Level/7.json",
+         {{"\"D2#0#0#\"", "\"L#0#0#\""}},
+         "Level/7.json: tile at row 1, column 2: key \"L\" is no key of CSV/GameSub.csv"},
         {"Level/7.json",
          {{"\"L#0#0#\"", "\"K#0#0#\""}},
          "Level/7.json: overlay at row 1, column 2: key \"K\" is no key of CSV/GameTop.csv"},

@@ -215,9 +215,12 @@ TEST_F(LevelFiles, BrokenFilesAreRefusedAndChangeNothing) {
         {"subjoin missing", "\"subjoin\"", "\"overlays\"", "\"board\".\"subjoin\" is missing or not an array",
          true, false},
         {"cell too few fields", "\"A#2#3#1#\"", "\"A#2#\"",
-         "\"board\".\"pieces\"[2][3] \"A#2#\" has 2 fields, not 4", true, false},
-        {"empty field", "\"S#4#5#\"", "\"S##5#\"", "\"board\".\"tiles\"[4][5] \"S##5#\" has 2 fields, not 3",
+         "piece at row 2, column 3: \"A#2#\" has 2 fields, not 4", true, false},
+        {"empty field", "\"S#4#5#\"", "\"S##5#\"", "tile at row 4, column 5: \"S##5#\" has 2 fields, not 3",
          true, false},
+        // Two faults in one file: the first refuses it, in one line.
+        {"two rows short", "\"height\": 9", "\"height\": 7", "\"board\".\"pieces\" has 9 rows, not 7", true,
+         false},
         {"cell not a string", "\"@#8#7#\"", "7", "\"board\".\"subjoin\"[8][7] is not a string", true, false},
         {"spawn missing", "\"gemSpawnChance\"", "\"spawn\"", "\"gemSpawnChance\" is missing or not an object",
          true, false},
@@ -284,6 +287,8 @@ TEST_F(LevelFiles, OddGoalValuesAreWarnedAndPlayed) {
          "\"Objective\".\"levelTpye\" is 3, not 1 (moves) or 2 (time); it is played as timed"},
         {"\"target\": 1500", "\"target\": 0",
          "\"Objective\".\"target\" is 0, not a score above 0; the level is won at the first check"},
+        {"\"levelMasteryScore3\": 3000", "\"levelMasteryScore3\": 2000",
+         "the star scores 1000, 2000, 2000 do not increase; they are used as read"},
     };
     const std::string good = levelText(1);
     for (const auto& c : cases) {

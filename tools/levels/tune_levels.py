@@ -17,6 +17,10 @@ so that its win rate falls gently from about 95 % at level 1 to about 35 % at th
   tune_levels.py stars --report final.json
       Star thresholds at the final scores of the wins: one star for any win, two at about the median,
       three at about the top fifth.
+  tune_levels.py campaign [--report docs/sim-report.json]
+      Rewrites tools/levels/CAMPAIGN.md from assets/Level as the files are (each step above that changes
+      the shipped levels does so too), with the greedy win rate of the report where it played them as
+      they are.
 """
 import argparse
 import json
@@ -29,7 +33,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
-from gen_levels import dump  # noqa: E402  the campaign's own file layout
+from gen_levels import dump, write_campaign_table  # noqa: E402  the campaign's own file layout and table
 
 FIRST_RATE, LAST_RATE, FLOOR_RATE = 0.95, 0.35, 0.25
 WON = 1
@@ -195,6 +199,11 @@ def stars(args):
         print("%2d: stars %s" % (n, new))
 
 
+def campaign(args):
+    for row in write_campaign_table(args.report):
+        print(row)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
@@ -213,8 +222,13 @@ def main():
     p = sub.add_parser("stars", help="star thresholds from the wins of a report")
     p.add_argument("--report", required=True)
     p.add_argument("--levels", default=levels)
+    p = sub.add_parser("campaign", help="CAMPAIGN.md from the level files as they are")
+    p.add_argument("--report", default=os.path.join(ROOT, "docs", "sim-report.json"))
     args = parser.parse_args()
-    {"probe": probe, "limits": limits, "passes": passes, "stars": stars}[args.command](args)
+    {"probe": probe, "limits": limits, "passes": passes, "stars": stars, "campaign": campaign}[args.command](args)
+    # The table shows the shipped levels; keep it in step with every change to them.
+    if args.command in ("limits", "passes", "stars") and os.path.samefile(args.levels, levels):
+        write_campaign_table()
 
 
 if __name__ == "__main__":
