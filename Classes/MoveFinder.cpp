@@ -6,6 +6,7 @@
 
 #include "BoardAccess.h"
 #include "DBSystem.h"
+#include "GameCodes.h"
 #include "InputSystem.h"
 #include "RemoveLogic.h"
 
@@ -86,6 +87,7 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     cells_.assign(n, -1);
     swappable_.assign(n, 0);
     keys_.assign(n, nullptr);
+    skills_.assign(n, 0);
     for (const auto& [r, row] : db->objGrid) {
         for (const auto& [c, entry] : row) {
             const int64_t e = Board::standingAt(entry, r, c);
@@ -94,6 +96,7 @@ MoveFinder::Moves MoveFinder::find(bool all) {
             cells_[i] = e;
             keys_[i] = &Board::keyOf(e);
             swappable_[i] = InputSystem::isSwappable(e);
+            if (const auto* sk = Board::skill(e)) skills_[i] = sk->skillType;
         }
     }
     // A run needs three pieces of one key in a line: a swapped piece without two more of its key next to
@@ -125,18 +128,20 @@ MoveFinder::Moves MoveFinder::find(bool all) {
                 const size_t j = index(r2, c2);
                 if (!swappable_[j] || cells_[i] == cells_[j]) continue;
                 const int64_t a = cells_[i], b = cells_[j];
-                auto* ka = Board::skill(a);
-                auto* kb = Board::skill(b);
-                const int combination =
-                    ka && kb ? InputSystem::combinationFor(ka->skillType, kb->skillType).code : 1;
-                const bool search =
-                    mayRun(r2, c2, r, c, *keys_[i], *keys_[j]) || mayRun(r, c, r2, c2, *keys_[j], *keys_[i]);
-                if (!search && combination == 1 && !all) continue;
+                // Two plain pieces, the common case, never combine.
+                const int sa = skills_[i], sb = skills_[j];
+                const int combination = sa && sb && (sa != kSkillNone || sb != kSkillNone)
+                                            ? InputSystem::combinationFor(sa, sb).code
+                                            : kComboNone;
+                // Each piece is looked at in the cell it moves to.
+                const bool runA = mayRun(r2, c2, r, c, *keys_[i], *keys_[j]);
+                const bool runB = mayRun(r, c, r2, c2, *keys_[j], *keys_[i]);
+                if (!runA && !runB && combination == 1 && !all) continue;
                 Move& m = next();
                 m.row1 = r, m.col1 = c, m.row2 = r2, m.col2 = c2;
                 m.first = a, m.second = b;
                 m.combination = combination;
-                if (search) evaluate(m);
+                if (runA || runB) evaluate(m, runA, runB);
                 if (!all && combination == 1 && !m.matches()) --count_;
             }
         }
@@ -147,12 +152,14 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     return out;
 }
 
-void MoveFinder::evaluate(Move& move) {
+void MoveFinder::evaluate(Move& move, bool searchFirst, bool searchSecond) {
     auto* logic = RemoveLogic::getInstance();
     auto* rules = RemoveSystem::getInstance();
     TrialSwap trial(move);
     const RemoveSystem::RunMemo memo;  // the runs of this trial board, each walked once
     for (int64_t p : {move.first, move.second}) {
+        // The search is asked only for a piece that could head a run; for the other it would find none.
+        if (!(p == move.first ? searchFirst : searchSecond)) continue;
         // A run through both swapped pieces is one match, found once.
         bool seen = false;
         for (const Run& r : move.runs)
