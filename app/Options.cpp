@@ -61,6 +61,11 @@ const char* usageText() {
            "ends\n"
            "    --screenshot FILE [--at FRAME]       a PNG of a frame\n"
            "    --dump FILE                          board, screens and audio state as JSON at the end\n"
+           "    --hint                               the idle hint headless too: after 5 s without a touch "
+           "the\n"
+           "                                         best swap's pieces pulse (default: off headless, on in "
+           "a\n"
+           "                                         window; the setting IDLEHINT=false turns it off)\n"
            "  vantrel sim [--levels A-B] [--games N] [--bot greedy|random] [--seed S] [--jobs J]\n"
            "              [--shard K/N] [--out report.json] [--chart chart.png]\n"
            "  vantrel sim merge A.json B.json ... --out all.json [--chart chart.png]\n"
@@ -165,6 +170,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!toLong(v, n) || n < 0 || n > kMaxRunFrames)
                 return error = "--at needs a frame number from 0 to " + std::to_string(kMaxRunFrames), false;
             o.screenshotAt = n;
+        } else if (a == "--hint") {
+            o.hint = true;
         } else if (a == "--dump") {
             if (!value(a, o.dump)) return false;
         } else if (a == "--scene") {

@@ -26,6 +26,9 @@ struct Options {
     std::string dump;
     // "": the game; else a scene file shown alone, found as the game finds scene files.
     std::string scene;
+    // The idle hint (pulsing the greedy move's two pieces after 5 s without a touch): on in a window;
+    // headless only when this is set (--hint).
+    bool hint = false;
 
     // sim
     int levelFrom = 1, levelTo = 55;
