@@ -173,8 +173,9 @@ void MoveFinder::evaluate(Move& move, bool searchFirst, bool searchSecond) {
         const RemoveSystem::SkillPlan plan = rules->planSkill(line_, move.first, move.second);
         Run& run = move.runs.items_[move.runs.count_++];
         run.through = p;
-        run.line = line_;  // copied into storage kept from earlier searches
-        run.group = group_;
+        // Swapped, not copied: the scratch lists take the run's old storage for the next search.
+        run.line.swap(line_);
+        run.group.swap(group_);
         run.place = plan.markCount ? plan.place : -1;
         run.special = plan.kind();
     }
