@@ -6,6 +6,7 @@
 #include "EntityManager.h"
 #include "GUISystem.h"
 #include "HealthSystem.h"
+#include "IdleHint.h"
 #include "InputSystem.h"
 #include "LogicSystem.h"
 #include "MovementSystem.h"
@@ -44,10 +45,16 @@ bool GameScene::init() {
     input->SetLayer(gui_);
     addChild(input);
 
+    if (IdleHint::isAllowed()) {
+        hint_ = IdleHint::create(input, gui_);
+        if (hint_) addChild(hint_);
+    }
+
     scheduleUpdate();
     return true;
 }
 
 void GameScene::update(float dt) {
     Lumo::SystemManager::getSystemManager()->update(dt);
+    if (hint_) hint_->tick(dt);
 }

@@ -6,6 +6,7 @@
 
 #include "BoardAccess.h"
 #include "DBSystem.h"
+#include "GameCodes.h"
 #include "InputSystem.h"
 #include "RemoveLogic.h"
 
@@ -79,39 +80,45 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     count_ = 0;
     auto* db = DBSystem::getInstance();
     const int rows = db->rows, cols = db->cols;
-    auto index = [cols](int r, int c) {
-        return static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c);
+    // Cells are kept with a border of two empty cells on every side, so that looking two cells on from
+    // any cell of the board needs no bounds test.
+    const size_t stride = cols > 0 ? static_cast<size_t>(cols) + 4 : 0;
+    auto index = [stride](int r, int c) {
+        return static_cast<size_t>(r + 2) * stride + static_cast<size_t>(c + 2);
     };
-    const size_t n = rows > 0 && cols > 0 ? index(rows, 0) : 0;
+    const size_t n = rows > 0 && cols > 0 ? (static_cast<size_t>(rows) + 4) * stride : 0;
     cells_.assign(n, -1);
     swappable_.assign(n, 0);
-    keys_.assign(n, nullptr);
+    kinds_.assign(n, 0);
+    skills_.assign(n, 0);
+    kindKeys_.clear();
+    // Each key as a small number from 1 up, so that neighbours compare as integers; 0 is no piece.
+    auto kindOf = [this](const std::string& key) {
+        for (size_t k = 0; k < kindKeys_.size(); ++k)
+            if (Board::sameKey(*kindKeys_[k], key)) return static_cast<int>(k + 1);
+        kindKeys_.push_back(&key);
+        return static_cast<int>(kindKeys_.size());
+    };
     for (const auto& [r, row] : db->objGrid) {
         for (const auto& [c, entry] : row) {
             const int64_t e = Board::standingAt(entry, r, c);
             if (!db->inBoard(r, c) || e == -1) continue;
             const size_t i = index(r, c);
             cells_[i] = e;
-            keys_[i] = &Board::keyOf(e);
+            kinds_[i] = kindOf(Board::keyOf(e));
             swappable_[i] = InputSystem::isSwappable(e);
+            if (const auto* sk = Board::skill(e)) skills_[i] = sk->skillType;
         }
     }
     // A run needs three pieces of one key in a line: a swapped piece without two more of its key next to
     // it in a line, in its new cell (its partner counted in the cell it moves to), makes none, and the match
     // search need not be asked. Whether those pieces can really join a run is left to the search.
-    auto keyAt = [&](int r, int c, int fromR, int fromC, const std::string& partner) -> const std::string* {
-        if (!db->inBoard(r, c)) return nullptr;
-        return r == fromR && c == fromC ? &partner : keys_[index(r, c)];
-    };
-    auto mayRun = [&](int r, int c, int fromR, int fromC, const std::string& key,
-                      const std::string& partner) {
-        auto same = [&](int dr, int dc) {
-            const std::string* k = keyAt(r + dr, c + dc, fromR, fromC, partner);
-            return k && Board::sameKey(*k, key);
-        };
-        for (const auto& [dr, dc] : {std::pair<int, int>{0, 1}, {1, 0}}) {
-            const bool before = same(-dr, -dc), after = same(dr, dc);
-            if ((before && (after || same(-2 * dr, -2 * dc))) || (after && same(2 * dr, 2 * dc))) return true;
+    auto mayRun = [this, stride](size_t p) {
+        const int kind = kinds_[p];
+        for (const size_t d : {size_t{1}, stride}) {
+            const bool before = kinds_[p - d] == kind, after = kinds_[p + d] == kind;
+            if ((before && (after || kinds_[p - 2 * d] == kind)) || (after && kinds_[p + 2 * d] == kind))
+                return true;
         }
         return false;
     };
@@ -125,18 +132,21 @@ MoveFinder::Moves MoveFinder::find(bool all) {
                 const size_t j = index(r2, c2);
                 if (!swappable_[j] || cells_[i] == cells_[j]) continue;
                 const int64_t a = cells_[i], b = cells_[j];
-                auto* ka = Board::skill(a);
-                auto* kb = Board::skill(b);
-                const int combination =
-                    ka && kb ? InputSystem::combinationFor(ka->skillType, kb->skillType).code : 1;
-                const bool search =
-                    mayRun(r2, c2, r, c, *keys_[i], *keys_[j]) || mayRun(r, c, r2, c2, *keys_[j], *keys_[i]);
-                if (!search && combination == 1 && !all) continue;
+                // Two plain pieces, the common case, never combine.
+                const int sa = skills_[i], sb = skills_[j];
+                const int combination = sa && sb && (sa != kSkillNone || sb != kSkillNone)
+                                            ? InputSystem::combinationFor(sa, sb).code
+                                            : kComboNone;
+                // Each piece is looked at in the cell it moves to, its partner in the cell it leaves.
+                std::swap(kinds_[i], kinds_[j]);
+                const bool runA = mayRun(j), runB = mayRun(i);
+                std::swap(kinds_[i], kinds_[j]);
+                if (!runA && !runB && combination == 1 && !all) continue;
                 Move& m = next();
                 m.row1 = r, m.col1 = c, m.row2 = r2, m.col2 = c2;
                 m.first = a, m.second = b;
                 m.combination = combination;
-                if (search) evaluate(m);
+                if (runA || runB) evaluate(m, runA, runB);
                 if (!all && combination == 1 && !m.matches()) --count_;
             }
         }
@@ -147,12 +157,14 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     return out;
 }
 
-void MoveFinder::evaluate(Move& move) {
+void MoveFinder::evaluate(Move& move, bool searchFirst, bool searchSecond) {
     auto* logic = RemoveLogic::getInstance();
     auto* rules = RemoveSystem::getInstance();
     TrialSwap trial(move);
     const RemoveSystem::RunMemo memo;  // the runs of this trial board, each walked once
     for (int64_t p : {move.first, move.second}) {
+        // The search is asked only for a piece that could head a run; for the other it would find none.
+        if (!(p == move.first ? searchFirst : searchSecond)) continue;
         // A run through both swapped pieces is one match, found once.
         bool seen = false;
         for (const Run& r : move.runs)
@@ -161,8 +173,9 @@ void MoveFinder::evaluate(Move& move) {
         const RemoveSystem::SkillPlan plan = rules->planSkill(line_, move.first, move.second);
         Run& run = move.runs.items_[move.runs.count_++];
         run.through = p;
-        run.line = line_;  // copied into storage kept from earlier searches
-        run.group = group_;
+        // Swapped, not copied: the scratch lists take the run's old storage for the next search.
+        run.line.swap(line_);
+        run.group.swap(group_);
         run.place = plan.markCount ? plan.place : -1;
         run.special = plan.kind();
     }

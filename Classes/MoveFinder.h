@@ -63,12 +63,15 @@ public:
     Moves find(bool all = true);
 
 private:
-    void evaluate(Move& move);
+    // Asks the match search through the swapped pieces for which the flag is set.
+    void evaluate(Move& move, bool searchFirst, bool searchSecond);
     Move& next();
     std::vector<Move> moves_;  // grows, never shrinks: the runs' lists keep their storage
     size_t count_ = 0;
-    std::vector<int64_t> cells_;   // the piece grid, flat
-    std::vector<char> swappable_;  // per cell: the touch input accepts its piece in a swap
-    std::vector<const std::string*> keys_;
+    std::vector<int64_t> cells_;                // the piece grid, flat
+    std::vector<char> swappable_;               // per cell: the touch input accepts its piece in a swap
+    std::vector<int> kinds_;                    // per cell: its piece's key as a number from 1, 0 for none
+    std::vector<const std::string*> kindKeys_;  // the key of each number
+    std::vector<int> skills_;  // per cell: its piece's special kind, 0 without a skill component
     EntityList line_, group_;
 };

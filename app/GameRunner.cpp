@@ -11,6 +11,7 @@
 #include "GameEvents.h"
 #include "GameLayer.h"
 #include "GameScene.h"
+#include "IdleHint.h"
 #include "LevelJsonFileLoader.h"
 #include "MainLayer.h"
 #include "SceneShow.h"
@@ -190,6 +191,8 @@ int run(const Options& opts, engine::Platform& platform) {
         trace.close();
         return 1;
     }
+    // The hint is for a player at a window; a headless run shows it only when asked.
+    IdleHint::setAllowed(untilClosed || opts.hint);
     std::unique_ptr<engine::Application> game;
     if (opts.scene.empty()) {
         game = std::make_unique<VantrelApp>();

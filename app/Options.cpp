@@ -48,24 +48,39 @@ bool isDir(const std::string& p) {
 
 const char* usageText() {
     return "usage:\n"
-           "  vantrel                                play in a window\n"
-           "  vantrel --headless [options]           no window, fixed step of 1/60 s\n"
-           "    --frames N | --seconds S             how long to run\n"
-           "    --seed N                             random source and virtual clock\n"
-           "    --data-dir DIR                       where the player's settings live\n"
-           "    --assets DIR                         asset root\n"
+           "  vantrel [options]                      play in a window (real time), from the start screen\n"
+           "  vantrel --headless [options]           no window, fixed step of 1/60 s, as fast as it goes\n"
+           "    --frames N | --seconds S             how long to run (default: until the script ends; in a\n"
+           "                                         window, until it is closed)\n"
+           "    --seed N                             random source and virtual clock (default: 0)\n"
+           "    --data-dir DIR                       the player's settings (default: "
+           "$XDG_DATA_HOME/vantrel,\n"
+           "                                         else ~/.local/share/vantrel)\n"
+           "    --assets DIR                         asset root, a folder holding CSV/GameObj.csv (default:\n"
+           "                                         $VANTREL_ASSETS, ./assets, the built or installed "
+           "path)\n"
            "    --level N                            start level N at once, through the screen flow\n"
+           "                                         (default: the start screen)\n"
            "    --scene FILE                         show one scene file alone, its timeline from frame 0\n"
-           "    --script FILE                        input script\n"
+           "    --script FILE                        input script (default: none; see "
+           "docs/headless-runner.md)\n"
            "    --trace FILE|-                       JSON lines of events, log lines, audio and timeline "
            "ends\n"
-           "    --screenshot FILE [--at FRAME]       a PNG of a frame\n"
+           "    --screenshot FILE [--at FRAME]       a PNG of a frame (default: the last one)\n"
            "    --dump FILE                          board, screens and audio state as JSON at the end\n"
            "    --record FILE | --replay FILE        write / play back the seed, steps, touches, life cycle\n"
+           "    --hint                               the idle hint headless too: after 5 s without a touch\n"
+           "                                         the best swap's pieces pulse (default: off headless, "
+           "on\n"
+           "                                         in a window; the setting IDLEHINT=false turns it off)\n"
            "  vantrel sim [--levels A-B] [--games N] [--bot greedy|random] [--seed S] [--jobs J]\n"
            "              [--shard K/N] [--out report.json] [--chart chart.png]\n"
+           "                                         play levels with a bot (defaults: 1-55, 20 games,\n"
+           "                                         greedy, seed 0, one process at a time, shard 1/1)\n"
            "  vantrel sim merge A.json B.json ... --out all.json [--chart chart.png]\n"
-           "  vantrel check-assets [DIR]             validate the game's data files\n";
+           "                                         join the reports of shards\n"
+           "  vantrel check-assets [DIR]             validate the game's data files (default: the asset "
+           "root)\n";
 }
 
 std::string defaultAssetDir() {
@@ -166,6 +181,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!toLong(v, n) || n < 0 || n > kMaxRunFrames)
                 return error = "--at needs a frame number from 0 to " + std::to_string(kMaxRunFrames), false;
             o.screenshotAt = n;
+        } else if (a == "--hint") {
+            o.hint = true;
         } else if (a == "--dump") {
             if (!value(a, o.dump)) return false;
         } else if (a == "--scene") {

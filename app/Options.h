@@ -28,6 +28,9 @@ struct Options {
     std::string scene;
     std::string record;  // "": none; else the file that gets the run's input
     std::string replay;  // "": none; else a recording whose input drives the run instead of the player
+    // The idle hint (pulsing the greedy move's two pieces after 5 s without a touch): on in a window;
+    // headless only when this is set (--hint).
+    bool hint = false;
 
     // sim
     int levelFrom = 1, levelTo = 55;

@@ -41,7 +41,7 @@ void BM_LogicPassStillBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_LogicPassStillBoard);
 
-// The bot and the idle hint ask for every swap once per turn, on a still 9 x 9 board.
+// The bot and the idle hint ask for every swap once per turn, on a still 9 x 9 board: at most 20 us a call.
 void BM_MoveFinderStillBoard(benchmark::State& state) {
     Game game(static_cast<int>(state.range(0)));
     game.settle();

@@ -17,6 +17,7 @@
 #include "GameHarness.h"
 #include "GameLayer.h"
 #include "GameRunner.h"
+#include "GreedyMove.h"
 #include "MoveFinder.h"
 #include "RemoveSystem.h"
 
@@ -228,6 +229,37 @@ TEST_F(MoveFinderTest, WithoutAllOnlySwapsThatMatchOrCombine) {
     ASSERT_EQ(useful.size(), 1u);
     EXPECT_LT(useful.size(), all);
     EXPECT_EQ(Pair(useful[0].row1, useful[0].col1, useful[0].row2, useful[0].col2), Pair(0, 2, 1, 2));
+}
+
+// The greedy chooser that the simulator's bot and the idle hint share: what the goal still needs, then the
+// special, then the pieces; the first of equal moves without a tie-break.
+TEST_F(MoveFinderTest, GreedyChoiceServesTheGoalThenTheSpecial) {
+    struct Case {
+        const char* why;
+        int board;
+        GreedyMove::Goal goal;
+        GreedyMove::Removed removed;
+        Pair expected;
+    } cases[] = {
+        {"a colour clearer over an area clearer", 2, {}, {}, {3, 2, 4, 2}},
+        {"the A the goal needs over the colour clearer", 2, {{"A", 5}}, {}, {2, 0, 3, 0}},
+        {"a goal already met counts for nothing", 2, {{"A", 5}}, {{"A", 5}}, {3, 2, 4, 2}},
+        {"two line clearers of four: the first", 1, {}, {}, {0, 2, 1, 2}},
+        {"a combination over any match", 3, {}, {}, {0, 0, 0, 1}},
+    };
+    MoveFinder finder;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.why);
+        start(k.board);
+        const MoveFinder::Move* best = GreedyMove::choose(finder.find(false), k.goal, k.removed);
+        ASSERT_NE(best, nullptr);
+        EXPECT_EQ(Pair(best->row1, best->col1, best->row2, best->col2), k.expected);
+    }
+    // Among every accepted swap, the swaps that neither match nor combine are never chosen.
+    start(0);
+    const MoveFinder::Move* best = GreedyMove::choose(finder.find(true), {}, {}, [] { return 0.4; });
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(Pair(best->row1, best->col1, best->row2, best->col2), Pair(0, 2, 1, 2));
 }
 
 }  // namespace
