@@ -99,6 +99,7 @@ struct SdlRenderer::Impl {
         const SDL_Color& c = v[0].color;
         if (!texture) {
             const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            if (c.a < 255 && surface && blendFill(dst, c)) return true;
             SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
             SDL_RenderFillRect(renderer, &dst);
             return true;
@@ -130,6 +131,34 @@ struct SdlRenderer::Impl {
             const SDL_FPoint fcentre{side / 2.0f, side / 2.0f};
             SDL_RenderCopyExF(renderer, texture, src, &fdst, 90, &fcentre,
                               static_cast<SDL_RendererFlip>(flip));
+        }
+        return true;
+    }
+
+    // A see-through fill straight into the offscreen frame. SDL blends such fills into an RGBA surface
+    // one pixel at a time through its generic path, which made a dialog's dimmed backdrop cost as much
+    // as the whole board. The same arithmetic as SDL's (the colour premultiplied, then
+    // dst = dst * (255 - a) / 255 + colour, each division rounding down), two channels per lane.
+    bool blendFill(const SDL_Rect& dst, const SDL_Color& c) {
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&dst, &bounds, &r)) return true;
+        if (SDL_MUSTLOCK(surface) || surface->format->BytesPerPixel != 4) return false;
+        SDL_RenderFlush(renderer);  // what is queued lies below the fill
+        const uint32_t a = c.a, inva = 255 - a;
+        const uint32_t colour =
+            SDL_MapRGBA(surface->format, static_cast<Uint8>(c.r * a / 255), static_cast<Uint8>(c.g * a / 255),
+                        static_cast<Uint8>(c.b * a / 255), static_cast<Uint8>(a));
+        constexpr uint32_t kLanes = 0x00FF00FF;
+        // v / 255 for each 16-bit lane holding at most 255 * 255.
+        auto div255 = [](uint32_t v) { return ((v + 0x00010001u + ((v >> 8) & kLanes)) >> 8) & kLanes; };
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                    static_cast<size_t>(y) * surface->pitch) +
+                        r.x;
+            for (int x = 0; x < r.w; ++x) {
+                const uint32_t p = row[x];
+                row[x] = (div255((p & kLanes) * inva) | (div255(((p >> 8) & kLanes) * inva) << 8)) + colour;
+            }
         }
         return true;
     }

@@ -486,6 +486,37 @@ TEST(SdlRendererTest, ClippingPanelsCutTheirChildrenAtAnyFrameSize) {
     }
 }
 
+TEST(SdlRendererTest, SeeThroughFillsBlendAsSdlDoesAndKeepToTheClip) {
+    // Two see-through fills over (10, 200, 255), the second inside a clip that cuts it in half. The
+    // expected colours are what SDL's own blending gives for the same fills.
+    auto renderer = engine::SdlRenderer::createOffscreen(40, 20, engine::Size(40, 20));
+    ASSERT_TRUE(renderer);
+    renderer->beginFrame(Color(10, 200, 255));
+    renderer->fillRect(engine::Affine::identity(), engine::Size(40, 20), Color(255, 0, 77), 128 / 255.0f);
+    renderer->pushClip(engine::Rect(0, 0, 20, 20));
+    renderer->fillRect(engine::Affine::translation(10, 0), engine::Size(20, 20), Color(11, 22, 55),
+                       88 / 255.0f);
+    renderer->popClip();
+    renderer->endFrame();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer->readPixels(px, w, h));
+    struct Sample {
+        const char* what;
+        int x;
+        std::vector<uint8_t> rgba;
+    };
+    const Sample samples[] = {
+        {"first fill only", 5, {132, 99, 165, 255}},
+        {"both fills", 15, {89, 71, 126, 255}},
+        {"second fill cut off by the clip", 25, {132, 99, 165, 255}},
+    };
+    for (const Sample& s : samples) {
+        const uint8_t* p = &px[(static_cast<size_t>(10) * w + s.x) * 4];
+        EXPECT_EQ(std::vector<uint8_t>(p, p + 4), s.rgba) << s.what;
+    }
+}
+
 TEST(SdlPlatformTest, TheLeftButtonIsTheTouchAndMinimisingSendsTheGameAway) {
     struct App : engine::Application {
         std::vector<std::string> calls;
