@@ -3,9 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,25 @@
 #include "engine/render/Screenshot.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Platform.h"
+
+namespace {
+// Allocations through operator new, counted so that the benchmark can show a frame makes none.
+std::atomic<long> allocations{0};
+}  // namespace
+
+// GCC takes the malloc in the replaced operator new for a mismatch with the free in operator delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -42,11 +63,14 @@ void drawFrames(benchmark::State& state, const char* name, const std::function<v
     director->drawScene();  // the first frame decodes the images and makes the device copies
     std::vector<double> micros;
     micros.reserve(4096);
+    long allocated = 0;
     for (auto _ : state) {
+        const long before = allocations.load(std::memory_order_relaxed);
         const auto t0 = std::chrono::steady_clock::now();
         director->drawScene();
-        micros.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        const auto t1 = std::chrono::steady_clock::now();
+        allocated += allocations.load(std::memory_order_relaxed) - before;
+        micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     // VANTREL_BENCH_PNG_DIR=DIR writes each case's frame as DIR/<case>.png.
     if (const char* dir = std::getenv("VANTREL_BENCH_PNG_DIR")) {
@@ -58,6 +82,7 @@ void drawFrames(benchmark::State& state, const char* name, const std::function<v
     director->setRenderer(nullptr);
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(micros.size());
 }
 
 void BM_DrawBoardFrameOffscreen(benchmark::State& state) {
