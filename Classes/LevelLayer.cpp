@@ -51,17 +51,8 @@ bool LevelLayer::init() {
         [this](engine::Ref* s, ListView::ScrollEventType t) { selectItemScrollViewEventCallback(s, t); });
     listView_->removeAllItems();
 
-    // The renderer has no clip rectangle, so rows scrolled past the list's top would be drawn over the
-    // top bar: the bar goes above the list, where it stays in the same place on the screen.
-    if (top && top->getParent() != root_) {
-        engine::Vec2 at =
-            root_->convertToNodeSpace(top->getParent()->convertToWorldSpace(top->getPosition()));
-        top->retain();
-        top->removeFromParentAndCleanup(false);
-        top->setPosition(at);
-        root_->addChild(top, listView_->getLocalZOrder() + 1);
-        top->release();
-    }
+    // Rows scrolled past the list's top would cover the top bar; the list keeps them inside its box.
+    listView_->setClippingEnabled(true);
 
     setVisible(false);
 

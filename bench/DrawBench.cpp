@@ -1,20 +1,56 @@
-// Cost of drawing one frame of a level (full 9 x 9 board, its HUD and background) offscreen.
+// Cost of drawing one frame offscreen: a level (full 9 x 9 board, its HUD and background), the same
+// level with a dialog open over it, and the level map scrolled to its middle.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "BenchGame.h"
+#include "GUISystem.h"
+#include "GameEvents.h"
+#include "LevelJsonFileLoader.h"
+#include "LevelLayer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Platform.h"
 
 namespace {
+// Allocations through operator new, counted so that the benchmark can show a frame makes none.
+std::atomic<long> allocations{0};
+}  // namespace
 
-void BM_DrawBoardFrameOffscreen(benchmark::State& state) {
+// GCC takes the malloc in the replaced operator new for a mismatch with the free in operator delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// Settles level 1, puts the screen in the state `show` makes (stepping the director until its
+// animations have ended), then times single frames drawn offscreen.
+void drawFrames(benchmark::State& state, const char* name, const std::function<void()>& show) {
     bench::Game game(1);
     game.settle();
+    if (show) {
+        show();
+        for (int i = 0; i < 120; ++i) engine::Director::getInstance()->step(bench::kStep);
+    }
     auto* director = engine::Director::getInstance();
     const engine::Size design = director->getVisibleSize();
     auto renderer = engine::createOffscreenRenderer(static_cast<int>(design.width + 0.5f),
@@ -26,16 +62,61 @@ void BM_DrawBoardFrameOffscreen(benchmark::State& state) {
     director->setRenderer(renderer.get());
     director->drawScene();  // the first frame decodes the images and makes the device copies
     std::vector<double> micros;
+    micros.reserve(4096);
+    long allocated = 0;
     for (auto _ : state) {
+        const long before = allocations.load(std::memory_order_relaxed);
         const auto t0 = std::chrono::steady_clock::now();
         director->drawScene();
-        micros.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        const auto t1 = std::chrono::steady_clock::now();
+        allocated += allocations.load(std::memory_order_relaxed) - before;
+        micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    // VANTREL_BENCH_PNG_DIR=DIR writes each case's frame as DIR/<case>.png.
+    if (const char* dir = std::getenv("VANTREL_BENCH_PNG_DIR")) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        if (renderer->readPixels(rgba, w, h))
+            engine::writePng(std::string(dir) + "/" + name + ".png", rgba, w, h);
     }
     director->setRenderer(nullptr);
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(micros.size());
+}
+
+void BM_DrawBoardFrameOffscreen(benchmark::State& state) {
+    drawFrames(state, "board", nullptr);
 }
 BENCHMARK(BM_DrawBoardFrameOffscreen)->Unit(benchmark::kMillisecond);
+
+// The pause dialog slid in over the running level.
+void BM_DrawPauseDialogOverBoard(benchmark::State& state) {
+    drawFrames(state, "pause", []() { GameEvents::post(GameEvents::kEnterPuased); });
+}
+BENCHMARK(BM_DrawPauseDialogOverBoard)->Unit(benchmark::kMillisecond);
+
+// The win dialog shown over the level's board.
+void BM_DrawWinDialogOverBoard(benchmark::State& state) {
+    drawFrames(state, "win", []() {
+        engine::RefPtr<LevelJsonData> record(LevelJsonFileLoader::getInstance()->getJsonData(1));
+        GameEvents::postRecord(GameEvents::kEnterWinLayer, record.get());
+    });
+}
+BENCHMARK(BM_DrawWinDialogOverBoard)->Unit(benchmark::kMillisecond);
+
+// The level is left for the map, whose 55 rows are scrolled half way: rows above and below the list's
+// box are cut away.
+void BM_DrawLevelMap(benchmark::State& state) {
+    drawFrames(state, "map", []() {
+        GameEvents::post(GameEvents::kEndPlay);
+        if (GUISystem* gui = runningGUISystem())
+            if (LevelLayer* map = gui->getLevelLayer()) {
+                auto* list = map->getListView();
+                list->setScrollOffset(list->getMaxScrollOffset() / 2);
+            }
+    });
+}
+BENCHMARK(BM_DrawLevelMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace

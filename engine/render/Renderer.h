@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,9 +56,49 @@ public:
     virtual void drawTexture(const TexturePixels* texture, const Rect& src, const Affine& world,
                              float opacity, const Color& tint) = 0;
     virtual void fillRect(const Affine& world, const Size& size, const Color& color, float opacity) = 0;
+    // Until the matching popClip, draws reach only the part of the frame inside `rect` (design
+    // coordinates, axis-aligned) and inside every clip pushed before it. beginFrame drops any clip left.
+    // A renderer that keeps no pixels may ignore clips.
+    virtual void pushClip(const Rect& /*rect*/) {}
+    virtual void popClip() {}
     virtual void endFrame() = 0;
     // The last frame as RGBA rows, top row first; false when this renderer keeps no pixels.
     virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+};
+
+// The nested clips of a renderer: each entry is the rectangle in force, already intersected with the
+// ones below it. An empty intersection has zero size (at the point where the two would meet).
+class ClipStack {
+public:
+    void push(const Rect& rect) {
+        if (stack_.empty()) {
+            stack_.push_back(normalised(rect));
+            return;
+        }
+        const Rect& outer = stack_.back();
+        const Rect r = normalised(rect);
+        const float x0 = std::max(outer.getMinX(), r.getMinX()), x1 = std::min(outer.getMaxX(), r.getMaxX());
+        const float y0 = std::max(outer.getMinY(), r.getMinY()), y1 = std::min(outer.getMaxY(), r.getMaxY());
+        stack_.push_back(Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)));
+    }
+    // An unmatched pop is ignored.
+    void pop() {
+        if (!stack_.empty()) stack_.pop_back();
+    }
+    // The capacity stays, so that frames after the first do not allocate.
+    void clear() { stack_.clear(); }
+    bool empty() const { return stack_.empty(); }
+    // The rectangle in force; only while !empty().
+    const Rect& top() const { return stack_.back(); }
+
+private:
+    static Rect normalised(const Rect& r) {
+        Rect n = r;
+        if (n.size.width < 0) n.origin.x += n.size.width, n.size.width = -n.size.width;
+        if (n.size.height < 0) n.origin.y += n.size.height, n.size.height = -n.size.height;
+        return n;
+    }
+    std::vector<Rect> stack_;
 };
 
 // Draws nothing (builds without a drawing backend, and runs that need no pictures).
@@ -66,6 +107,8 @@ public:
     void beginFrame(const Color&) override {}
     void drawTexture(const TexturePixels*, const Rect&, const Affine&, float, const Color&) override {}
     void fillRect(const Affine&, const Size&, const Color&, float) override {}
+    void pushClip(const Rect&) override {}
+    void popClip() override {}
     void endFrame() override {}
     bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
 };

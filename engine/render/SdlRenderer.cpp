@@ -44,6 +44,12 @@ struct SdlRenderer::Impl {
     bool haveFrame = false;
     bool reportedTextureFault = false;
     std::unordered_set<TextureHandle*> handles;
+    ClipStack clips;
+    // What draws may cover, in output pixels: the clip in force, else the whole frame. Quads wholly
+    // outside it are not sent to SDL at all.
+    SDL_Rect bounds{0, 0, 0, 0};
+    bool deviceClipOn = false;  // the clip SDL holds now, set only when it changes
+    SDL_Rect deviceClip{0, 0, 0, 0};
 
     ~Impl() {
         for (TextureHandle* h : handles) {
@@ -60,6 +66,7 @@ struct SdlRenderer::Impl {
     // `src`: the texels of a textured quad when they lie on the texel grid (a blit takes whole texels).
     void drawQuad(SDL_Texture* texture, const SDL_Vertex* v, const SDL_Rect* src) {
         static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+        if (outside(v)) return;
         if (!software) {
             SDL_RenderGeometry(renderer, texture, v, 4, kQuad, 6);
             return;
@@ -92,6 +99,7 @@ struct SdlRenderer::Impl {
         const SDL_Color& c = v[0].color;
         if (!texture) {
             const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            if (c.a < 255 && surface && blendFill(dst, c)) return true;
             SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
             SDL_RenderFillRect(renderer, &dst);
             return true;
@@ -125,6 +133,71 @@ struct SdlRenderer::Impl {
                               static_cast<SDL_RendererFlip>(flip));
         }
         return true;
+    }
+
+    // A see-through fill straight into the offscreen frame. SDL blends such fills into an RGBA surface
+    // one pixel at a time through its generic path, which made a dialog's dimmed backdrop cost as much
+    // as the whole board. The same arithmetic as SDL's (the colour premultiplied, then
+    // dst = dst * (255 - a) / 255 + colour, each division rounding down), two channels per lane.
+    bool blendFill(const SDL_Rect& dst, const SDL_Color& c) {
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&dst, &bounds, &r)) return true;
+        if (SDL_MUSTLOCK(surface) || surface->format->BytesPerPixel != 4) return false;
+        SDL_RenderFlush(renderer);  // what is queued lies below the fill
+        const uint32_t a = c.a, inva = 255 - a;
+        const uint32_t colour =
+            SDL_MapRGBA(surface->format, static_cast<Uint8>(c.r * a / 255), static_cast<Uint8>(c.g * a / 255),
+                        static_cast<Uint8>(c.b * a / 255), static_cast<Uint8>(a));
+        constexpr uint32_t kLanes = 0x00FF00FF;
+        // v / 255 for each 16-bit lane holding at most 255 * 255.
+        auto div255 = [](uint32_t v) { return ((v + 0x00010001u + ((v >> 8) & kLanes)) >> 8) & kLanes; };
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                    static_cast<size_t>(y) * surface->pitch) +
+                        r.x;
+            for (int x = 0; x < r.w; ++x) {
+                const uint32_t p = row[x];
+                row[x] = (div255((p & kLanes) * inva) | (div255(((p >> 8) & kLanes) * inva) << 8)) + colour;
+            }
+        }
+        return true;
+    }
+
+    bool outside(const SDL_Vertex* v) const {
+        if (bounds.w <= 0 || bounds.h <= 0) return true;
+        float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+        for (int i = 1; i < 4; ++i) {
+            x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+            y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
+        }
+        return x1 <= static_cast<float>(bounds.x) || x0 >= static_cast<float>(bounds.x + bounds.w) ||
+               y1 <= static_cast<float>(bounds.y) || y0 >= static_cast<float>(bounds.y + bounds.h);
+    }
+
+    // Puts the clip in force into SDL: the design rectangle (y up) to output pixels (y down), its edges
+    // rounded as quad edges are, so that a clip along a quad's edge neither cuts a pixel off nor lets one
+    // more through.
+    void applyClip() {
+        if (clips.empty()) {
+            bounds = SDL_Rect{0, 0, outW, outH};
+            if (deviceClipOn) SDL_RenderSetClipRect(renderer, nullptr);
+            deviceClipOn = false;
+            return;
+        }
+        const Rect& r = clips.top();
+        auto px = [](float v, int limit) {
+            return static_cast<int>(std::clamp(std::lround(v), 0L, static_cast<long>(limit)));
+        };
+        const int x0 = px(r.getMinX() * sx, outW), x1 = px(r.getMaxX() * sx, outW);
+        const int y0 = px(static_cast<float>(outH) - r.getMaxY() * sy, outH),
+                  y1 = px(static_cast<float>(outH) - r.getMinY() * sy, outH);
+        bounds = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+        // Nothing to draw into: every quad is outside, and SDL's clip is left as it is.
+        if (bounds.w <= 0 || bounds.h <= 0) return;
+        if (deviceClipOn && SDL_RectEquals(&bounds, &deviceClip)) return;
+        deviceClip = bounds;
+        deviceClipOn = true;
+        SDL_RenderSetClipRect(renderer, &deviceClip);
     }
 
     void start() {
@@ -224,8 +297,20 @@ void SdlRenderer::beginFrame(const Color& clear) {
     SDL_GetRendererOutputSize(s.renderer, &s.outW, &s.outH);
     s.sx = s.design.width > 0 ? static_cast<float>(s.outW) / s.design.width : 1.0f;
     s.sy = s.design.height > 0 ? static_cast<float>(s.outH) / s.design.height : 1.0f;
+    s.clips.clear();
+    s.applyClip();
     SDL_SetRenderDrawColor(s.renderer, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(s.renderer);
+}
+
+void SdlRenderer::pushClip(const Rect& rect) {
+    impl_->clips.push(rect);
+    impl_->applyClip();
+}
+
+void SdlRenderer::popClip() {
+    impl_->clips.pop();
+    impl_->applyClip();
 }
 
 void SdlRenderer::drawTexture(const TexturePixels* texture, const Rect& src, const Affine& world,

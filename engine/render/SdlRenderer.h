@@ -22,6 +22,8 @@ public:
     void drawTexture(const TexturePixels* texture, const Rect& src, const Affine& world, float opacity,
                      const Color& tint) override;
     void fillRect(const Affine& world, const Size& size, const Color& color, float opacity) override;
+    void pushClip(const Rect& rect) override;
+    void popClip() override;
     void endFrame() override;
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
 

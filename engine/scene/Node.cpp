@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/render/Renderer.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/Scheduler.h"
 #include "engine/scene/NodeHooks.h"
@@ -180,16 +181,22 @@ Vec2 Node::convertToNodeSpace(const Vec2& world) const {
     return nodeToWorldTransform().inverse().apply(world);
 }
 
-Rect Node::getBoundingBox() const {
-    Affine t = nodeToParentTransform();
-    Vec2 p[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}), t.apply({0, contentSize_.height}),
-                 t.apply({contentSize_.width, contentSize_.height})};
+namespace {
+// The axis-aligned box around the rectangle (0, 0)..size under t.
+Rect worldBox(const Affine& t, const Size& size) {
+    Vec2 p[4] = {t.apply({0, 0}), t.apply({size.width, 0}), t.apply({0, size.height}),
+                 t.apply({size.width, size.height})};
     float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
     for (const Vec2& q : p) {
         minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
         minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
     }
     return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+}  // namespace
+
+Rect Node::getBoundingBox() const {
+    return worldBox(nodeToParentTransform(), contentSize_);
 }
 
 // The action manager installs itself as the host when the program starts, in every program that links
@@ -267,6 +274,8 @@ void Node::visit(Renderer* renderer, const Affine& parentTransform, float parent
     Affine world = parentTransform * nodeToParentTransform();
     float opacity = parentOpacity * (static_cast<float>(opacity_) / 255.0f);
     sortChildren();
+    const bool clip = renderer && isClippingEnabled();
+    if (clip) renderer->pushClip(worldBox(world, contentSize_));
     // No copy of the list (no allocation per frame): draws must not change the tree, and the size is
     // read each time so that one that does cannot read past the end.
     size_t i = 0;
@@ -274,6 +283,7 @@ void Node::visit(Renderer* renderer, const Affine& parentTransform, float parent
         children_[i]->visit(renderer, world, opacity);
     draw(renderer, world, opacity);
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, opacity);
+    if (clip) renderer->popClip();
 }
 
 }  // namespace engine

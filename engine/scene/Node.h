@@ -107,6 +107,9 @@ public:
     virtual void cleanup();
 
     // --- drawing
+    // Whether the node's content rectangle bounds its descendants: they draw only inside it (the world
+    // bounding box of it, when the node is turned) and, for widgets, take touches only inside it.
+    virtual bool isClippingEnabled() const { return false; }
     void visit(Renderer* renderer, const Affine& parentTransform, float parentOpacity);
     virtual void draw(Renderer* /*renderer*/, const Affine& /*world*/, float /*opacity*/) {}
 

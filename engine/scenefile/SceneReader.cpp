@@ -49,7 +49,7 @@ struct NodeDesc {
     bool enabled = true;
     int touchEnabled = -1;  // -1: the kind's default
     std::string image, pressed, disabled, cross, font, text;
-    bool clip = false;
+    int clip = -1;  // -1: the kind's default
     bool selected = false;
     float margin = 0, percent = 0, fontSize = 20;
     std::vector<NodeDesc> children;
@@ -215,7 +215,11 @@ private:
         readString(v, "font", d.font, where);
         d.hasText = jsonMember(v, "text") != nullptr;
         readString(v, "text", d.text, where);
-        readBool(v, "clip", d.clip, where);
+        if (jsonMember(v, "clip")) {
+            bool on = d.kind == Kind::ListView;  // a value that is not true or false keeps the default
+            readBool(v, "clip", on, where);
+            d.clip = on ? 1 : 0;
+        }
         readBool(v, "selected", d.selected, where);
         readFloat(v, "margin", d.margin, where);
         readFloat(v, "percent", d.percent, where);
@@ -439,13 +443,14 @@ Node* build(const NodeDesc& d) {
         }
         case Kind::Layout: {
             Layout* l = Layout::create();
-            l->setClippingEnabled(d.clip);
+            l->setClippingEnabled(d.clip == 1);
             node = widget = l;
             break;
         }
         case Kind::ListView: {
             ListView* l = ListView::create();
             l->setItemsMargin(d.margin);
+            if (d.clip != -1) l->setClippingEnabled(d.clip == 1);
             node = widget = l;
             break;
         }

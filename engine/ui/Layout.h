@@ -27,7 +27,8 @@ public:
     void setBackGroundImage(const std::string& file);
     const std::string& getBackGroundImageFile() const { return imageFile_; }
 
-    // Touches outside the panel do not reach its children.
+    // Children draw only inside the panel (its world bounding box when it is turned), and touches
+    // outside it do not reach them. Default: off for a panel, on for a list view.
     void setClippingEnabled(bool clip) { clipping_ = clip; }
     bool isClippingEnabled() const override { return clipping_; }
 

@@ -7,13 +7,13 @@
 
 namespace engine::ui {
 
-// A vertical list of widgets, the first at the top, that takes touches for its items only inside its
-// content size (rows scrolled out of it cannot be touched; they are still drawn). Dragging scrolls it
-// within its bounds, with a little inertia after release. A touch that moves more than
-// kScrollThreshold points from where it began is a scroll: the item under it gets CANCELLED and no
-// selection end is sent. A tap on an item sends ON_SELECTED_ITEM_START at the touch's beginning and
-// ON_SELECTED_ITEM_END at its end; the current selected index is the tapped item's from the start on
-// (and is put back when the tap turns into a scroll).
+// A vertical list of widgets, the first at the top, that draws and takes touches for its items only
+// inside its content size while it clips (the default): rows scrolled out of it are neither drawn nor
+// touched. Dragging scrolls it within its bounds, with a little inertia after release. A touch that
+// moves more than kScrollThreshold points from where it began is a scroll: the item under it gets
+// CANCELLED and no selection end is sent. A tap on an item sends ON_SELECTED_ITEM_START at the touch's
+// beginning and ON_SELECTED_ITEM_END at its end; the current selected index is the tapped item's from
+// the start on (and is put back when the tap turns into a scroll).
 class ListView : public Layout {
 public:
     enum class EventType { ON_SELECTED_ITEM_START, ON_SELECTED_ITEM_END };

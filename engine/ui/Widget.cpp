@@ -39,10 +39,9 @@ bool Widget::hitTest(const Vec2& worldPoint) const {
     Vec2 local = convertToNodeSpace(worldPoint);
     if (!Rect(0, 0, contentSize_.width, contentSize_.height).containsPoint(local)) return false;
     for (const Node* n = parent_; n; n = n->getParent()) {
-        auto* w = dynamic_cast<const Widget*>(n);
-        if (!w || !w->isClippingEnabled()) continue;
-        Vec2 p = w->convertToNodeSpace(worldPoint);
-        const Size& s = w->getContentSize();
+        if (!n->isClippingEnabled()) continue;
+        Vec2 p = n->convertToNodeSpace(worldPoint);
+        const Size& s = n->getContentSize();
         if (!Rect(0, 0, s.width, s.height).containsPoint(p)) return false;
     }
     return true;

@@ -49,10 +49,6 @@ public:
     // scroll). Later moves and the end of that touch are not reported.
     void cancelCurrentTouch();
 
-    // Whether touches of this widget's descendants must also fall inside its content rectangle. The
-    // renderer has no clip rectangle yet, so drawing is not clipped.
-    virtual bool isClippingEnabled() const { return false; }
-
     // Kind name as the scene file writes it ("Button", "ListView", ...).
     virtual const char* kindName() const { return "Widget"; }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "RecordingRenderer.h"
 #include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -12,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
+#include "engine/ui/Layout.h"
 
 #ifdef VANTREL_HAVE_SDL
 #include "engine/render/SdlRenderer.h"
@@ -88,6 +91,89 @@ TEST(TextureTest, AnImageFileIsDecodedOnFirstUseWithItsSizeKnownBefore) {
 #endif
     engine::setLogSink(nullptr);
     engine::setLogToStderr(true);
+}
+
+TEST(ClipTest, ClippingNodesBracketTheirSubtreeWithTheirWorldBox) {
+    // root
+    //   outer: clipping panel 100x50 at (10, 20), turned a quarter clockwise about its centre
+    //     inner: clipping panel 20x10 at (5, 5), itself with a fill
+    //     plain: a panel that does not clip, with a fill
+    //   hidden: clipping panel, invisible (no clip, nothing drawn)
+    //   last: a fill after the clipped subtree
+    RefPtr<engine::Node> root = engine::Node::create();
+    auto* outer = engine::ui::Layout::create();
+    outer->setContentSize(engine::Size(100, 50));
+    outer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    outer->setPosition(60, 45);
+    outer->setRotation(90);
+    outer->setClippingEnabled(true);
+    root->addChild(outer);
+    auto* inner = engine::ui::Layout::create();
+    inner->setContentSize(engine::Size(20, 10));
+    inner->setClippingEnabled(true);
+    inner->setBackGroundColorType(engine::ui::Layout::BackGroundColorType::SOLID);
+    outer->addChild(inner);
+    auto* plain = engine::ui::Layout::create();
+    plain->setContentSize(engine::Size(5, 5));
+    plain->setBackGroundColorType(engine::ui::Layout::BackGroundColorType::SOLID);
+    outer->addChild(plain, 1);
+    auto* hidden = engine::ui::Layout::create();
+    hidden->setClippingEnabled(true);
+    hidden->setVisible(false);
+    hidden->addChild(engine::LayerColor::create(Color(1, 2, 3), 4, 4));
+    root->addChild(hidden);
+    root->addChild(engine::LayerColor::create(Color(1, 2, 3), 4, 4), 5);
+
+    RecordingRenderer r;
+    root->visit(&r, engine::Affine::identity(), 1.0f);
+    std::string order;
+    for (const auto& op : r.ops) order += op.kind;
+    EXPECT_EQ(order, "[[f]f]f");
+    ASSERT_EQ(r.ops.size(), 7u);
+    // Turned, the 100x50 panel centred on (60, 45) stands 50 wide and 100 tall.
+    const engine::Rect& o = r.ops[0].clip;
+    EXPECT_NEAR(o.getMinX(), 35, 1e-3);
+    EXPECT_NEAR(o.getMinY(), -5, 1e-3);
+    EXPECT_NEAR(o.size.width, 50, 1e-3);
+    EXPECT_NEAR(o.size.height, 100, 1e-3);
+    // The inner panel's local box (0..20, 0..10) from the outer one's top-left corner downwards.
+    const engine::Rect& i = r.ops[1].clip;
+    EXPECT_NEAR(i.getMinX(), 35, 1e-3);
+    EXPECT_NEAR(i.getMinY(), 75, 1e-3);
+    EXPECT_NEAR(i.size.width, 10, 1e-3);
+    EXPECT_NEAR(i.size.height, 20, 1e-3);
+
+    // Without a renderer nothing is pushed (and nothing breaks).
+    root->visit(nullptr, engine::Affine::identity(), 1.0f);
+}
+
+TEST(ClipTest, NestedClipsIntersect) {
+    struct Case {
+        const char* what;
+        engine::Rect outer, inner, expected;
+    };
+    const Case cases[] = {
+        {"overlapping", {0, 0, 100, 100}, {50, 60, 100, 100}, {50, 60, 50, 40}},
+        {"inner wholly inside", {0, 0, 100, 100}, {10, 20, 30, 40}, {10, 20, 30, 40}},
+        {"disjoint: nothing left", {0, 0, 10, 10}, {20, 0, 10, 10}, {20, 0, 0, 10}},
+        {"negative size taken the right way round", {0, 0, 100, 100}, {50, 50, -20, -30}, {30, 20, 20, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::ClipStack clips;
+        clips.push(c.outer);
+        clips.push(c.inner);
+        const engine::Rect& got = clips.top();
+        EXPECT_FLOAT_EQ(got.getMinX(), c.expected.getMinX());
+        EXPECT_FLOAT_EQ(got.getMinY(), c.expected.getMinY());
+        EXPECT_FLOAT_EQ(got.size.width, c.expected.size.width);
+        EXPECT_FLOAT_EQ(got.size.height, c.expected.size.height);
+        clips.pop();
+        EXPECT_FLOAT_EQ(clips.top().size.width, c.outer.size.width) << "the outer clip is back";
+        clips.pop();
+        clips.pop();  // unmatched: ignored
+        EXPECT_TRUE(clips.empty());
+    }
 }
 
 #ifdef VANTREL_HAVE_SDL
@@ -329,6 +415,106 @@ TEST(SdlRendererTest, TurnedAndMirroredQuadsKeepEveryQuadrantInPlace) {
                         << describe({got[0], got[1], got[2], got[3]});
                 }
         }
+}
+
+TEST(SdlRendererTest, ClippingPanelsCutTheirChildrenAtAnyFrameSize) {
+    // Design 200 x 100, background blue.
+    //   a: clipping panel (20..80, 20..80) with a red child at (50..110, 50..110): only 50..80 shows.
+    //   b: clipping panel (100..180, 10..90) holding c: clipping panel (140..220, 50..130) holding a green
+    //      fill over everything: only the overlap of b and c, (140..180, 50..90), shows.
+    RefPtr<engine::Node> root = engine::Node::create();
+    auto panel = [](engine::Node* parent, float x, float y, float w, float h) {
+        auto* l = engine::ui::Layout::create();
+        l->setPosition(x, y);
+        l->setContentSize(engine::Size(w, h));
+        l->setClippingEnabled(true);
+        parent->addChild(l);
+        return l;
+    };
+    auto* red = engine::LayerColor::create(Color(255, 0, 0), 60, 60);
+    red->setPosition(30, 30);
+    panel(root.get(), 20, 20, 60, 60)->addChild(red);
+    auto* c = panel(panel(root.get(), 100, 10, 80, 80), 40, 40, 80, 80);
+    auto* green = engine::LayerColor::create(Color(0, 255, 0), 300, 300);
+    green->setPosition(-150, -150);
+    c->addChild(green);
+
+    struct Sample {
+        const char* what;
+        float x, y;  // design
+        Color expected;
+    };
+    const Color blue(0, 0, 255), r(255, 0, 0), g(0, 255, 0);
+    const Sample samples[] = {
+        {"child inside its panel", 65, 65, r},
+        {"child right of its panel", 95, 65, blue},
+        {"child above its panel", 65, 90, blue},
+        {"inside both nested panels", 160, 70, g},
+        {"inside b only", 120, 70, blue},
+        {"inside c only", 190, 70, blue},
+        {"below c", 160, 30, blue},
+    };
+    // One to one, shrunk, and stretched unevenly as a window of any size would be.
+    const int sizes[][2] = {{200, 100}, {100, 50}, {333, 301}};
+    for (const auto& size : sizes) {
+        const int fw = size[0], fh = size[1];
+        SCOPED_TRACE(std::to_string(fw) + "x" + std::to_string(fh));
+        auto renderer = engine::SdlRenderer::createOffscreen(fw, fh, engine::Size(200, 100));
+        ASSERT_TRUE(renderer);
+        // A clip left pushed at the end of a frame does not reach into the next one.
+        renderer->beginFrame(blue);
+        renderer->pushClip(engine::Rect(0, 0, 1, 1));
+        renderer->endFrame();
+        renderer->beginFrame(blue);
+        root->visit(renderer.get(), engine::Affine::identity(), 1.0f);
+        renderer->endFrame();
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer->readPixels(px, w, h));
+        for (const Sample& s : samples) {
+            const int x = static_cast<int>(s.x * fw / 200), y = fh - 1 - static_cast<int>(s.y * fh / 100);
+            const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            EXPECT_TRUE(p[0] == s.expected.r && p[1] == s.expected.g && p[2] == s.expected.b)
+                << s.what << ": got " << describe({p[0], p[1], p[2], p[3]});
+        }
+        // The clip's edges fall on whole pixels: column by column along y = 65 the red ends exactly
+        // where the panel does (design 80).
+        const int row = fh - 1 - static_cast<int>(65.0f * fh / 100);
+        const int edge = static_cast<int>(std::lround(80.0 * fw / 200));
+        EXPECT_EQ(px[(static_cast<size_t>(row) * w + edge - 1) * 4], 255) << "last red column";
+        EXPECT_EQ(px[(static_cast<size_t>(row) * w + edge) * 4], 0) << "first column past the panel";
+    }
+}
+
+TEST(SdlRendererTest, SeeThroughFillsBlendAsSdlDoesAndKeepToTheClip) {
+    // Two see-through fills over (10, 200, 255), the second inside a clip that cuts it in half. The
+    // expected colours are what SDL's own blending gives for the same fills.
+    auto renderer = engine::SdlRenderer::createOffscreen(40, 20, engine::Size(40, 20));
+    ASSERT_TRUE(renderer);
+    renderer->beginFrame(Color(10, 200, 255));
+    renderer->fillRect(engine::Affine::identity(), engine::Size(40, 20), Color(255, 0, 77), 128 / 255.0f);
+    renderer->pushClip(engine::Rect(0, 0, 20, 20));
+    renderer->fillRect(engine::Affine::translation(10, 0), engine::Size(20, 20), Color(11, 22, 55),
+                       88 / 255.0f);
+    renderer->popClip();
+    renderer->endFrame();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer->readPixels(px, w, h));
+    struct Sample {
+        const char* what;
+        int x;
+        std::vector<uint8_t> rgba;
+    };
+    const Sample samples[] = {
+        {"first fill only", 5, {132, 99, 165, 255}},
+        {"both fills", 15, {89, 71, 126, 255}},
+        {"second fill cut off by the clip", 25, {132, 99, 165, 255}},
+    };
+    for (const Sample& s : samples) {
+        const uint8_t* p = &px[(static_cast<size_t>(10) * w + s.x) * 4];
+        EXPECT_EQ(std::vector<uint8_t>(p, p + 4), s.rgba) << s.what;
+    }
 }
 
 TEST(SdlPlatformTest, TheLeftButtonIsTheTouchAndMinimisingSendsTheGameAway) {

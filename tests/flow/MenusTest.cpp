@@ -1,5 +1,6 @@
 // The start screen, the level map with its rows, and the pause and exit dialogs, on the shipped scene
 // files, driven by real taps through the touch dispatch while the director steps.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,7 +16,10 @@
 #include "PuasedLayer.h"
 #include "RecordingRenderer.h"
 #include "StartLevelLayer.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/AudioPlayer.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/Platform.h"
 #include "engine/scenefile/ActionTimeline.h"
 
 namespace fs = std::filesystem;
@@ -254,12 +258,8 @@ TEST_F(MenusTest, ARowWhoseLevelFileCannotBeReadOpensNoDialog) {
 
 TEST_F(MenusTest, BackButtonOpensTheExitDialogWhichStaysOrQuits) {
     enterMap();
-    // Rows scrolled past the list's top pass under the top bar: the bar is drawn after the list, where
-    // the scene file puts it on the screen.
     engine::Node* bar = widget(map_, "Panel_top");
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->getParent(), map_->getListView()->getParent());
-    EXPECT_GT(bar->getLocalZOrder(), map_->getListView()->getLocalZOrder());
     EXPECT_EQ(bar->convertToWorldSpace({0, 0}), engine::Vec2(0, visibleHeight() - 150));
     auto* exitDialog = map_->getExitGameLayer();
     tapWidget(map_, "btn_back");
@@ -284,6 +284,48 @@ TEST_F(MenusTest, BackButtonOpensTheExitDialogWhichStaysOrQuits) {
     frames(40);
     tapWidget(exitDialog, "btn_next");
     EXPECT_TRUE(engine::Director::getInstance()->isEnded());
+}
+
+TEST_F(MenusTest, RowsScrolledOutOfTheListDrawNothingOutsideIt) {
+    if (!engine::canDrawOffscreen()) GTEST_SKIP() << "this build cannot draw offscreen";
+    enterMap();
+    const engine::Size design = engine::Director::getInstance()->getVisibleSize();
+    const int w = static_cast<int>(design.width), h = static_cast<int>(design.height);
+    auto renderer = engine::createOffscreenRenderer(w, h, design);
+    ASSERT_TRUE(renderer);
+    auto frame = [&] {
+        auto* director = engine::Director::getInstance();
+        director->setRenderer(renderer.get());
+        director->drawScene();
+        director->setRenderer(nullptr);
+        std::vector<uint8_t> px;
+        int fw = 0, fh = 0;
+        EXPECT_TRUE(renderer->readPixels(px, fw, fh));
+        return px;
+    };
+    ListView* list = map_->getListView();
+    list->setScrollOffset(list->getMaxScrollOffset() / 2);  // rows above and below the list's box
+    const std::vector<uint8_t> scrolled = frame();
+    list->setVisible(false);
+    const std::vector<uint8_t> without = frame();
+    ASSERT_EQ(scrolled.size(), without.size());
+    ASSERT_EQ(scrolled.size(), static_cast<size_t>(w) * h * 4);
+    // Outside the list's box (the top bar with the back button, the margins) the frame is the same as
+    // with no list at all.
+    const engine::Rect box = list->getBoundingBox();
+    int differ = 0, inside = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const engine::Vec2 p(x + 0.5f, h - y - 0.5f);
+            const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+            const bool same = std::equal(&scrolled[i], &scrolled[i] + 4, &without[i]);
+            if (box.containsPoint(p))
+                inside += !same;
+            else
+                differ += !same;
+        }
+    EXPECT_EQ(differ, 0) << "pixels outside the list changed by its rows";
+    EXPECT_GT(inside, 0) << "the rows are drawn inside it";
 }
 
 // ---- pause dialog

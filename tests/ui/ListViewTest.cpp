@@ -1,7 +1,12 @@
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Platform.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 
@@ -133,6 +138,82 @@ TEST_P(ListViewTest, RemovingAllItemsEmptiesAndResets) {
     events_.clear();
     tap({50, 250});
     EXPECT_EQ(events_, "");
+}
+
+using ListViewDrawTest = UiTest;
+
+// A list 100 x 100 at (50, 50) in a 200 x 200 frame, three rows of 60 (red, green, red), scrolled 30
+// down: row 0 sticks out above the list and row 2 below it; only their inside halves may show.
+TEST_F(ListViewDrawTest, RowsHalfOutOfTheListShowOnlyTheirInsideHalf) {
+    if (!engine::canDrawOffscreen()) GTEST_SKIP() << "this build cannot draw offscreen";
+    auto renderer = engine::createOffscreenRenderer(200, 200, engine::Size(200, 200));
+    ASSERT_TRUE(renderer);
+    auto* list = ListView::create();
+    list->setContentSize(engine::Size(100, 100));
+    list->setPosition(50, 50);
+    scene_->addChild(list);
+    const engine::Color colours[] = {{255, 0, 0}, {0, 255, 0}, {255, 0, 0}};
+    for (const auto& c : colours) {
+        auto* row = engine::ui::Layout::create();
+        row->setContentSize(engine::Size(100, 60));
+        row->setBackGroundColorType(engine::ui::Layout::BackGroundColorType::SOLID);
+        row->setBackGroundColor(c);
+        list->pushBackCustomItem(row);
+    }
+    list->setScrollOffset(30);
+
+    struct Sample {
+        const char* what;
+        int y;  // design, at x = 100
+        int red, green;
+    };
+    // Row 0 spans 120..180, row 1 60..120, row 2 0..60; the list 50..150.
+    const Sample clipped[] = {
+        {"row 0 above the list", 165, 0, 0}, {"row 0 inside", 135, 255, 0},      {"row 1", 90, 0, 255},
+        {"row 2 inside", 55, 255, 0},        {"row 2 below the list", 35, 0, 0},
+    };
+    auto draw = [&](const Sample* samples, size_t n) {
+        auto* director = engine::Director::getInstance();
+        director->setRenderer(renderer.get());
+        director->drawScene();
+        director->setRenderer(nullptr);
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer->readPixels(px, w, h));
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* p = &px[(static_cast<size_t>(h - 1 - samples[i].y) * w + 100) * 4];
+            EXPECT_EQ(p[0], samples[i].red) << samples[i].what;
+            EXPECT_EQ(p[1], samples[i].green) << samples[i].what;
+        }
+    };
+    draw(clipped, std::size(clipped));
+    // Turned off from code, the rows show whole.
+    list->setClippingEnabled(false);
+    const Sample unclipped[] = {{"row 0 above the list", 165, 255, 0}, {"row 2 below the list", 35, 255, 0}};
+    draw(unclipped, std::size(unclipped));
+}
+
+TEST_F(ListViewDrawTest, SceneFilesSayWhetherListsAndPanelsClip) {
+    const testsupport::TempDir tmp("clip-scene");
+    testsupport::writeFile(tmp.path() + "/clip.csb", R"({"size":[100,100],"root":{"type":"Node","children":[
+        {"type":"ListView","name":"default_list","size":[10,10]},
+        {"type":"ListView","name":"open_list","size":[10,10],"clip":false},
+        {"type":"ListView","name":"odd_list","size":[10,10],"clip":3},
+        {"type":"Layout","name":"default_panel","size":[10,10]},
+        {"type":"Layout","name":"clip_panel","size":[10,10],"clip":true}]}})");
+    engine::Node* root = engine::ui::SceneReader::createNode(tmp.path() + "/clip.csb");
+    ASSERT_TRUE(root);
+    const std::pair<const char*, bool> cases[] = {
+        {"default_list", true},   {"open_list", false}, {"odd_list", true},
+        {"default_panel", false}, {"clip_panel", true},
+    };
+    for (const auto& [name, clips] : cases) {
+        auto* w = engine::ui::findWidget(root, name);
+        ASSERT_TRUE(w) << name;
+        EXPECT_EQ(w->isClippingEnabled(), clips) << name;
+    }
+    ASSERT_EQ(logLines_.size(), 1u);
+    EXPECT_NE(logLines_[0].find("\"clip\" is not true or false"), std::string::npos) << logLines_[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ListViewTest, ::testing::Bool(),

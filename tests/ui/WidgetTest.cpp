@@ -134,6 +134,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 using WidgetStateTest = UiTest;
 
+TEST_F(WidgetStateTest, AClippingPanelTakesTouchesOfItsChildrenOnlyInsideIt) {
+    // A panel (100..200, 100..200) holding a button (150..250, 120..180), half outside it.
+    auto* panel = engine::ui::Layout::create();
+    panel->setPosition(100, 100);
+    panel->setContentSize(engine::Size(100, 100));
+    scene_->addChild(panel);
+    auto* button = engine::ui::Button::create();
+    button->setAnchorPoint(Vec2(0, 0));
+    button->setPosition(50, 20);
+    button->setContentSize(engine::Size(100, 60));
+    panel->addChild(button);
+    int acted = 0;
+    button->addTouchEventListener([&](engine::Ref*, Type t) { acted += t == Type::ENDED; });
+    struct Case {
+        bool clip;
+        Vec2 at;
+        int acts;
+    };
+    const Case cases[] = {
+        {true, {175, 150}, 1},   // the half inside the panel
+        {true, {225, 150}, 0},   // the half outside it: as if the button were not there
+        {false, {225, 150}, 1},  // a panel that does not clip leaves the whole button touchable
+    };
+    for (const Case& c : cases) {
+        panel->setClippingEnabled(c.clip);
+        acted = 0;
+        tap(c.at);
+        EXPECT_EQ(acted, c.acts) << "clip " << c.clip << " at " << c.at.x;
+    }
+}
+
 TEST_F(WidgetStateTest, AButtonDisabledDuringATouchDoesNotAct) {
     auto* b = engine::ui::Button::create();
     b->setContentSize(engine::Size(100, 100));
