@@ -6,6 +6,7 @@
 #include "SimGame.h"
 #include "SimReport.h"
 #include "TestSupport.h"
+#include "engine/runtime/Platform.h"
 
 namespace {
 
@@ -106,8 +107,10 @@ TEST(SimRun, BadAndEndlessLevelsDoNotStopTheRun) {
         {3, textLevel({"A/L B/L A/L B/L", "B/L A/L B/L A/L", "A/L B/L A/L B/L", "B/L A/L B/L A/L"})},
     });
     const testsupport::TempDir dir("sim");
+    // A build without a drawing backend refuses the chart, so it is asked for only where it can be drawn.
+    const bool chart = engine::canDrawOffscreen();
     const SimProcess r = sim("--levels 1-3 --games 2 --bot greedy --jobs 4 --out " + (dir / "r.json") +
-                                 " --chart " + (dir / "chart.png"),
+                                 (chart ? " --chart " + (dir / "chart.png") : std::string()),
                              root);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Level/2.json"), std::string::npos) << r.output;
@@ -126,6 +129,7 @@ TEST(SimRun, BadAndEndlessLevelsDoNotStopTheRun) {
     const std::string json = testsupport::readFile(dir / "r.json");
     EXPECT_NE(json.find("\"stopped\": 2"), std::string::npos);
 
+    if (!chart) return;
     // A PNG of the chart's size: 1400 x 700.
     const std::string png = testsupport::readFile(dir / "chart.png");
     ASSERT_GT(png.size(), 24u);
