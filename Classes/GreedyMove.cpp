@@ -11,20 +11,6 @@ bool isObstacle(const std::string& key) {
     return key == "T" || key == "T2" || key == "Q";
 }
 
-int specialRank(int special) {
-    switch (special) {
-        case kSkillColour:
-            return 4;
-        case kSkillArea:
-            return 3;
-        case kSkillRow:
-        case kSkillCol:
-            return 2;
-        default:
-            return 0;
-    }
-}
-
 bool needed(const std::string& key, const GreedyMove::Goal& goal, const GreedyMove::Removed& removed) {
     auto it = goal.find(key);
     if (it == goal.end()) return false;
@@ -60,7 +46,7 @@ double value(const MoveFinder::Move& m, const Goal& goal, const Removed& removed
             }
         }
     }
-    const int special = m.combination != kComboNone ? 5 : specialRank(m.special());
+    const int special = m.combination != kComboNone ? 5 : MoveFinder::specialRank(m.special());
     return goalHits * 1e4 + special * 1e2 + pieces;
 }
 

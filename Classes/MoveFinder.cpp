@@ -12,20 +12,6 @@
 
 namespace {
 
-int rank(int special) {
-    switch (special) {
-        case kSkillColour:
-            return 4;
-        case kSkillArea:
-            return 3;
-        case kSkillRow:
-        case kSkillCol:
-            return 2;
-        default:
-            return 1;
-    }
-}
-
 int64_t& gridEntry(GridMap& grid, int row, int col) {
     return grid.find(row)->second.find(col)->second;
 }
@@ -62,10 +48,24 @@ private:
 
 }  // namespace
 
+int MoveFinder::specialRank(int special) {
+    switch (special) {
+        case kSkillColour:
+            return 4;
+        case kSkillArea:
+            return 3;
+        case kSkillRow:
+        case kSkillCol:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
 int MoveFinder::Move::special() const {
     int best = kSkillNone;
     for (const Run& r : runs)
-        if (rank(r.special) > rank(best)) best = r.special;
+        if (specialRank(r.special) > specialRank(best)) best = r.special;
     return best;
 }
 

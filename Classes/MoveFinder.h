@@ -42,6 +42,8 @@ public:
         // The best special the swap earns: colour over area over the line clearers; kSkillNone for none.
         int special() const;
     };
+    // How much a special is worth to a player: colour 4, area 3, a line clearer 2, none 0.
+    static int specialRank(int special);
     // The moves of the last search; valid until the next.
     class Moves {
     public:
