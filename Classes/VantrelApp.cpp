@@ -5,7 +5,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
 
-bool VantrelApp::onLaunch() {
+void VantrelApp::prepareView() {
     auto* director = engine::Director::getInstance();
     engine::View* view = director->getView();
     if (!view) {
@@ -15,7 +15,11 @@ bool VantrelApp::onLaunch() {
     view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::ExactFit);
     view->setFrameZoomFactor(0.6f);
     engine::FileUtils::getInstance()->addSearchPath("CSBFILE");
-    director->runWithScene(GameScene::createScene());
+}
+
+bool VantrelApp::onLaunch() {
+    prepareView();
+    engine::Director::getInstance()->runWithScene(GameScene::createScene());
     return true;
 }
 

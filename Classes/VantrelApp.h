@@ -6,6 +6,9 @@
 class VantrelApp : public engine::Application {
 public:
     bool onLaunch() override;
+    // The game's view (720 x 1280, exact fit, frame zoom 0.6) and the scene files' search path: what a
+    // launch does before it runs its scene.
+    static void prepareView();
     void onEnterBackground() override;
     void onEnterForeground() override;
 };

@@ -1,6 +1,7 @@
 #include "SceneShow.h"
 
 #include "UiDump.h"
+#include "VantrelApp.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
@@ -9,17 +10,10 @@
 #include "engine/scenefile/SceneReader.h"
 
 bool SceneShow::onLaunch() {
-    auto* director = engine::Director::getInstance();
-    engine::View* view = director->getView();
-    if (!view) {
-        view = engine::View::createWithRect("Vantrel", engine::Rect(0, 0, 720, 1280), 1.0f);
-        director->setView(view);
-    }
     // The game's own view, so the scene looks as it does in the game.
-    view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::ExactFit);
-    view->setFrameZoomFactor(0.6f);
+    VantrelApp::prepareView();
+    auto* director = engine::Director::getInstance();
     auto* files = engine::FileUtils::getInstance();
-    files->addSearchPath("CSBFILE");
     if (!files->isFileExist(file_)) {
         engine::log("scene: %s: no such scene file", file_.c_str());
         return false;
