@@ -43,12 +43,10 @@ struct HudGame {
         engine::setLogToStderr(false);
         prepareEngine(opts, true);
         app.onLaunch();
-        startLevelDirectly(n);
+        // The screen flow's own HUD, booster bar and goal intro, as a player's level has them.
+        startLevelThroughFlow(n);
         level.reset(LevelJsonFileLoader::getInstance()->getJsonData(n));
-        hud = MainMovesTopToolLayer::createLayer();
-        runningGUISystem()->addChild(hud, 0);
-        hud->setVisible(true);
-        hud->reloadLayerData(level.get());
+        hud = runningGUISystem()->getTopToolLayer();
         engine::NotificationCenter::getInstance()->addObserver(
             this, GameEvents::kEnterWinLayer, [this](const engine::Payload&) { ended = true; });
         engine::NotificationCenter::getInstance()->addObserver(
