@@ -207,6 +207,9 @@ void MainMovesTopToolLayer::reloadLayerData(LevelJsonData* level) {
         setShown(fontBehind_, true);
     }
 
+    // A count still running from the level before would write its old score over the "0".
+    stopCount(scoreCount_);
+    stopCount(frontCount_);
     score_ = 0;
     setText(fontScore_, 0);
     showCounter(level_->getLevelCondition());
@@ -239,6 +242,12 @@ void MainMovesTopToolLayer::reloadImageAndFont() {
     setShown(fontChar_, false);
     setShown(fontBehind_, false);
     won_ = false;
+}
+
+void MainMovesTopToolLayer::stopCount(engine::RefPtr<NumberChangeUtils>& running) {
+    if (running && !running->isDone())
+        if (engine::Node* label = running->getTarget()) label->stopAction(running.get());
+    running.reset(nullptr);
 }
 
 void MainMovesTopToolLayer::countLabel(engine::ui::TextBMFont* label,
@@ -324,8 +333,9 @@ void MainMovesTopToolLayer::gameWinOrLose(float) {
     } else {
         for (int r : remaining_) met = met && r == 0;
     }
+    // A goal met with the counter at 0 still sets the won flag, and the level is lost all the same.
+    if (met) won_ = true;
     if (met && counter_ > 0) {
-        won_ = true;
         GameEvents::post(GameEvents::kObjTouchFalse);
         unschedule(kCheckKey);
         schedule([this](float dt) { passLevelAnimationRemove(dt); }, kBonusInterval, kBonusKey);

@@ -80,6 +80,7 @@ public:
 private:
     void findWidgets(engine::Node* panel);
     void showCounter(int value);
+    void stopCount(engine::RefPtr<NumberChangeUtils>& running);
     void countLabel(engine::ui::TextBMFont* label, engine::RefPtr<NumberChangeUtils>& running, int from,
                     int to);
     void lose();

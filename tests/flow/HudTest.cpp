@@ -78,6 +78,16 @@ TEST_F(HudTest, ScoreEventsCloseTogetherAddUpExactly) {
     EXPECT_EQ(text("fontLabel_front"), "157");
 }
 
+TEST_F(HudTest, ALevelStartedWhileAScoreIsCountingShowsZero) {
+    start("hud_score");
+    score(500);
+    frames(1);
+    hud_->reloadLayerData(level_.get());
+    frames(6);  // longer than a count
+    EXPECT_EQ(text("fontLabel_score"), "0");
+    EXPECT_EQ(text("fontLabel_front"), "0");
+}
+
 TEST_F(HudTest, TheStarBarFillsByTheThirdThresholdAndLightsStarsOnTheNextEvent) {
     start("hud_score");  // third threshold 7000: d = 100
     auto* bar = widget<LoadingBar>("loadingBar_star");
