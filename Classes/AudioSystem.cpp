@@ -11,6 +11,9 @@ AudioSystem* AudioSystem::getInstance() {
 void AudioSystem::settleFirstRunMusic() {
     auto* store = engine::SettingsStore::getInstance();
     if (!store->getBoolForKey(kFirstSetMusic, true)) return;
+    // One write for both: a stop between them would leave the set-up marked done with the music never
+    // switched on.
+    engine::SettingsStore::Batch batch(store);
     store->setBoolForKey(kFirstSetMusic, false);
     store->setBoolForKey(kMusicOnOff, true);
 }
@@ -42,7 +45,9 @@ void AudioSystem::setMusicOn(bool on) {
 
 void AudioSystem::enterBackground() {
     auto* player = engine::AudioPlayer::getInstance();
-    pausedByBackground_ = player->isBackgroundMusicPlaying();
+    // A second call before the foreground finds the track already paused by the first; it must not
+    // forget that the track was playing.
+    if (player->isBackgroundMusicPlaying()) pausedByBackground_ = true;
     player->pauseBackgroundMusic();
 }
 

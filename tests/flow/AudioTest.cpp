@@ -70,11 +70,19 @@ TEST_F(AudioTest, BackgroundAndForegroundResumeOnlyMusicThatWasPlaying) {
         bool playing, switchedOff;
         std::vector<std::string> changes;
         bool playingAfter;
+        int backgrounds = 1;  // calls before the one foreground
     };
     const Case cases[] = {
         {"playing", true, false, {"pause Audio/bgmMusic.wma", "resume Audio/bgmMusic.wma"}, true},
         {"switched off", true, true, {}, false},  // stays paused, as the box says
         {"stopped", false, false, {}, false},
+        // the second call finds the track paused by the first; it still comes back
+        {"playing, twice away",
+         true,
+         false,
+         {"pause Audio/bgmMusic.wma", "resume Audio/bgmMusic.wma"},
+         true,
+         2},
     };
     for (const Case& c : cases) {
         store()->setBoolForKey("BGMMUSICONOFF", true);
@@ -82,7 +90,7 @@ TEST_F(AudioTest, BackgroundAndForegroundResumeOnlyMusicThatWasPlaying) {
         if (c.playing) audio_->playMusicIfOn();
         if (c.switchedOff) audio_->setMusicOn(false);
         changes_.clear();
-        audio_->enterBackground();
+        for (int i = 0; i < c.backgrounds; ++i) audio_->enterBackground();
         EXPECT_FALSE(player_->isBackgroundMusicPlaying()) << c.name;
         audio_->enterForeground();
         EXPECT_EQ(changes_, c.changes) << c.name;
