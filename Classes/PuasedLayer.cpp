@@ -65,9 +65,7 @@ bool PuasedLayer::init() {
     boxSound_ = box("box_sound", &PuasedLayer::cbkSoundCallback);
     boxMusic_ = box("box_music", &PuasedLayer::cbkMusicCallback);
     // The box is a "music off" switch: selected while the stored setting says the music is off.
-    if (boxMusic_)
-        boxMusic_->setSelected(
-            !engine::SettingsStore::getInstance()->getBoolForKey(AudioSystem::kMusicOnOff, false));
+    if (boxMusic_) boxMusic_->setSelected(!AudioSystem::getInstance()->isMusicOn());
 
     // A file that could not be read at all has been reported by the reader, once.
     if (!missing.empty() && !root_->getChildren().empty())

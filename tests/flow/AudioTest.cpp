@@ -8,6 +8,7 @@
 
 #include "AudioSystem.h"
 #include "TestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/runtime/AudioPlayer.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/SettingsStore.h"
@@ -62,6 +63,29 @@ TEST_F(AudioTest, FirstRunSwitchesMusicOnOnceAndLaterRunsKeepThePlayersChoice) {
     audio_->playMusicIfOn();
     EXPECT_TRUE(changes_.empty());
     EXPECT_FALSE(player_->isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioTest, StoredMusicFlagsOfTheWrongTypeAreReportedOnceAndOverwriteNothing) {
+    std::vector<std::string> logs;
+    engine::setLogSink([&logs](const std::string& line) { logs.push_back(line); });
+    // Not a first run: the player's "off" stays.
+    store()->setBoolForKey("BGMMUSICONOFF", false);
+    store()->setStringForKey("FIRSTSETMUSIC", "no");
+    audio_->settleFirstRunMusic();
+    EXPECT_FALSE(store()->getBoolForKey("BGMMUSICONOFF", true));
+    EXPECT_EQ(store()->getStringForKey("FIRSTSETMUSIC"), "no");
+    // The music reads as off, and says so once for all its reads.
+    audio_->setMusicOn(true);
+    audio_->stopMusic();
+    store()->setIntegerForKey("BGMMUSICONOFF", 7);
+    EXPECT_FALSE(audio_->isMusicOn());
+    audio_->playMusicIfOn();
+    EXPECT_FALSE(player_->isBackgroundMusicPlaying());
+    engine::setLogSink(nullptr);
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_NE(logs[0].find("\"FIRSTSETMUSIC\""), std::string::npos) << logs[0];
+    EXPECT_NE(logs[1].find("\"BGMMUSICONOFF\""), std::string::npos) << logs[1];
+    EXPECT_NE(logs[1].find("settings.json"), std::string::npos) << logs[1];
 }
 
 TEST_F(AudioTest, BackgroundAndForegroundResumeOnlyMusicThatWasPlaying) {
