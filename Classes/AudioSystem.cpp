@@ -1,7 +1,17 @@
 #include "AudioSystem.h"
 
+#include "engine/core/Log.h"
 #include "engine/runtime/AudioPlayer.h"
 #include "engine/runtime/SettingsStore.h"
+
+namespace {
+
+// A stored value that is there but not a bool: the two defaults read differently.
+bool notABool(engine::SettingsStore* store, const char* key) {
+    return store->hasKey(key) && store->getBoolForKey(key, true) != store->getBoolForKey(key, false);
+}
+
+}  // namespace
 
 AudioSystem* AudioSystem::getInstance() {
     static AudioSystem* instance = new AudioSystem();
@@ -10,13 +20,30 @@ AudioSystem* AudioSystem::getInstance() {
 
 void AudioSystem::settleFirstRunMusic() {
     auto* store = engine::SettingsStore::getInstance();
+    // A flag of the wrong type is not taken for a first run: that would overwrite the player's choice.
+    if (notABool(store, kFirstSetMusic)) {
+        engine::log("%s: \"%s\" is not a boolean; the music setting is kept", store->filePath().c_str(),
+                    kFirstSetMusic);
+        return;
+    }
     if (!store->getBoolForKey(kFirstSetMusic, true)) return;
+    // One write for both: a stop between them would leave the set-up marked done with the music never
+    // switched on.
+    engine::SettingsStore::Batch batch(store);
     store->setBoolForKey(kFirstSetMusic, false);
     store->setBoolForKey(kMusicOnOff, true);
 }
 
-bool AudioSystem::isMusicOn() const {
-    return engine::SettingsStore::getInstance()->getBoolForKey(kMusicOnOff, false);
+bool AudioSystem::isMusicOn() {
+    auto* store = engine::SettingsStore::getInstance();
+    if (notABool(store, kMusicOnOff)) {
+        if (!reportedMusicOnOff_)
+            engine::log("%s: \"%s\" is not a boolean; the music reads as off", store->filePath().c_str(),
+                        kMusicOnOff);
+        reportedMusicOnOff_ = true;
+        return false;
+    }
+    return store->getBoolForKey(kMusicOnOff, false);
 }
 
 void AudioSystem::playMusicIfOn() {
@@ -29,6 +56,7 @@ void AudioSystem::stopMusic() {
 
 void AudioSystem::setMusicOn(bool on) {
     engine::SettingsStore::getInstance()->setBoolForKey(kMusicOnOff, on);
+    reportedMusicOnOff_ = false;  // a sound value again: a later fault is news
     auto* player = engine::AudioPlayer::getInstance();
     if (!on) {
         player->pauseBackgroundMusic();
@@ -42,7 +70,9 @@ void AudioSystem::setMusicOn(bool on) {
 
 void AudioSystem::enterBackground() {
     auto* player = engine::AudioPlayer::getInstance();
-    pausedByBackground_ = player->isBackgroundMusicPlaying();
+    // A second call before the foreground finds the track already paused by the first; it must not
+    // forget that the track was playing.
+    if (player->isBackgroundMusicPlaying()) pausedByBackground_ = true;
     player->pauseBackgroundMusic();
 }
 

@@ -15,10 +15,11 @@ public:
     // Prepares nothing at present.
     void InitData() {}
 
-    // First run: stores "FIRSTSETMUSIC" false and "BGMMUSICONOFF" true; later runs change nothing.
+    // First run: stores "FIRSTSETMUSIC" false and "BGMMUSICONOFF" true; later runs change nothing, nor does
+    // a "FIRSTSETMUSIC" that is not a bool (reported).
     void settleFirstRunMusic();
-    // The stored "BGMMUSICONOFF".
-    bool isMusicOn() const;
+    // The stored "BGMMUSICONOFF"; a value that is not a bool reads as off, reported once.
+    bool isMusicOn();
     // At a level start: plays the track looping when the music is on.
     void playMusicIfOn();
     // Leaving a level for the level map.
@@ -34,4 +35,5 @@ public:
 
 private:
     bool pausedByBackground_ = false;
+    bool reportedMusicOnOff_ = false;
 };

@@ -1,5 +1,8 @@
 #include "ExitGameLayer.h"
 
+#include <string>
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/scenefile/SceneReader.h"
@@ -17,19 +20,22 @@ bool ExitGameLayer::init() {
     root_ = engine::ui::SceneReader::createNode(kSceneFile);
     addChild(root_);
     panel_ = dynamic_cast<engine::ui::Layout*>(root_->getChildByName("panel_all"));
-    if (!panel_) engine::log("%s: no panel panel_all", kSceneFile);
     btnClose_ = engine::ui::findWidget<engine::ui::Button>(panel_, "btn_close");
     btnNext_ = engine::ui::findWidget<engine::ui::Button>(panel_, "btn_next");
     if (btnClose_)
         btnClose_->addTouchEventListener(
             [this](engine::Ref* s, Widget::TouchEventType t) { btnCloseCallback(s, t); });
-    else
-        engine::log("%s: no button btn_close", kSceneFile);
     if (btnNext_)
         btnNext_->addTouchEventListener(
             [this](engine::Ref* s, Widget::TouchEventType t) { btnNextCallback(s, t); });
-    else
-        engine::log("%s: no button btn_next", kSceneFile);
+    // One line for the file; one that could not be read at all has been reported by the reader.
+    std::string missing;
+    for (const auto& [found, name] : {std::pair<bool, const char*>{panel_ != nullptr, "panel panel_all"},
+                                      {btnClose_ != nullptr, "button btn_close"},
+                                      {btnNext_ != nullptr, "button btn_next"}})
+        if (!found) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    if (!missing.empty() && !root_->getChildren().empty())
+        engine::log("%s: no %s", kSceneFile, missing.c_str());
     setVisible(false);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "LevelLayer.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ExitGameLayer.h"
 #include "LevelJsonFileLoader.h"
@@ -34,13 +35,16 @@ bool LevelLayer::init() {
     btnBack_ = top ? dynamic_cast<engine::ui::Button*>(top->getChildByName("btn_back")) : nullptr;
     if (btnBack_)
         btnBack_->addTouchEventListener([this](engine::Ref* s, Widget::TouchEventType t) { exitGame(s, t); });
-    else
-        engine::log("%s: no button Panel_bgm/Panel_top/btn_back", kSceneFile);
 
     listView_ = dynamic_cast<ListView*>(root_->getChildByName("lv_levels"));
+    // One line for the file; one that could not be read at all has been reported by the reader.
+    if ((!btnBack_ || !listView_) && !root_->getChildren().empty()) {
+        std::string missing = btnBack_ ? "" : "button Panel_bgm/Panel_top/btn_back";
+        if (!listView_) missing += (missing.empty() ? "" : ", ") + std::string("list view lv_levels");
+        engine::log("%s: no %s", kSceneFile, missing.c_str());
+    }
     if (!listView_) {
         // The map cannot work without its list; an empty one keeps every caller's path the same.
-        engine::log("%s: no list view lv_levels", kSceneFile);
         listView_ = ListView::create();
         listView_->setName("lv_levels");
         root_->addChild(listView_);

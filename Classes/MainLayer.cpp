@@ -20,7 +20,9 @@ bool MainLayer::init() {
     engine::Node* all = root_->getChildByName("Panel_all");
     engine::Node* start = all ? all->getChildByName("Panel_start") : nullptr;
     btnStart_ = start ? dynamic_cast<engine::ui::Button*>(start->getChildByName("btn_startGame")) : nullptr;
-    if (!btnStart_) engine::log("%s: no button Panel_all/Panel_start/btn_startGame", kSceneFile);
+    // A file that could not be read at all has been reported by the reader, once.
+    if (!btnStart_ && !root_->getChildren().empty())
+        engine::log("%s: no button Panel_all/Panel_start/btn_startGame", kSceneFile);
 
     timeline_ = engine::ui::SceneReader::createTimeline(kSceneFile);
     root_->runAction(timeline_);

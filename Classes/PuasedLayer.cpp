@@ -1,5 +1,7 @@
 #include "PuasedLayer.h"
 
+#include <string>
+
 #include "AudioSystem.h"
 #include "GameEvents.h"
 #include "engine/core/Log.h"
@@ -27,41 +29,47 @@ bool PuasedLayer::init() {
     root_ = engine::ui::SceneReader::createNode(kSceneFile);
     addChild(root_);
     panel_ = dynamic_cast<engine::ui::Layout*>(root_->getChildByName("Panel_all"));
-    if (!panel_) engine::log("%s: no panel Panel_all", kSceneFile);
+    // What the file lacks, reported in one line at the end of the set-up.
+    std::string missing;
+    auto lacks = [&missing](const std::string& what) { missing += (missing.empty() ? "" : ", ") + what; };
+    if (!panel_) lacks("panel Panel_all");
 
     timeline_ = engine::ui::SceneReader::createTimeline(kSceneFile);
     root_->runAction(timeline_);
     timeline_->gotoFrameAndPlay(kShowStart, kShowEnd, false);
 
-    auto button = [this](const char* name,
-                         void (PuasedLayer::*handler)(engine::Ref*, Widget::TouchEventType)) {
+    auto button = [this, &lacks](const char* name,
+                                 void (PuasedLayer::*handler)(engine::Ref*, Widget::TouchEventType)) {
         auto* b = engine::ui::findWidget<engine::ui::Button>(panel_, name);
         if (b)
             b->addTouchEventListener(
                 [this, handler](engine::Ref* s, Widget::TouchEventType t) { (this->*handler)(s, t); });
         else
-            engine::log("%s: no button %s", kSceneFile, name);
+            lacks(std::string("button ") + name);
         return b;
     };
     btnResume_ = button("btn_resume", &PuasedLayer::btnResumeCallback);
     btnRetart_ = button("btn_retart", &PuasedLayer::btnRetartCallback);
     btnMenu_ = button("btn_menu", &PuasedLayer::btnMenuCallback);
 
-    auto box = [this](const char* name, void (PuasedLayer::*handler)(engine::Ref*, CheckBox::EventType)) {
+    auto box = [this, &lacks](const char* name,
+                              void (PuasedLayer::*handler)(engine::Ref*, CheckBox::EventType)) {
         auto* c = engine::ui::findWidget<CheckBox>(panel_, name);
         if (c)
             c->addEventListener(
                 [this, handler](engine::Ref* s, CheckBox::EventType t) { (this->*handler)(s, t); });
         else
-            engine::log("%s: no check box %s", kSceneFile, name);
+            lacks(std::string("check box ") + name);
         return c;
     };
     boxSound_ = box("box_sound", &PuasedLayer::cbkSoundCallback);
     boxMusic_ = box("box_music", &PuasedLayer::cbkMusicCallback);
     // The box is a "music off" switch: selected while the stored setting says the music is off.
-    if (boxMusic_)
-        boxMusic_->setSelected(
-            !engine::SettingsStore::getInstance()->getBoolForKey(AudioSystem::kMusicOnOff, false));
+    if (boxMusic_) boxMusic_->setSelected(!AudioSystem::getInstance()->isMusicOn());
+
+    // A file that could not be read at all has been reported by the reader, once.
+    if (!missing.empty() && !root_->getChildren().empty())
+        engine::log("%s: no %s", kSceneFile, missing.c_str());
 
     setVisible(false);
     timeline_->setAnimationEndCallFunc([this] { actionFrameEnded(); });

@@ -8,6 +8,7 @@
 
 #include "AudioSystem.h"
 #include "TestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/runtime/AudioPlayer.h"
 #include "engine/runtime/FileUtils.h"
 #include "engine/runtime/SettingsStore.h"
@@ -64,17 +65,48 @@ TEST_F(AudioTest, FirstRunSwitchesMusicOnOnceAndLaterRunsKeepThePlayersChoice) {
     EXPECT_FALSE(player_->isBackgroundMusicPlaying());
 }
 
+TEST_F(AudioTest, StoredMusicFlagsOfTheWrongTypeAreReportedOnceAndOverwriteNothing) {
+    std::vector<std::string> logs;
+    engine::setLogSink([&logs](const std::string& line) { logs.push_back(line); });
+    // Not a first run: the player's "off" stays.
+    store()->setBoolForKey("BGMMUSICONOFF", false);
+    store()->setStringForKey("FIRSTSETMUSIC", "no");
+    audio_->settleFirstRunMusic();
+    EXPECT_FALSE(store()->getBoolForKey("BGMMUSICONOFF", true));
+    EXPECT_EQ(store()->getStringForKey("FIRSTSETMUSIC"), "no");
+    // The music reads as off, and says so once for all its reads.
+    audio_->setMusicOn(true);
+    audio_->stopMusic();
+    store()->setIntegerForKey("BGMMUSICONOFF", 7);
+    EXPECT_FALSE(audio_->isMusicOn());
+    audio_->playMusicIfOn();
+    EXPECT_FALSE(player_->isBackgroundMusicPlaying());
+    engine::setLogSink(nullptr);
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_NE(logs[0].find("\"FIRSTSETMUSIC\""), std::string::npos) << logs[0];
+    EXPECT_NE(logs[1].find("\"BGMMUSICONOFF\""), std::string::npos) << logs[1];
+    EXPECT_NE(logs[1].find("settings.json"), std::string::npos) << logs[1];
+}
+
 TEST_F(AudioTest, BackgroundAndForegroundResumeOnlyMusicThatWasPlaying) {
     struct Case {
         const char* name;
         bool playing, switchedOff;
         std::vector<std::string> changes;
         bool playingAfter;
+        int backgrounds = 1;  // calls before the one foreground
     };
     const Case cases[] = {
         {"playing", true, false, {"pause Audio/bgmMusic.wma", "resume Audio/bgmMusic.wma"}, true},
         {"switched off", true, true, {}, false},  // stays paused, as the box says
         {"stopped", false, false, {}, false},
+        // the second call finds the track paused by the first; it still comes back
+        {"playing, twice away",
+         true,
+         false,
+         {"pause Audio/bgmMusic.wma", "resume Audio/bgmMusic.wma"},
+         true,
+         2},
     };
     for (const Case& c : cases) {
         store()->setBoolForKey("BGMMUSICONOFF", true);
@@ -82,7 +114,7 @@ TEST_F(AudioTest, BackgroundAndForegroundResumeOnlyMusicThatWasPlaying) {
         if (c.playing) audio_->playMusicIfOn();
         if (c.switchedOff) audio_->setMusicOn(false);
         changes_.clear();
-        audio_->enterBackground();
+        for (int i = 0; i < c.backgrounds; ++i) audio_->enterBackground();
         EXPECT_FALSE(player_->isBackgroundMusicPlaying()) << c.name;
         audio_->enterForeground();
         EXPECT_EQ(changes_, c.changes) << c.name;

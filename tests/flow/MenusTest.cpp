@@ -2,6 +2,7 @@
 // files, driven by real taps through the touch dispatch while the director steps.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Platform.h"
 #include "engine/scenefile/ActionTimeline.h"
+#include "engine/scenefile/SceneReader.h"
 
 namespace fs = std::filesystem;
 using engine::ui::ImageView;
@@ -252,6 +254,55 @@ TEST_F(MenusTest, ARowWhoseLevelFileCannotBeReadOpensNoDialog) {
     EXPECT_TRUE(startDialogShown());
 
     engine::FileUtils::getInstance()->setAssetRoot(VANTREL_ASSETS);
+}
+
+// ---- scene files
+
+// A file the reader cannot parse is reported by the reader alone; one that parses but lacks the screen's
+// widgets gets one line of the screen's own.
+TEST_F(MenusTest, ABrokenOrIncompleteSceneFileIsReportedInOneLine) {
+    const struct {
+        const char* file;
+        std::function<engine::Node*()> make;
+    } screens[] = {
+        {"start_interface_layer.csb", [] { return MainLayer::create(); }},
+        {"levels_layer.csb", [] { return LevelLayer::createLayer(); }},
+        {"exit_game_layer.csb", [] { return ExitGameLayer::createLayer(); }},
+        {"puased_layer.csb", [] { return PuasedLayer::createLayer(); }},
+    };
+    const struct {
+        const char* why;
+        std::string text;
+    } contents[] = {
+        {"not JSON", "{\"root\": "},
+        {"none of its widgets",
+         R"({"size": [720, 1280], "root": {"type": "Node", "name": "root",
+             "children": [{"type": "Node", "name": "something_else"}]}})"},
+    };
+    for (const auto& screen : screens)
+        for (const auto& content : contents) {
+            SCOPED_TRACE(std::string(screen.file) + ", " + content.why);
+            const std::string file = screen.file;
+            auto ours = [&file](const std::string& path) {
+                return path.size() >= file.size() &&
+                       path.compare(path.size() - file.size(), file.size(), file) == 0;
+            };
+            engine::FileUtils::setBackend({[](const std::string& path) { return fs::is_regular_file(path); },
+                                           [&](const std::string& path, std::string& out) {
+                                               out = ours(path) ? content.text : testsupport::readFile(path);
+                                               return true;
+                                           }});
+            engine::ui::SceneReader::purgeCache();
+            logLines_.clear();
+            engine::RefPtr<engine::Node> layer(screen.make());
+            engine::FileUtils::setBackend({});
+            ASSERT_TRUE(layer);
+            EXPECT_EQ(std::count_if(logLines_.begin(), logLines_.end(),
+                                    [&](const std::string& l) { return l.find(file) != l.npos; }),
+                      1)
+                << (logLines_.empty() ? "" : logLines_.front());
+        }
+    engine::ui::SceneReader::purgeCache();
 }
 
 // ---- exit dialog

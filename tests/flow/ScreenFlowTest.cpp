@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "AnimateSystem.h"
 #include "DBSystem.h"
 #include "EntityManager.h"
 #include "GUISystem.h"
@@ -15,18 +16,26 @@
 #include "GameHarness.h"
 #include "GameLayer.h"
 #include "GameRunner.h"
+#include "GameScene.h"
 #include "GoogleWinLayer.h"
+#include "HealthSystem.h"
+#include "InputSystem.h"
 #include "LevelJsonFileLoader.h"
 #include "LevelLayer.h"
+#include "LogicSystem.h"
 #include "LoseLayer.h"
 #include "MainLayer.h"
 #include "MainMovesTopToolLayer.h"
+#include "MovementSystem.h"
 #include "PlayerToolsLayer.h"
 #include "PuasedLayer.h"
+#include "RenderSystem.h"
+#include "SystemManager.h"
 #include "TargetMaskLayer.h"
 #include "e2e/BinaryRun.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/FileUtils.h"
 #include "engine/ui/UI.h"
 
 namespace {
@@ -56,6 +65,36 @@ protected:
     std::unique_ptr<GameHarness> game;
 };
 GameAssets* ScreenFlowTest::assets = nullptr;
+
+TEST_F(ScreenFlowTest, LaunchSetsUpTheViewAndOneGameSceneWhoseSystemsRunInFallingPriority) {
+    auto* director = engine::Director::getInstance();
+    ASSERT_NE(director->getView(), nullptr);
+    EXPECT_EQ(director->getView()->getDesignResolutionSize(), engine::Size(720, 1280));
+    EXPECT_FLOAT_EQ(director->getView()->getFrameZoomFactor(), 0.6f);
+    const auto& paths = engine::FileUtils::getInstance()->getSearchPaths();
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "CSBFILE"), paths.end());
+
+    engine::Scene* scene = director->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->getChildren().size(), 1u);
+    auto* game = dynamic_cast<GameScene*>(scene->getChildren().front());
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(DBSystem::getInstance()->gameScene, game);
+    EXPECT_EQ(gui()->getParent(), game);
+    const auto& kids = game->getChildren();
+    EXPECT_TRUE(
+        std::any_of(kids.begin(), kids.end(), [](engine::Node* n) { return dynamic_cast<InputSystem*>(n); }));
+
+    // Added render first, run health first.
+    const auto& systems = Lumo::SystemManager::getSystemManager()->getSystems();
+    ASSERT_EQ(systems.size(), 5u);
+    EXPECT_NE(dynamic_cast<Lumo::HealthSystem*>(systems[0]), nullptr);
+    EXPECT_NE(dynamic_cast<Lumo::AnimateSystem*>(systems[1]), nullptr);
+    EXPECT_NE(dynamic_cast<Lumo::LogicSystem*>(systems[2]), nullptr);
+    EXPECT_NE(dynamic_cast<Lumo::MovementSystem*>(systems[3]), nullptr);
+    EXPECT_NE(dynamic_cast<Lumo::RenderSystem*>(systems[4]), nullptr);
+    for (size_t i = 0; i < systems.size(); ++i) EXPECT_EQ(systems[i]->priority, static_cast<int>(5 - i));
+}
 
 TEST_F(ScreenFlowTest, ChildrenShareOneZOrderSpaceAndOnlyTheStartScreenShows) {
     ASSERT_NE(gui(), nullptr);
