@@ -184,6 +184,8 @@ void GUISystem::EndGameMsg(const engine::Payload& payload) {
     if (puasedLayer_) puasedLayer_->setVisible(false);
     if (gameLayer_) gameLayer_->exitGameLayer();
     if (topToolLayer_) topToolLayer_->setVisible(false);
+    // Left during its show (pause, then menu), the goal intro would stay over the map until it ends.
+    if (targetMaskLayer_) targetMaskLayer_->setVisible(false);
     enterLevels(payload);
     if (playerToolsLayer_) playerToolsLayer_->setVisible(false);
     AudioSystem::getInstance()->stopMusic();

@@ -201,4 +201,13 @@ TEST_F(ScreenFlowTest, ANextLevelThatCannotBeReadLeavesForTheMapInsteadOfStartin
     EXPECT_FALSE(gui()->getWinLayer()->isVisible());
 }
 
+TEST_F(ScreenFlowTest, LeavingALevelDuringItsGoalIntroLeavesNoIntroOverTheMap) {
+    play(1);
+    game->step(10);
+    ASSERT_TRUE(gui()->getTargetMaskLayer()->isVisible());
+    GameEvents::post(GameEvents::kEndPlay);
+    EXPECT_TRUE(gui()->getLevelLayer()->isVisible());
+    EXPECT_FALSE(gui()->getTargetMaskLayer()->isVisible());
+}
+
 }  // namespace
