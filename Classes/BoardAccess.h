@@ -71,5 +71,15 @@ inline const std::string& keyOf(int64_t e) {
     auto* s = state(e);
     return s ? s->key : none;
 }
+// No entity is busy, marked, removing, moving or transferring (states 1 to 7): the board has settled.
+inline bool isStill() {
+    auto* em = Lumo::EntityManager::getEntityManager();
+    const int64_t size = em->getEntitySize();
+    for (int64_t e = 0; e < size; ++e) {
+        const int s = stateOf(e);
+        if (s >= kStateBusy && s <= kStateOrderedToTransfer) return false;
+    }
+    return true;
+}
 
 }  // namespace Board

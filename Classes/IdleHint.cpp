@@ -18,16 +18,6 @@ namespace {
 
 bool allowed = false;
 
-bool boardStill() {
-    auto* em = Lumo::EntityManager::getEntityManager();
-    const int64_t size = em->getEntitySize();
-    for (int64_t e = 0; e < size; ++e) {
-        const int s = Board::stateOf(e);
-        if (s >= kStateBusy && s <= kStateOrderedToTransfer) return false;
-    }
-    return true;
-}
-
 // The piece's render component, when the entity still exists (a level taken down empties the store).
 Lumo::RenderComponent* renderOf(int64_t e) {
     if (e < 0 || e >= Lumo::EntityManager::getEntityManager()->getEntitySize()) return nullptr;
@@ -103,7 +93,7 @@ IdleHint::~IdleHint() {
 
 bool IdleHint::quiet() const {
     return input_->touchEnabled && DBSystem::getInstance()->running &&
-           !engine::TouchDispatcher::getInstance()->isTouching() && boardStill();
+           !engine::TouchDispatcher::getInstance()->isTouching() && Board::isStill();
 }
 
 void IdleHint::tick(float dt) {

@@ -7,13 +7,7 @@
 #include "UiDump.h"
 
 bool boardIsStill() {
-    auto* em = Lumo::EntityManager::getEntityManager();
-    const int64_t size = em->getEntitySize();
-    for (int64_t e = 0; e < size; ++e) {
-        const int s = Board::stateOf(e);
-        if (s >= kStateBusy && s <= kStateOrderedToTransfer) return false;
-    }
-    return true;
+    return Board::isStill();
 }
 
 std::string boardDumpJson(long frame) {

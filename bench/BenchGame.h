@@ -20,6 +20,18 @@ namespace bench {
 
 constexpr float kStep = 1.0f / 60.0f;
 
+// A random swap of two neighbouring pieces (it may or may not match), through the touch dispatch.
+inline void randomSwap() {
+    auto* db = DBSystem::getInstance();
+    int r = static_cast<int>(engine::randomFloat01() * (db->rows - 1));
+    int c = static_cast<int>(engine::randomFloat01() * (db->cols - 1));
+    bool down = engine::randomFloat01() < 0.5f;
+    auto* t = engine::TouchDispatcher::getInstance();
+    t->touchBegan(db->getPosByRowCol(r, c));
+    t->touchMoved(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
+    t->touchEnded(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
+}
+
 struct Game {
     VantrelApp app;
     std::string dataDir;
@@ -58,16 +70,7 @@ struct Game {
     // Whether the board takes a swap now: still, and the level not yet over.
     bool readyForSwap() const { return !over && boardIsStill(); }
     // A random swap of two neighbouring pieces (it may or may not match).
-    void randomSwap() {
-        auto* db = DBSystem::getInstance();
-        int r = static_cast<int>(engine::randomFloat01() * (db->rows - 1));
-        int c = static_cast<int>(engine::randomFloat01() * (db->cols - 1));
-        bool down = engine::randomFloat01() < 0.5f;
-        auto* t = engine::TouchDispatcher::getInstance();
-        t->touchBegan(db->getPosByRowCol(r, c));
-        t->touchMoved(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
-        t->touchEnded(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
-    }
+    void randomSwap() { bench::randomSwap(); }
 };
 
 }  // namespace bench

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include "BenchGame.h"
 #include "BoardDump.h"
 #include "DBSystem.h"
 #include "GUISystem.h"
@@ -57,23 +58,13 @@ struct HudGame {
         DBSystem::getInstance()->running = false;
         shutdownGame();
     }
-    void randomSwap() {
-        auto* db = DBSystem::getInstance();
-        int r = static_cast<int>(engine::randomFloat01() * (db->rows - 1));
-        int c = static_cast<int>(engine::randomFloat01() * (db->cols - 1));
-        bool down = engine::randomFloat01() < 0.5f;
-        auto* t = engine::TouchDispatcher::getInstance();
-        t->touchBegan(db->getPosByRowCol(r, c));
-        t->touchMoved(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
-        t->touchEnded(db->getPosByRowCol(down ? r + 1 : r, down ? c : c + 1));
-    }
     void frame() {
         if (ended) {
             ended = false;
             ++levelEnds;
             hud->reloadLayerData(level.get());
         }
-        if (boardIsStill()) randomSwap();
+        if (boardIsStill()) bench::randomSwap();
         engine::Director::getInstance()->step(kStep);
     }
 };
