@@ -1,6 +1,10 @@
 #include "engine/runtime/JsonUtil.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 namespace engine {
 
@@ -131,6 +135,91 @@ bool parseJson(const std::string& text, rapidjson::Document& doc, std::string* e
         return false;
     }
     return true;
+}
+
+namespace {
+// Builds the members of the root object from the reader's events; a nested value is written back as
+// compact JSON as it goes.
+class MemberCollector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, MemberCollector> {
+public:
+    explicit MemberCollector(std::vector<JsonRawMember>& out) : out_(out) {}
+    bool rootNotObject = false;
+
+    bool Null() { return depth_ > 1 ? nested_.Null() : scalar(rapidjson::kNullType, "null", 4); }
+    bool Bool(bool b) {
+        if (depth_ > 1) return nested_.Bool(b);
+        return b ? scalar(rapidjson::kTrueType, "true", 4) : scalar(rapidjson::kFalseType, "false", 5);
+    }
+    // Written back raw: this version's Writer::RawNumber would quote it.
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        return depth_ > 1 ? nested_.RawValue(s, n, rapidjson::kNumberType)
+                          : scalar(rapidjson::kNumberType, s, n);
+    }
+    bool String(const char* s, rapidjson::SizeType n, bool) {
+        return depth_ > 1 ? nested_.String(s, n) : scalar(rapidjson::kStringType, s, n);
+    }
+    bool Key(const char* s, rapidjson::SizeType n, bool) {
+        if (depth_ > 1) return nested_.Key(s, n);
+        key_.assign(s, n);
+        return true;
+    }
+    bool StartObject() { return start(rapidjson::kObjectType); }
+    bool StartArray() { return start(rapidjson::kArrayType); }
+    bool EndObject(rapidjson::SizeType) {
+        if (depth_-- == 1) return true;  // the root's end
+        nested_.EndObject();
+        return end(rapidjson::kObjectType);
+    }
+    bool EndArray(rapidjson::SizeType) {
+        --depth_;
+        nested_.EndArray();
+        return end(rapidjson::kArrayType);
+    }
+
+private:
+    bool scalar(rapidjson::Type type, const char* s, size_t n) {
+        if (depth_ == 0) return rootNotObject = true, false;
+        out_.push_back({key_, type, std::string(s, n)});
+        return true;
+    }
+    bool start(rapidjson::Type type) {
+        if (depth_ == 0 && type != rapidjson::kObjectType) return rootNotObject = true, false;
+        if (depth_++ == 0) return true;  // the root itself
+        if (depth_ == 2) {
+            buffer_.Clear();
+            nested_.Reset(buffer_);
+        }
+        return type == rapidjson::kObjectType ? nested_.StartObject() : nested_.StartArray();
+    }
+    bool end(rapidjson::Type type) {
+        if (depth_ == 1) out_.push_back({key_, type, std::string(buffer_.GetString(), buffer_.GetSize())});
+        return true;
+    }
+
+    std::vector<JsonRawMember>& out_;
+    int depth_ = 0;
+    std::string key_;
+    rapidjson::StringBuffer buffer_;
+    rapidjson::Writer<rapidjson::StringBuffer> nested_{buffer_};
+};
+}  // namespace
+
+bool parseJsonMembers(const std::string& text, std::vector<JsonRawMember>& out, std::string* error) {
+    out.clear();
+    MemberCollector collector(out);
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    // Numbers as text: the reader then never computes a value, which is where hostile numbers hurt it.
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+    reader.Parse<kFlags>(stream, collector);
+    if (!reader.HasParseError()) return true;
+    if (error)
+        *error = collector.rootNotObject
+                     ? std::string("the root is not an object")
+                     : std::string(rapidjson::GetParseError_En(reader.GetParseErrorCode())) + " at offset " +
+                           std::to_string(reader.GetErrorOffset());
+    out.clear();
+    return false;
 }
 
 const rapidjson::Value* jsonMember(const rapidjson::Value& object, const char* name) {
