@@ -361,12 +361,15 @@ bool SettingsStore::write() {
                 std::strerror(errno));
         return false;
     }
+    // The player's own permissions on the file stay.
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    int err = 0;
     bool ok = writeAll(fd, serialize()) && ::fsync(fd) == 0;
-    int err = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && renameFunction()(tmp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) err = errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && renameFunction()(tmp.c_str(), target.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
-        if (err == 0) err = errno;
         if (!saveFailed_) log("settings: cannot save %s (%s)", filePath().c_str(), std::strerror(err));
         ::unlink(tmp.c_str());
         return false;
@@ -382,7 +385,10 @@ bool SettingsStore::write() {
 
 bool SettingsStore::flush() {
     if (!dirty_) return true;
-    if (keepOffFile_) return false;  // said once, when the file could not be moved aside
+    if (keepOffFile_) {
+        saveFailed_ = true;  // said once, when the file could not be moved aside
+        return false;
+    }
     if (!write()) {
         saveFailed_ = true;
         return false;

@@ -238,6 +238,7 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver) {
         EXPECT_EQ(store.getIntegerForKey("level", 1), 1);
         store.setIntegerForKey("level", 2);
         EXPECT_FALSE(store.flush());
+        EXPECT_TRUE(store.saveFailed()) << "the run's progress is not kept";
     }
     SettingsStore::setRenameForTesting(nullptr);
     EXPECT_EQ(testsupport::readFile(file()), "{\"level\": 7, \"coins\"");
@@ -365,15 +366,18 @@ TEST_F(SettingsStoreTest, ASymlinkedFileIsWrittenThrough) {
 }
 
 // Values the store does not read as any of its types, and keys the game does not know, go back to disk
-// as they were written; a number no double holds spoils its own key only.
+// as they were written; a number no float or double holds spoils its own key only (before, one sent the
+// whole file aside).
 TEST_F(SettingsStoreTest, ValuesOfAnyTypeAreKeptAsWritten) {
     const std::string huge(70, '9');
-    testsupport::writeFile(file(),
-                           "{\"none\": null, \"list\": [1, 2.50, {\"a\": [true]}], \"map\": {\"k\": \"v\"},"
-                           " \"far\": 1e300, \"huge\": " +
-                               huge +
-                               ", \"tiny\": [0.0000000001e-2147483639],"
-                               " \"exact\": 1.10, \"level\": 3}");
+    testsupport::writeFile(
+        file(),
+        "{\"none\": null, \"list\": [1, 2.50, {\"a\": [true]}], \"map\": {\"k\": \"v\"},"
+        " \"far\": 1e300, \"huge\": " +
+            huge + ", \"tiny\": [0.0000000001e-2147483639], \"beyond\": [1e400, -1E+999], \"wide\": " +
+            std::string(400, '7') +
+            ","
+            " \"exact\": 1.10, \"level\": 3}");
     SettingsStore store(dir_);
     const struct {
         const char* key;
@@ -382,6 +386,7 @@ TEST_F(SettingsStoreTest, ValuesOfAnyTypeAreKeptAsWritten) {
         {"none", SettingsStore::Type::Other},     {"list", SettingsStore::Type::Other},
         {"map", SettingsStore::Type::Other},      {"far", SettingsStore::Type::Other},
         {"huge", SettingsStore::Type::Other},     {"tiny", SettingsStore::Type::Other},
+        {"beyond", SettingsStore::Type::Other},   {"wide", SettingsStore::Type::Other},
         {"exact", SettingsStore::Type::Float},    {"level", SettingsStore::Type::Integer},
         {"missing", SettingsStore::Type::Absent},
     };
@@ -395,14 +400,16 @@ TEST_F(SettingsStoreTest, ValuesOfAnyTypeAreKeptAsWritten) {
     EXPECT_TRUE(logs_.empty());
 
     store.setIntegerForKey("level", 4);
-    rapidjson::Document doc;
     const std::string saved = testsupport::readFile(file());
-    ASSERT_TRUE(doc.Parse(saved.c_str()).IsObject()) << saved;
-    for (const char* kept :
-         {"\"none\":null", "\"list\":[1,2.50,{\"a\":[true]}]", "\"map\":{\"k\":\"v\"}", "\"far\":1e300",
-          "\"tiny\":[0.0000000001e-2147483639]", "\"exact\":1.10", "\"level\":4"})
+    SettingsStore again(dir_);
+    for (const auto& t : types) EXPECT_EQ(again.typeOfKey(t.key), t.type) << t.key << " read back";
+    EXPECT_TRUE(logs_.empty()) << "the saved file reads back whole";
+    for (const char* kept : {"\"none\":null", "\"list\":[1,2.50,{\"a\":[true]}]", "\"map\":{\"k\":\"v\"}",
+                             "\"far\":1e300", "\"tiny\":[0.0000000001e-2147483639]",
+                             "\"beyond\":[1e400,-1E+999]", "\"exact\":1.10", "\"level\":4"})
         EXPECT_NE(saved.find(kept), std::string::npos) << kept << " in " << saved;
     EXPECT_NE(saved.find("\"huge\":" + huge), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"wide\":" + std::string(400, '7')), std::string::npos) << saved;
 }
 
 TEST_F(SettingsStoreTest, AValueOfTheWrongTypeIsReportedOnceUntilItIsSet) {
