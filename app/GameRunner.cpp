@@ -175,7 +175,8 @@ int claimDataFolder(bool window) {
                                  : "the data folder " + store->directory() + " cannot be used: " + why;
     std::fprintf(stderr, "vantrel: %s\n", line.c_str());
     if (window) engine::showErrorBox(line);
-    // A second window is an ordinary refusal; a scripted run on a busy or wrong folder is a usage error.
+    // A second window is an ordinary refusal (1); a busy folder for a scripted run, or a folder that is
+    // none, is a usage error (2).
     return lock == engine::SettingsStore::Lock::Busy && window ? 1 : 2;
 }
 

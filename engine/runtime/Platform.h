@@ -56,12 +56,12 @@ public:
 std::unique_ptr<Platform> createWindowPlatform();
 std::unique_ptr<Platform> createHeadlessPlatform();
 
-// Draws frames into memory for pictures of a headless run. nullptr when this build cannot draw
-// (then with no log line; see canDrawOffscreen) or when the frame cannot be made (with one log line).
 // Tells the player why the game will not start, in a message box where this build has a window (the
 // line is also on standard error); nothing where it has none.
 void showErrorBox(const std::string& text);
 
+// Draws frames into memory for pictures of a headless run. nullptr when this build cannot draw
+// (then with no log line; see canDrawOffscreen) or when the frame cannot be made (with one log line).
 std::unique_ptr<Renderer> createOffscreenRenderer(int width, int height, const Size& design);
 bool canDrawOffscreen();
 
