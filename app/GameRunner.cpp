@@ -278,7 +278,7 @@ int run(const Options& opts, engine::Platform& platform) {
     if (!screenshot.finish(frame)) code = 1;
     shutdownGame();
     // The store said what failed, once: the run must not end as if the progress were kept.
-    if (engine::SettingsStore::getInstance()->saveFailed()) code = 1;
+    if (code == 0 && engine::SettingsStore::getInstance()->saveFailed()) code = 1;
     platform.close();
     trace.close();
     return code;
