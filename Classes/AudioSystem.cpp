@@ -1,17 +1,7 @@
 #include "AudioSystem.h"
 
-#include "engine/core/Log.h"
 #include "engine/runtime/AudioPlayer.h"
 #include "engine/runtime/SettingsStore.h"
-
-namespace {
-
-// A stored value that is there but not a bool: the two defaults read differently.
-bool notABool(engine::SettingsStore* store, const char* key) {
-    return store->hasKey(key) && store->getBoolForKey(key, true) != store->getBoolForKey(key, false);
-}
-
-}  // namespace
 
 AudioSystem* AudioSystem::getInstance() {
     static AudioSystem* instance = new AudioSystem();
@@ -21,11 +11,8 @@ AudioSystem* AudioSystem::getInstance() {
 void AudioSystem::settleFirstRunMusic() {
     auto* store = engine::SettingsStore::getInstance();
     // A flag of the wrong type is not taken for a first run: that would overwrite the player's choice.
-    if (notABool(store, kFirstSetMusic)) {
-        engine::log("%s: \"%s\" is not a boolean; the music setting is kept", store->filePath().c_str(),
-                    kFirstSetMusic);
+    if (store->isWrongType(kFirstSetMusic, engine::SettingsStore::Type::Bool, "the music setting is kept"))
         return;
-    }
     if (!store->getBoolForKey(kFirstSetMusic, true)) return;
     // One write for both: a stop between them would leave the set-up marked done with the music never
     // switched on.
@@ -36,13 +23,8 @@ void AudioSystem::settleFirstRunMusic() {
 
 bool AudioSystem::isMusicOn() {
     auto* store = engine::SettingsStore::getInstance();
-    if (notABool(store, kMusicOnOff)) {
-        if (!reportedMusicOnOff_)
-            engine::log("%s: \"%s\" is not a boolean; the music reads as off", store->filePath().c_str(),
-                        kMusicOnOff);
-        reportedMusicOnOff_ = true;
+    if (store->isWrongType(kMusicOnOff, engine::SettingsStore::Type::Bool, "the music reads as off"))
         return false;
-    }
     return store->getBoolForKey(kMusicOnOff, false);
 }
 
@@ -56,7 +38,6 @@ void AudioSystem::stopMusic() {
 
 void AudioSystem::setMusicOn(bool on) {
     engine::SettingsStore::getInstance()->setBoolForKey(kMusicOnOff, on);
-    reportedMusicOnOff_ = false;  // a sound value again: a later fault is news
     auto* player = engine::AudioPlayer::getInstance();
     if (!on) {
         player->pauseBackgroundMusic();

@@ -35,5 +35,4 @@ public:
 
 private:
     bool pausedByBackground_ = false;
-    bool reportedMusicOnOff_ = false;
 };

@@ -120,7 +120,10 @@ void IdleHint::tick(float dt) {
 
 void IdleHint::show() {
     searched_ = true;
-    if (!engine::SettingsStore::getInstance()->getBoolForKey(kSettingKey, true)) return;
+    auto* store = engine::SettingsStore::getInstance();
+    // A hand-edited value of another type ("0", null) most likely meant off, as the music reads it.
+    if (store->isWrongType(kSettingKey, engine::SettingsStore::Type::Bool, "the idle hint is off")) return;
+    if (!store->getBoolForKey(kSettingKey, true)) return;
     const MoveFinder::Moves moves = finder_.find(false);
     const MoveFinder::Move* best =
         GreedyMove::choose(moves, GreedyMove::goalOf(gui_ ? gui_->getCurrentLevel() : nullptr), removed_);

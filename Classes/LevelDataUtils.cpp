@@ -18,40 +18,42 @@ constexpr int kStoredTimed = 2;
 
 enum class Stored { Absent, Value, WrongType };
 
-// The store answers a typed read with the default both for an absent key and for one of another type;
-// asking with two different defaults tells a real value from a substituted one without changing the store.
 Stored readInt(engine::SettingsStore* store, const std::string& key, int& out) {
-    const int low = store->getIntegerForKey(key, INT_MIN);
-    if (low != INT_MIN) {
-        out = low;
-        return Stored::Value;
+    switch (store->typeOfKey(key)) {
+        case engine::SettingsStore::Type::Absent:
+            return Stored::Absent;
+        case engine::SettingsStore::Type::Integer:
+            out = store->getIntegerForKey(key);
+            return Stored::Value;
+        default:
+            return Stored::WrongType;
     }
-    if (store->getIntegerForKey(key, INT_MAX) == INT_MIN) {
-        out = INT_MIN;
-        return Stored::Value;
-    }
-    return store->hasKey(key) ? Stored::WrongType : Stored::Absent;
 }
 
 Stored readBool(engine::SettingsStore* store, const std::string& key, bool& out) {
-    const bool a = store->getBoolForKey(key, false);
-    if (a == store->getBoolForKey(key, true)) {
-        out = a;
-        return Stored::Value;
+    switch (store->typeOfKey(key)) {
+        case engine::SettingsStore::Type::Absent:
+            return Stored::Absent;
+        case engine::SettingsStore::Type::Bool:
+            out = store->getBoolForKey(key);
+            return Stored::Value;
+        default:
+            return Stored::WrongType;
     }
-    return store->hasKey(key) ? Stored::WrongType : Stored::Absent;
 }
 
 void reportBad(engine::SettingsStore* store, const std::string& key, const char* fault, int readAs) {
-    engine::log("progress: %s in %s %s; read as %i", key.c_str(), store->filePath().c_str(), fault, readAs);
+    engine::log("progress: \"%s\" in %s %s; read as %i", key.c_str(), store->filePath().c_str(), fault,
+                readAs);
 }
 
 // An integer value of a passed level's record, with the store's default for an absent key. A value of
-// another type reads as the default too, and is reported.
+// another type reads as the default too, and is reported once.
 int readRecordInt(engine::SettingsStore* store, const std::string& key, int def) {
     int v = def;
     if (readInt(store, key, v) == Stored::WrongType) {
-        reportBad(store, key, "is not an integer", def);
+        store->isWrongType(key, engine::SettingsStore::Type::Integer,
+                           ("read as " + std::to_string(def)).c_str());
         return def;
     }
     return v;
@@ -131,24 +133,38 @@ bool LevelDataUtils::savePassLevelData(const PASS_LEVEL_DATA_RECORD& record) {
         return false;
     }
     auto* store = engine::SettingsStore::getInstance();
-    const int best = getHighScoreById(level);
+    const std::string scoreKey = keyFor(kHighScore, level);
+    const std::string starKey = keyFor(kStarNums, level);
+    // A best score or star count stored as something other than an integer is the player's all the same:
+    // a number of another form ("900.0", 1e300) is compared as the number it is, and anything else is never
+    // written over, since a lower score could not be told from a higher one.
+    double best = getHighScoreById(level);
+    bool keepScore = false, keepStars = false;
+    if (store->typeOfKey(scoreKey) != engine::SettingsStore::Type::Integer && store->hasKey(scoreKey))
+        keepScore = !store->numberForKey(scoreKey, best);
+    double storedStars = 0;
+    if (store->typeOfKey(starKey) != engine::SettingsStore::Type::Integer && store->hasKey(starKey))
+        keepStars = !store->numberForKey(starKey, storedStars);
     bool isNull = true;
     const bool passed = readBool(store, keyFor(kIsNullData, level), isNull) == Stored::Value && !isNull;
     // A replay that does not beat the best score changes nothing. A first pass is kept even at a score of
     // 0, which the stored default would otherwise swallow and leave the level locked.
-    if (record.highScore < best || (passed && record.highScore == best)) return true;
+    if (record.highScore < best || (passed && (keepScore || record.highScore == best))) return true;
 
     int stars = std::clamp(record.starNums, 1, 3);
     if (stars != record.starNums)
         engine::log("progress: level %i earned %i stars; saved as %i", level, record.starNums, stars);
+    if (keepScore || keepStars)
+        engine::log("progress: level %i's %s in %s cannot be read as a number and is kept as stored", level,
+                    keepScore ? scoreKey.c_str() : starKey.c_str(), store->filePath().c_str());
 
     // The five keys go to disk as one file; is-null still goes last in the record.
     engine::SettingsStore::Batch batch(store);
-    store->setIntegerForKey(keyFor(kHighScore, level), record.highScore);
+    if (!keepScore) store->setIntegerForKey(scoreKey, record.highScore);
     store->setIntegerForKey(keyFor(kLevelId, level), level);
     store->setIntegerForKey(keyFor(kMovesOrTimes, level),
                             record.levelType == PASS_LEVEL_DATA_RECORD::kMoves ? kStoredMoves : kStoredTimed);
-    store->setIntegerForKey(keyFor(kStarNums, level), stars);
+    if (!keepStars && !keepScore) store->setIntegerForKey(starKey, stars);
     store->setBoolForKey(keyFor(kIsNullData, level), false);
     return true;
 }
@@ -170,8 +186,7 @@ std::vector<PASS_LEVEL_DATA_RECORD> LevelDataUtils::getPassLevelRecordVector() {
         bool isNull = true;
         const Stored s = readBool(store, nullKey, isNull);
         if (s == Stored::WrongType) {
-            engine::log("progress: %s in %s is not a bool; read as true", nullKey.c_str(),
-                        store->filePath().c_str());
+            store->isWrongType(nullKey, engine::SettingsStore::Type::Bool, "the level reads as never passed");
             continue;
         }
         if (s == Stored::Absent || isNull) continue;
@@ -183,7 +198,8 @@ std::vector<PASS_LEVEL_DATA_RECORD> LevelDataUtils::getPassLevelRecordVector() {
         const std::string idKey = keyFor(kLevelId, level);
         int id = 0;
         if (readInt(store, idKey, id) == Stored::WrongType)
-            reportBad(store, idKey, "is not an integer", level);
+            store->isWrongType(idKey, engine::SettingsStore::Type::Integer,
+                               ("read as " + std::to_string(level)).c_str());
         else if (store->hasKey(idKey) && id != level)
             reportBad(store, idKey, "names another level", level);
 
@@ -203,7 +219,8 @@ std::vector<PASS_LEVEL_DATA_RECORD> LevelDataUtils::getPassLevelRecordVector() {
         if (ss == Stored::WrongType) stars = 0;
         r.starNums = std::clamp(stars, 1, 3);
         if (ss == Stored::WrongType)
-            reportBad(store, starKey, "is not an integer", r.starNums);
+            store->isWrongType(starKey, engine::SettingsStore::Type::Integer,
+                               ("read as " + std::to_string(r.starNums)).c_str());
         else if (ss == Stored::Value && stars != r.starNums)
             reportBad(store, starKey, "is outside 1 to 3", r.starNums);
 

@@ -1,6 +1,5 @@
 #include "PlayerToolsLayer.h"
 
-#include <climits>
 #include <cstdio>
 
 #include "GameEvents.h"
@@ -41,18 +40,14 @@ int PlayerToolsLayer::storedCount(BTN_TYPE v) {
     if (!valid(v)) return 0;
     const int index = v - 1;
     auto* store = engine::SettingsStore::getInstance();
-    if (!store->hasKey(kKeys[index])) return 0;
-    // Two reads with different defaults differ only when the stored value is not an integer.
-    const int count = store->getIntegerForKey(kKeys[index], INT_MIN);
-    const bool integer = count == store->getIntegerForKey(kKeys[index], 0);
-    if (integer && count >= 0) return count;
+    if (store->isWrongType(kKeys[index], engine::SettingsStore::Type::Integer, "the booster reads as 0"))
+        return 0;
+    const int count = store->getIntegerForKey(kKeys[index], 0);
+    if (count >= 0) return count;
     if (!reported_[index]) {
         reported_[index] = true;
         char fault[48];
-        if (integer)
-            std::snprintf(fault, sizeof fault, "holds %i, below 0", count);
-        else
-            std::snprintf(fault, sizeof fault, "is not an integer");
+        std::snprintf(fault, sizeof fault, "holds %i, below 0", count);
         report(index, fault);
     }
     return 0;
@@ -63,11 +58,8 @@ bool PlayerToolsLayer::init() {
     auto* store = engine::SettingsStore::getInstance();
     // The one grant of a fresh installation. A flag of the wrong type is not taken for a first start: that
     // would overwrite the player's counts.
-    if (store->hasKey(kFirstEnterKey) &&
-        store->getBoolForKey(kFirstEnterKey, true) != store->getBoolForKey(kFirstEnterKey, false)) {
-        engine::log("%s: \"%s\" is not a boolean; no first-start grant", store->filePath().c_str(),
-                    kFirstEnterKey);
-    } else if (store->getBoolForKey(kFirstEnterKey, true)) {
+    if (!store->isWrongType(kFirstEnterKey, engine::SettingsStore::Type::Bool, "no first-start grant") &&
+        store->getBoolForKey(kFirstEnterKey, true)) {
         // One file: a crash cannot leave the flag cleared without the grant.
         engine::SettingsStore::Batch batch(store);
         store->setBoolForKey(kFirstEnterKey, false);

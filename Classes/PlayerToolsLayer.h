@@ -50,7 +50,7 @@ public:
     // 0 or the BTN_TYPE of the selected booster.
     int getSelected() const { return selected_; }
     // The stored count of a booster. A stored value that is not a non-negative integer reads as 0 and is
-    // reported once by this bar (it reads the counts at every level start); the value itself stays.
+    // reported once (it is read at every level start); the value itself stays.
     int storedCount(BTN_TYPE v);
 
 private:

@@ -1,6 +1,5 @@
 #include "StartLevelLayer.h"
 
-#include <climits>
 #include <string>
 
 #include "GameEvents.h"
@@ -16,9 +15,9 @@ constexpr const char* kSceneFile = "start_level_layer.csb";
 int storedStars(int level) {
     auto* store = engine::SettingsStore::getInstance();
     const std::string key = LevelDataUtils::keyFor(LevelDataUtils::kStarNums, level);
-    if (!store->hasKey(key)) return 0;
-    const int stars = store->getIntegerForKey(key, INT_MIN);
-    if (stars != store->getIntegerForKey(key, 0) || stars < 0 || stars > 3) {
+    if (store->isWrongType(key, engine::SettingsStore::Type::Integer, "no star shown")) return 0;
+    const int stars = store->getIntegerForKey(key, 0);
+    if (stars < 0 || stars > 3) {
         engine::log("%s: \"%s\" is not a star count from 0 to 3; no star shown", store->filePath().c_str(),
                     key.c_str());
         return 0;

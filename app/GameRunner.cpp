@@ -15,6 +15,7 @@
 #include "LevelJsonFileLoader.h"
 #include "MainLayer.h"
 #include "SceneShow.h"
+#include "ScratchDir.h"
 #include "Script.h"
 #include "SystemManager.h"
 #include "Trace.h"
@@ -161,6 +162,24 @@ bool startLevelThroughFlow(int level) {
 
 namespace {
 
+// One writer per data folder, taken before anything of the run starts. Returns 0 once it holds the
+// folder, else the exit status. A window also says it in a box: a player who started the game from a menu
+// sees no terminal.
+int claimDataFolder(bool window) {
+    auto* store = engine::SettingsStore::getInstance();
+    std::string why;
+    const engine::SettingsStore::Lock lock = store->lockDirectory(why);
+    if (lock == engine::SettingsStore::Lock::Held) return 0;
+    const std::string line = lock == engine::SettingsStore::Lock::Busy
+                                 ? "the game is already running with the data folder " + store->directory()
+                                 : "the data folder " + store->directory() + " cannot be used: " + why;
+    std::fprintf(stderr, "vantrel: %s\n", line.c_str());
+    if (window) engine::showErrorBox(line);
+    // A second window is an ordinary refusal (1); a busy folder for a scripted run, or a folder that is
+    // none, is a usage error (2).
+    return lock == engine::SettingsStore::Lock::Busy && window ? 1 : 2;
+}
+
 // One run of the game on a platform: launch, the frame loop with the script, the trace, the
 // screenshot and the dump, then the orderly shutdown.
 int run(const Options& opts, engine::Platform& platform) {
@@ -175,6 +194,7 @@ int run(const Options& opts, engine::Platform& platform) {
     }
     const bool untilClosed = platform.runsUntilClosed();
     prepareEngine(opts, !platform.usesWallClock());
+    if (const int refused = claimDataFolder(untilClosed)) return refused;
     Trace trace;
     if (!trace.open(opts.trace)) {
         std::fprintf(stderr, "vantrel: cannot write the trace %s\n", opts.trace.c_str());
@@ -257,6 +277,8 @@ int run(const Options& opts, engine::Platform& platform) {
     }
     if (!screenshot.finish(frame)) code = 1;
     shutdownGame();
+    // The store said what failed, once: the run must not end as if the progress were kept.
+    if (code == 0 && engine::SettingsStore::getInstance()->saveFailed()) code = 1;
     platform.close();
     trace.close();
     return code;
@@ -280,7 +302,19 @@ int runHeadless(const Options& opts) {
         std::fprintf(stderr, "vantrel: --screenshot needs a build with SDL2, and this one has none\n");
         return 2;
     }
-    return runRecorded(opts, engine::createHeadlessPlatform());
+    if (!opts.dataDir.empty()) return runRecorded(opts, engine::createHeadlessPlatform());
+    // A test or a demo never writes the player's saved game.
+    const ScratchDir scratch("data");
+    if (scratch.path().empty()) {
+        std::fprintf(stderr, "vantrel: cannot make a temporary data folder; give one with --data-dir\n");
+        return 1;
+    }
+    std::fprintf(stderr,
+                 "vantrel: no --data-dir: the settings live in the temporary folder %s, removed at exit\n",
+                 scratch.path().c_str());
+    Options o = opts;
+    o.dataDir = scratch.path();
+    return runRecorded(o, engine::createHeadlessPlatform());
 }
 
 int runWindow(const Options& opts) {

@@ -1,6 +1,5 @@
 #include "Sim.h"
 
-#include <ftw.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "GameRunner.h"
 #include "LevelJsonData.h"
 #include "LevelJsonFileLoader.h"
+#include "ScratchDir.h"
 #include "SimChart.h"
 #include "SimGame.h"
 #include "SimReport.h"
@@ -63,30 +63,6 @@ bool writeText(const std::string& path, const std::string& text) {
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
 }
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
-
-// A scratch folder for the games' settings stores, so that a run never touches
-// the player's progress.
-class ScratchDir {
-public:
-    ScratchDir() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantrel-sim-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~ScratchDir() {
-        if (!path_.empty()) ::nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct GameJob {
     int level, game;
@@ -238,7 +214,8 @@ int finishReport(SimReport& report, const std::string& out, const std::string& c
 
 int runSim(const Options& optsIn) {
     Options opts = optsIn;
-    ScratchDir scratch;
+    // The games' settings stores live here, so that a run never touches the player's progress.
+    ScratchDir scratch("sim");
     if (scratch.path().empty()) {
         std::fprintf(stderr, "vantrel: cannot make a scratch folder for the simulator\n");
         return 1;

@@ -1,6 +1,13 @@
 #include "engine/runtime/JsonUtil.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstring>
+#include <map>
 
 namespace engine {
 
@@ -131,6 +138,138 @@ bool parseJson(const std::string& text, rapidjson::Document& doc, std::string* e
         return false;
     }
     return true;
+}
+
+namespace {
+// Builds the members of the root object from the reader's events; a nested value is written back as
+// compact JSON as it goes.
+class MemberCollector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, MemberCollector> {
+public:
+    // `tooBig`: numbers the reader refuses, by their place among the text's numbers, each replaced by a 0
+    // in the text it reads and given back here as written.
+    MemberCollector(std::vector<JsonRawMember>& out, const std::map<size_t, std::string>& tooBig)
+        : out_(out), tooBig_(tooBig) {}
+    bool rootNotObject = false;
+
+    bool Null() { return depth_ > 1 ? nested_.Null() : scalar(rapidjson::kNullType, "null", 4); }
+    bool Bool(bool b) {
+        if (depth_ > 1) return nested_.Bool(b);
+        return b ? scalar(rapidjson::kTrueType, "true", 4) : scalar(rapidjson::kFalseType, "false", 5);
+    }
+    // Written back raw: this version's Writer::RawNumber would quote it.
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        if (auto it = tooBig_.find(numbers_++); it != tooBig_.end()) {
+            s = it->second.c_str();
+            n = static_cast<rapidjson::SizeType>(it->second.size());
+        }
+        return depth_ > 1 ? nested_.RawValue(s, n, rapidjson::kNumberType)
+                          : scalar(rapidjson::kNumberType, s, n);
+    }
+    bool String(const char* s, rapidjson::SizeType n, bool) {
+        return depth_ > 1 ? nested_.String(s, n) : scalar(rapidjson::kStringType, s, n);
+    }
+    bool Key(const char* s, rapidjson::SizeType n, bool) {
+        if (depth_ > 1) return nested_.Key(s, n);
+        key_.assign(s, n);
+        return true;
+    }
+    bool StartObject() { return start(rapidjson::kObjectType); }
+    bool StartArray() { return start(rapidjson::kArrayType); }
+    bool EndObject(rapidjson::SizeType) {
+        if (depth_-- == 1) return true;  // the root's end
+        nested_.EndObject();
+        return end(rapidjson::kObjectType);
+    }
+    bool EndArray(rapidjson::SizeType) {
+        --depth_;
+        nested_.EndArray();
+        return end(rapidjson::kArrayType);
+    }
+
+private:
+    bool scalar(rapidjson::Type type, const char* s, size_t n) {
+        if (depth_ == 0) return rootNotObject = true, false;
+        out_.push_back({key_, type, std::string(s, n)});
+        return true;
+    }
+    bool start(rapidjson::Type type) {
+        if (depth_ == 0 && type != rapidjson::kObjectType) return rootNotObject = true, false;
+        if (depth_++ == 0) return true;  // the root itself
+        if (depth_ == 2) {
+            buffer_.Clear();
+            nested_.Reset(buffer_);
+        }
+        return type == rapidjson::kObjectType ? nested_.StartObject() : nested_.StartArray();
+    }
+    bool end(rapidjson::Type type) {
+        if (depth_ == 1) out_.push_back({key_, type, std::string(buffer_.GetString(), buffer_.GetSize())});
+        return true;
+    }
+
+    std::vector<JsonRawMember>& out_;
+    const std::map<size_t, std::string>& tooBig_;
+    size_t numbers_ = 0;
+    int depth_ = 0;
+    std::string key_;
+    rapidjson::StringBuffer buffer_;
+    rapidjson::Writer<rapidjson::StringBuffer> nested_{buffer_};
+};
+
+// The place among the text's numbers of the number at `at`: numbers outside strings, each a run of number
+// characters that starts with a digit or a minus ("true" holds an 'e', never a run that starts so).
+size_t numberOrdinal(const std::string& text, size_t at) {
+    size_t count = 0;
+    bool inString = false, inNumber = false;
+    for (size_t i = 0; i < at; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        const bool part = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+        if (!inNumber && part && (c == '-' || (c >= '0' && c <= '9'))) ++count;
+        inNumber = part && (inNumber || c == '-' || (c >= '0' && c <= '9'));
+        inString = c == '"';
+    }
+    return count;
+}
+}  // namespace
+
+bool parseJsonMembers(const std::string& text, std::vector<JsonRawMember>& out, std::string* error) {
+    // Numbers as text: the reader then never computes a value, which is where hostile numbers hurt it.
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+    // It still refuses numbers beyond a double ("1e400", 400 digits); each such is read again as a 0 and
+    // handed over as written, so that it spoils its own member only. A bounded number of them.
+    constexpr int kMaxTooBig = 64;
+    std::map<size_t, std::string> tooBig;
+    std::string parsed = text;
+    rapidjson::Reader reader;
+    for (int retry = 0;; ++retry) {
+        out.clear();
+        MemberCollector collector(out, tooBig);
+        rapidjson::MemoryStream stream(parsed.data(), parsed.size());
+        reader.Parse<kFlags>(stream, collector);
+        if (!reader.HasParseError()) return true;
+        if (reader.GetParseErrorCode() != rapidjson::kParseErrorNumberTooBig || retry == kMaxTooBig) {
+            if (error)
+                *error = collector.rootNotObject
+                             ? std::string("the root is not an object")
+                             : std::string(rapidjson::GetParseError_En(reader.GetParseErrorCode())) +
+                                   " at offset " + std::to_string(reader.GetErrorOffset());
+            break;
+        }
+        const size_t at = reader.GetErrorOffset();
+        size_t end = at;
+        while (end < parsed.size() && parsed[end] && std::strchr("0123456789+-.eE", parsed[end])) ++end;
+        tooBig[numberOrdinal(parsed, at)] = parsed.substr(at, end - at);
+        parsed.replace(at, end - at, "0");
+    }
+    out.clear();
+    return false;
 }
 
 const rapidjson::Value* jsonMember(const rapidjson::Value& object, const char* name) {

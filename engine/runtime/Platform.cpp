@@ -47,6 +47,10 @@ bool canDrawOffscreen() {
     return true;
 }
 
+void showErrorBox(const std::string& text) {
+    SdlPlatform::showErrorBox(text);
+}
+
 #else
 
 std::unique_ptr<Platform> createWindowPlatform() {
@@ -60,6 +64,8 @@ std::unique_ptr<Renderer> createOffscreenRenderer(int, int, const Size&) {
 bool canDrawOffscreen() {
     return false;
 }
+
+void showErrorBox(const std::string&) {}
 
 #endif
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/core/Types.h"
 
@@ -54,6 +55,10 @@ public:
 // headless (fixed steps of 1/60 s, no devices, silent audio).
 std::unique_ptr<Platform> createWindowPlatform();
 std::unique_ptr<Platform> createHeadlessPlatform();
+
+// Tells the player why the game will not start, in a message box where this build has a window (the
+// line is also on standard error); nothing where it has none.
+void showErrorBox(const std::string& text);
 
 // Draws frames into memory for pictures of a headless run. nullptr when this build cannot draw
 // (then with no log line; see canDrawOffscreen) or when the frame cannot be made (with one log line).

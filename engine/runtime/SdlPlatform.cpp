@@ -264,4 +264,8 @@ void SdlPlatform::close() {
     sdlStarted_ = false;
 }
 
+void SdlPlatform::showErrorBox(const std::string& text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vantrel", text.c_str(), nullptr);
+}
+
 }  // namespace engine

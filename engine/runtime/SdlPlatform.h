@@ -53,6 +53,8 @@ public:
     bool isClosed() const { return closed_; }
     bool isInBackground() const { return background_; }
     SDL_Window* window() const { return window_; }
+    // A modal error box of its own, before or without a window; quietly nothing where no display answers.
+    static void showErrorBox(const std::string& text);
 
     // The longest step one frame gets: a long stall (a dragged window, a debugger) must not pass as
     // one giant step.

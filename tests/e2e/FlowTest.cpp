@@ -248,10 +248,10 @@ TEST_F(FlowTest, QuitInTheExitDialogEndsTheRunWithTheStoreWritten) {
     rapidjson::Document s = settings();
     ASSERT_TRUE(s.IsObject()) << run.output;
     EXPECT_TRUE(s.HasMember("BGMMUSICONOFF"));
-    // Written whole: no temporary file is left beside it.
+    // Written whole: no temporary file is left beside it (the lock file stays, for the next run to take).
     std::string files;
     testsupport::runCommand("ls -A '" + data + "'", &files);
-    EXPECT_EQ(files, "settings.json\n");
+    EXPECT_EQ(files, "settings.json\nsettings.lock\n");
 }
 
 // The back key does what the screen's own back control does, and nothing while a dialog is open.

@@ -1,11 +1,16 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -101,7 +106,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveARestart) {
     EXPECT_EQ(again.getIntegerForKey("whole", -1), -1) << "a float stays a float";
     EXPECT_EQ(again.getStringForKey("text", ""), "quote \" slash \\ \xc3\xa9 end");
     EXPECT_EQ(again.getIntegerForKey("level2", 0), 6);
-    EXPECT_FALSE(exists(file() + ".tmp"));
+    EXPECT_EQ(listDir(dir_), std::vector<std::string>{"settings.json"}) << "no temporary file left";
 }
 
 TEST_F(SettingsStoreTest, NonFiniteFloatDoesNotTearTheFile) {
@@ -118,22 +123,57 @@ TEST_F(SettingsStoreTest, NonFiniteFloatDoesNotTearTheFile) {
     EXPECT_TRUE(logs_.empty());
 }
 
-TEST_F(SettingsStoreTest, CrashBeforeTheRenameLeavesTheOldFile) {
+// A save killed for real at each step: the previous file stays whole and readable. Each case runs in a
+// child process whose save stops where the seam kills it.
+TEST_F(SettingsStoreTest, ASaveKilledAtAnyStepLeavesThePreviousFileWhole) {
     {
         SettingsStore store(dir_);
         store.setIntegerForKey("level", 4);
+        store.setStringForKey("name", std::string(4096, 'x'));  // long enough to be cut in the middle
     }
-    // The crash: a half-written temporary file next to the good one.
-    testsupport::writeFile(file() + ".tmp", "{\"level\": 99, \"na");
+    const std::string before = testsupport::readFile(file());
+    const struct {
+        const char* when;
+        SettingsStore::WriteFunction write;
+        SettingsStore::RenameFunction rename;
+    } cases[] = {
+        {"in the middle of the write",
+         [](int fd, const void* data, size_t size) -> ssize_t {
+             if (::write(fd, data, size / 2) > 0) ::raise(SIGKILL);
+             return -1;
+         },
+         nullptr},
+        {"after the write, before the rename", nullptr,
+         [](const char*, const char*) {
+             ::raise(SIGKILL);
+             return -1;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SettingsStore::setWriteForTesting(c.write);
+            SettingsStore::setRenameForTesting(c.rename);
+            SettingsStore store(dir_);
+            store.setIntegerForKey("level", 99);
+            ::_exit(3);  // not reached: the seam kills the save
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-    SettingsStore again(dir_);
-    EXPECT_EQ(again.getIntegerForKey("level", 0), 4);
-    EXPECT_TRUE(logs_.empty());
-    again.setIntegerForKey("coins", 3);
-    EXPECT_FALSE(exists(file() + ".tmp"));
-    SettingsStore third(dir_);
-    EXPECT_EQ(third.getIntegerForKey("level", 0), 4);
-    EXPECT_EQ(third.getIntegerForKey("coins", 0), 3);
+        EXPECT_EQ(testsupport::readFile(file()), before);
+        SettingsStore again(dir_);
+        EXPECT_EQ(again.getIntegerForKey("level", 0), 4);
+        EXPECT_EQ(again.getStringForKey("name").size(), 4096u);
+        EXPECT_TRUE(logs_.empty());
+        // The dead save's temporary file is young: left alone until it is stale.
+        EXPECT_EQ(listDir(dir_).size(), 2u);
+        testsupport::runCommand("rm -f '" + dir_ + "'/settings.json.tmp*");
+    }
 }
 
 TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideReportedOnceAndReplaced) {
@@ -198,6 +238,7 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver) {
         EXPECT_EQ(store.getIntegerForKey("level", 1), 1);
         store.setIntegerForKey("level", 2);
         EXPECT_FALSE(store.flush());
+        EXPECT_TRUE(store.saveFailed()) << "the run's progress is not kept";
     }
     SettingsStore::setRenameForTesting(nullptr);
     EXPECT_EQ(testsupport::readFile(file()), "{\"level\": 7, \"coins\"");
@@ -240,12 +281,175 @@ TEST_F(SettingsStoreTest, ADeviceADirectoryOrAHugeFileIsTreatedAsUnreadable) {
     }
 }
 
-TEST_F(SettingsStoreTest, ALeftoverTemporaryFileIsRemovedAtTheNextStart) {
-    testsupport::writeFile(file() + ".tmp", "{\"half");
-    SettingsStore store(dir_);
-    EXPECT_FALSE(store.hasKey("half"));
-    EXPECT_FALSE(exists(file() + ".tmp"));
+// A start removes only temporary files of its own pattern that are old: a young one may be another
+// process's save in progress (a fixed name shared by two processes lost one's save to the other's start).
+TEST_F(SettingsStoreTest, AStartRemovesOnlyStaleTemporaryFilesOfItsOwnPattern) {
+    const long stale = SettingsStore::kStaleTemporarySeconds + 60;
+    const struct {
+        const char* name;
+        long age;
+        bool removed;
+    } cases[] = {
+        {"settings.json.tmp", stale, true},                  // left by an earlier version
+        {"settings.json.tmp-4242-7", stale, true},           // a save that died before its rename
+        {"settings.json.tmp", 5, false},                     // an earlier version's save in progress
+        {"settings.json.tmp-4242-8", 5, false},              // another process's save in progress
+        {"settings.json.corrupt-1700000000", stale, false},  // the player's bytes, kept aside
+        {"notes.tmp", stale, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << " aged " << c.age);
+        testsupport::runCommand("rm -f '" + dir_ + "'/*");
+        testsupport::writeFile(file(), "{\"level\": 3}");
+        const std::string path = dir_ + "/" + c.name;
+        testsupport::writeFile(path, "{\"half");
+        const time_t when = std::time(nullptr) - c.age;
+        const struct timeval times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimes(path.c_str(), times), 0);
+
+        SettingsStore store(dir_);
+        store.setIntegerForKey("level", 5);
+        EXPECT_EQ(exists(path), !c.removed);
+        if (!c.removed) {
+            EXPECT_EQ(testsupport::readFile(path), "{\"half") << "not opened by this save";
+        }
+        EXPECT_EQ(SettingsStore(dir_).getIntegerForKey("level", 0), 5);
+    }
     EXPECT_TRUE(logs_.empty());
+}
+
+// One line and a failed status for a save that cannot be written, once per store; the file on disk stays
+// as it was and no temporary file is left.
+TEST_F(SettingsStoreTest, AFailedSaveIsReportedOnceAndLeavesTheOldFile) {
+    {
+        SettingsStore store(dir_);
+        store.setIntegerForKey("level", 4);
+    }
+    const std::string before = testsupport::readFile(file());
+    SettingsStore::setWriteForTesting([](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    SettingsStore store(dir_);
+    EXPECT_FALSE(store.saveFailed());
+    store.setIntegerForKey("level", 5);
+    store.setIntegerForKey("coins", 1);
+    EXPECT_FALSE(store.flush());
+    SettingsStore::setWriteForTesting(nullptr);
+    EXPECT_TRUE(store.saveFailed());
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_NE(logs_[0].find(file()), std::string::npos) << logs_[0];
+    EXPECT_NE(logs_[0].find(std::strerror(ENOSPC)), std::string::npos) << logs_[0];
+    EXPECT_EQ(testsupport::readFile(file()), before);
+    EXPECT_EQ(listDir(dir_), std::vector<std::string>{"settings.json"});
+    // The disk has room again: the next save writes everything, and the failure stays on record.
+    EXPECT_TRUE(store.flush());
+    EXPECT_TRUE(store.saveFailed());
+    EXPECT_EQ(SettingsStore(dir_).getIntegerForKey("coins", 0), 1);
+}
+
+// A symlinked settings.json stays a link: the save replaces the file it points to, its temporary file
+// made beside that file.
+TEST_F(SettingsStoreTest, ASymlinkedFileIsWrittenThrough) {
+    ASSERT_EQ(::mkdir((dir_ + "/synced").c_str(), 0755), 0);
+    testsupport::writeFile(dir_ + "/synced/save.json", "{\"level\": 2}");
+    ASSERT_EQ(::symlink("synced/save.json", file().c_str()), 0);
+    SettingsStore store(dir_);
+    EXPECT_EQ(store.getIntegerForKey("level", 0), 2);
+    store.setIntegerForKey("level", 3);
+    struct stat st;
+    ASSERT_EQ(::lstat(file().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(SettingsStore(dir_).getIntegerForKey("level", 0), 3);
+    EXPECT_EQ(listDir(dir_ + "/synced"), std::vector<std::string>{"save.json"});
+    EXPECT_TRUE(logs_.empty());
+}
+
+// Values the store does not read as any of its types, and keys the game does not know, go back to disk
+// as they were written; a number no float or double holds spoils its own key only (before, one sent the
+// whole file aside).
+TEST_F(SettingsStoreTest, ValuesOfAnyTypeAreKeptAsWritten) {
+    const std::string huge(70, '9');
+    testsupport::writeFile(
+        file(),
+        "{\"none\": null, \"list\": [1, 2.50, {\"a\": [true]}], \"map\": {\"k\": \"v\"},"
+        " \"far\": 1e300, \"huge\": " +
+            huge + ", \"tiny\": [0.0000000001e-2147483639], \"beyond\": [1e400, -1E+999], \"wide\": " +
+            std::string(400, '7') +
+            ","
+            " \"exact\": 1.10, \"level\": 3}");
+    SettingsStore store(dir_);
+    const struct {
+        const char* key;
+        SettingsStore::Type type;
+    } types[] = {
+        {"none", SettingsStore::Type::Other},     {"list", SettingsStore::Type::Other},
+        {"map", SettingsStore::Type::Other},      {"far", SettingsStore::Type::Other},
+        {"huge", SettingsStore::Type::Other},     {"tiny", SettingsStore::Type::Other},
+        {"beyond", SettingsStore::Type::Other},   {"wide", SettingsStore::Type::Other},
+        {"exact", SettingsStore::Type::Float},    {"level", SettingsStore::Type::Integer},
+        {"missing", SettingsStore::Type::Absent},
+    };
+    for (const auto& t : types) EXPECT_EQ(store.typeOfKey(t.key), t.type) << t.key;
+    EXPECT_TRUE(store.hasKey("none"));
+    EXPECT_EQ(store.getIntegerForKey("level", 0), 3) << "the rest of the file stands";
+    double far = 0;
+    EXPECT_TRUE(store.numberForKey("far", far));
+    EXPECT_EQ(far, 1e300);
+    EXPECT_FALSE(store.numberForKey("list", far));
+    EXPECT_TRUE(logs_.empty());
+
+    store.setIntegerForKey("level", 4);
+    const std::string saved = testsupport::readFile(file());
+    SettingsStore again(dir_);
+    for (const auto& t : types) EXPECT_EQ(again.typeOfKey(t.key), t.type) << t.key << " read back";
+    EXPECT_TRUE(logs_.empty()) << "the saved file reads back whole";
+    for (const char* kept : {"\"none\":null", "\"list\":[1,2.50,{\"a\":[true]}]", "\"map\":{\"k\":\"v\"}",
+                             "\"far\":1e300", "\"tiny\":[0.0000000001e-2147483639]",
+                             "\"beyond\":[1e400,-1E+999]", "\"exact\":1.10", "\"level\":4"})
+        EXPECT_NE(saved.find(kept), std::string::npos) << kept << " in " << saved;
+    EXPECT_NE(saved.find("\"huge\":" + huge), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"wide\":" + std::string(400, '7')), std::string::npos) << saved;
+}
+
+TEST_F(SettingsStoreTest, AValueOfTheWrongTypeIsReportedOnceUntilItIsSet) {
+    testsupport::writeFile(file(), "{\"flag\": [], \"count\": 2, \"ratio\": 1.5}");
+    SettingsStore store(dir_);
+    EXPECT_TRUE(store.isWrongType("flag", SettingsStore::Type::Bool, "read as off"));
+    EXPECT_TRUE(store.isWrongType("flag", SettingsStore::Type::Bool, "read as off"));
+    EXPECT_FALSE(store.isWrongType("count", SettingsStore::Type::Float, "-")) << "an integer is a number";
+    EXPECT_TRUE(store.isWrongType("ratio", SettingsStore::Type::Integer, "read as 0"));
+    EXPECT_FALSE(store.isWrongType("missing", SettingsStore::Type::Bool, "-")) << "absent is not wrong";
+    ASSERT_EQ(logs_.size(), 2u);
+    EXPECT_NE(logs_[0].find("\"flag\" in " + file()), std::string::npos) << logs_[0];
+    EXPECT_NE(logs_[0].find("read as off"), std::string::npos) << logs_[0];
+    store.setBoolForKey("flag", true);
+    EXPECT_FALSE(store.isWrongType("flag", SettingsStore::Type::Bool, "-"));
+    store.setStringForKey("flag", "on");
+    EXPECT_TRUE(store.isWrongType("flag", SettingsStore::Type::Bool, "read as off"));
+    EXPECT_EQ(logs_.size(), 3u) << "a new fault after a sound value is news";
+}
+
+// One writer per data folder. Locks of two open files conflict inside one process too, so two stores
+// stand for two instances.
+TEST_F(SettingsStoreTest, OneStoreAtATimeHoldsTheFoldersLock) {
+    std::string error;
+    auto first = std::make_unique<SettingsStore>(dir_ + "/new/sub");
+    EXPECT_EQ(first->lockDirectory(error), SettingsStore::Lock::Held) << error;
+    SettingsStore second(dir_ + "/new/sub");
+    EXPECT_EQ(second.lockDirectory(error), SettingsStore::Lock::Busy);
+    EXPECT_NE(error.find("another instance"), std::string::npos) << error;
+    first.reset();
+    EXPECT_EQ(second.lockDirectory(error), SettingsStore::Lock::Held) << "freed when its holder ends";
+
+    testsupport::writeFile(dir_ + "/plain", "x");
+    for (const std::string& notAFolder : {dir_ + "/plain", dir_ + "/plain/sub"}) {
+        SCOPED_TRACE(notAFolder);
+        error.clear();
+        EXPECT_EQ(SettingsStore(notAFolder).lockDirectory(error), SettingsStore::Lock::Failed);
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(testsupport::readFile(dir_ + "/plain"), "x");
 }
 
 TEST_F(SettingsStoreTest, ABatchReachesTheDiskWholeWhenItEnds) {

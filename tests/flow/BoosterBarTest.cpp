@@ -166,12 +166,22 @@ TEST_F(BoosterBarTest, BadStoredCountsReadAsNoneWithOneLineAndStayStored) {
     }
 }
 
+// The flag as a player's file may hold it: null and arrays were dropped at load, so the flag read as
+// absent and the grant overwrote the counts.
 TEST_F(BoosterBarTest, AFirstStartFlagOfTheWrongTypeGrantsNothing) {
-    store()->setStringForKey("FIRSTENTERGAME", "yes");
-    store()->setIntegerForKey("SKILL_IMPACT_WAVE", 7);
-    auto* bar = openBar();
-    EXPECT_EQ(texts(bar), (std::vector<std::string>{"7", "0", "0"}));
-    EXPECT_EQ(store()->getStringForKey("FIRSTENTERGAME"), "yes");
-    ASSERT_EQ(logLines_.size(), 1u);
-    EXPECT_NE(logLines_[0].find("FIRSTENTERGAME"), std::string::npos) << logLines_[0];
+    for (const char* flag : {"\"yes\"", "null", "[false]"}) {
+        SCOPED_TRACE(flag);
+        testsupport::writeFile(dataDir_ + "/settings.json",
+                               std::string("{\"FIRSTENTERGAME\": ") + flag + ", \"SKILL_IMPACT_WAVE\": 7}");
+        engine::SettingsStore::setDirectory(dataDir_);
+        logLines_.clear();
+        auto* bar = openBar();
+        EXPECT_EQ(texts(bar), (std::vector<std::string>{"7", "0", "0"}));
+        EXPECT_EQ(testsupport::readFile(dataDir_ + "/settings.json"),
+                  std::string("{\"FIRSTENTERGAME\": ") + flag + ", \"SKILL_IMPACT_WAVE\": 7}")
+            << "nothing written";
+        ASSERT_EQ(logLines_.size(), 1u);
+        EXPECT_NE(logLines_[0].find("FIRSTENTERGAME"), std::string::npos) << logLines_[0];
+        scene_->removeChild(bar);
+    }
 }

@@ -14,6 +14,7 @@
 #include "GameScene.h"
 #include "IdleHint.h"
 #include "e2e/BinaryRun.h"
+#include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/scene/Scene.h"
@@ -146,11 +147,35 @@ TEST_F(IdleHintTest, EndsWhenTouchesGoOffOrTheBoardMovesOrGoes) {
     }
 }
 
+// Off, and a value of another type (a hand edit such as 0 meant off too): no hint, the latter said once.
 TEST_F(IdleHintTest, TheSettingTurnsItOff) {
-    engine::SettingsStore::getInstance()->setBoolForKey(IdleHint::kSettingKey, false);
-    h.step(7 * kFps);
-    EXPECT_FALSE(hint()->isShowing());
-    EXPECT_TRUE(allNormal());
+    auto* store = engine::SettingsStore::getInstance();
+    const struct {
+        const char* what;
+        void (*set)(engine::SettingsStore*);
+        size_t lines;
+    } cases[] = {
+        {"false", [](engine::SettingsStore* s) { s->setBoolForKey(IdleHint::kSettingKey, false); }, 0},
+        {"an integer", [](engine::SettingsStore* s) { s->setIntegerForKey(IdleHint::kSettingKey, 0); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        engine::setLogSink([&lines](const std::string& l) {
+            if (l.find(IdleHint::kSettingKey) != std::string::npos) lines.push_back(l);
+        });
+        c.set(store);
+        h.restartLevel(1);
+        ASSERT_TRUE(h.runUntilStill());
+        h.step(7 * kFps);
+        EXPECT_FALSE(hint()->isShowing());
+        EXPECT_TRUE(allNormal());
+        h.restartLevel(1);
+        ASSERT_TRUE(h.runUntilStill());
+        h.step(7 * kFps);
+        engine::setLogSink(nullptr);
+        EXPECT_EQ(lines.size(), c.lines);
+    }
 }
 
 class IdleHintOffTest : public IdleHintTest {

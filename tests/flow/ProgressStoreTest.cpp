@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +101,46 @@ TEST_F(ProgressStore, AReplayKeepsTheRecordUnlessItBeatsTheBestScore) {
     expectRecord(records[0], 5, 1001, 1, Record::kMoves);
 }
 
+// A best score or star count stored in another form must not read as 0 and fall to a lower score: a
+// number is compared as the number it is, anything else is kept as stored.
+TEST_F(ProgressStore, AnUnreadableBestIsNeverReplacedByALowerScore) {
+    const struct {
+        const char* best;
+        int score;
+        bool scoreWritten;
+        const char* why;
+    } cases[] = {
+        {"900.0", 100, false, "a float best beats a lower score"},
+        {"1e300", 100, false, "a number no float holds still reads as large"},
+        {"900.0", 1000, true, "a higher score replaces it"},
+        {"\"900\"", 100000, false, "a string cannot be compared: kept"},
+        {"null", 100000, false, "nor null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string stored =
+            std::string("{\"IS_NULL_DATA5\": false, \"LEVEL_ID5\": 5, \"LEVEL_HIGH_SCORE5\": ") + c.best +
+            ", \"LEVEL_STAR_NUMS5\": 3, \"LEVEL_TYPE_MOVES_OR_TIMES5\": 1}";
+        testsupport::writeFile(dir_ + "/settings.json", stored);
+        restart();
+        EXPECT_TRUE(utils_->savePassLevelData(passed(5, c.score, 1, Record::kMoves)));
+        engine::SettingsStore raw(dir_);
+        if (c.scoreWritten) {
+            EXPECT_EQ(raw.getIntegerForKey("LEVEL_HIGH_SCORE5", -1), c.score);
+            EXPECT_EQ(raw.getIntegerForKey("LEVEL_STAR_NUMS5", -1), 1);
+        } else {
+            EXPECT_EQ(settingsFile(), stored);
+        }
+    }
+    // A first pass over an unreadable best opens the level and leaves the best as stored.
+    testsupport::writeFile(dir_ + "/settings.json", "{\"LEVEL_HIGH_SCORE6\": [1]}");
+    restart();
+    EXPECT_TRUE(utils_->savePassLevelData(passed(6, 50, 2, Record::kMoves)));
+    engine::SettingsStore raw(dir_);
+    EXPECT_EQ(raw.getBoolForKey("IS_NULL_DATA6", true), false);
+    EXPECT_EQ(raw.typeOfKey("LEVEL_HIGH_SCORE6"), engine::SettingsStore::Type::Other);
+}
+
 TEST_F(ProgressStore, AFirstPassAtScoreZeroStillOpensTheLevel) {
     // The stored best of a never-passed level reads as 0; that must not swallow the first pass.
     ASSERT_TRUE(utils_->savePassLevelData(passed(1, 0, 1, Record::kMoves)));
@@ -182,10 +221,11 @@ TEST_F(ProgressStore, DamagedValuesReadAsDefaultsOrClampedAndAreLeftAsStored) {
         "LEVEL_STAR_NUMS9",
     };
     for (const std::string& key : badKeys) {
-        EXPECT_EQ(
-            std::count_if(logs_.lines.begin(), logs_.lines.end(),
-                          [&](const std::string& l) { return l.find(key + " in ") != std::string::npos; }),
-            1)
+        EXPECT_EQ(std::count_if(logs_.lines.begin(), logs_.lines.end(),
+                                [&](const std::string& l) {
+                                    return l.find("\"" + key + "\" in ") != std::string::npos;
+                                }),
+                  1)
             << key;
     }
     EXPECT_EQ(logs_.lines.size(), badKeys.size());
