@@ -77,6 +77,11 @@ void SettingsStore::setRenameForTesting(RenameFunction rename) {
     renameFunction() = rename ? rename : &std::rename;
 }
 
+void SettingsStore::resetForTesting() {
+    shared().reset();
+    setRenameForTesting(nullptr);
+}
+
 std::string SettingsStore::filePath() const {
     return dir_ + "/settings.json";
 }

@@ -54,6 +54,9 @@ public:
     // The rename used to move an unreadable file aside; tests swap it to make the move fail.
     using RenameFunction = int (*)(const char* from, const char* to);
     static void setRenameForTesting(RenameFunction rename);
+    // Drops the shared store unsaved (a test's folder may be gone), so that the next use starts afresh;
+    // the plain rename again.
+    static void resetForTesting();
 
 private:
     struct Value {

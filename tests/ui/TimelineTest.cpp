@@ -48,10 +48,6 @@ protected:
         });
         timeline_->setLastFrameCallFunc([this] { ++lastFrames_; });
     }
-    void TearDown() override {
-        ActionTimeline::setRangeEndObserver(nullptr);
-        UiTest::TearDown();
-    }
     static TimelineData::Key key(int frame, float a, float b = 0,
                                  TimelineData::Easing e = TimelineData::Easing::Linear) {
         TimelineData::Key k;
