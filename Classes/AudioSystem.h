@@ -32,6 +32,8 @@ public:
     // paused.
     void enterBackground();
     void enterForeground();
+    // Back to the state of first use (tests).
+    void resetForTesting() { *this = AudioSystem(); }
 
 private:
     bool pausedByBackground_ = false;

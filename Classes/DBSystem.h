@@ -24,6 +24,8 @@ public:
     engine::Vec2 getPosByRowCol(int row, int col);
     // The idle piece whose box holds the point, lowest id first; -1 for none.
     int64_t ObjOfPoint(const engine::Vec2& point);
+    // Back to the state of first use (tests).
+    void resetForTesting() { *this = DBSystem(); }
 
     // Reads a grid cell; -1 for a cell outside the board or without an entry.
     int64_t cell(const GridMap& grid, int row, int col) const {

@@ -62,6 +62,8 @@ public:
     void setEntityFlag(int64_t entity, uint64_t flag);
     uint32_t getEntitySize() const { return static_cast<uint32_t>(flags_.size()); }
     void _destroy();
+    // _destroy() (tests).
+    void resetForTesting() { _destroy(); }
 
 private:
     void checkEntity(int64_t entity) const {

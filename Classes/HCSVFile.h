@@ -20,6 +20,11 @@ public:
     int getCols() const { return cols_; }
     // The first record whose field `col` equals `value`, or -1.
     int findColsData(int col, const std::string& value) const;
+    // Forgets the records read (tests).
+    void resetForTesting() {
+        rows_.clear();
+        cols_ = 0;
+    }
 
 private:
     void StringSplit(const std::string& text, std::vector<std::string>& lines, char separatorChar) const;

@@ -58,6 +58,11 @@ public:
     // The pictures and counts of a collection goal (target type 2) or a tile goal (target type 3); empty for
     // a score goal or no record.
     std::vector<COLLECTION_GOODS> getSpriteVector(LevelJsonData* levelData);
+    // Forgets the lists handed out last (tests).
+    void resetForTesting() {
+        records_.clear();
+        goods_.clear();
+    }
 
 private:
     LevelDataUtils() = default;

@@ -40,6 +40,15 @@ RemoveSystem* RemoveSystem::getInstance() {
     return instance;
 }
 
+void RemoveSystem::resetForTesting() {
+    scoreFileReported_ = false;
+    clampReported_.clear();
+    memoOn_ = false;
+    memo_.clear();
+    memoSlots_.clear();
+    memoPieces_.clear();
+}
+
 // ---------------------------------------------------------------- matches
 
 bool RemoveSystem::isCanRemoveByEqual(int64_t a, int64_t b) {

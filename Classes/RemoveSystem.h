@@ -81,6 +81,9 @@ public:
     // isCanRemoveByEqual in two halves: what p alone must be, and what q must be next to such a p.
     bool runStart(int64_t p);
 
+    // Back to the state of first use (tests).
+    void resetForTesting();
+
 private:
     bool joinsRun(int64_t p, const std::string& key, int64_t q);
     // The run through p along its row (or its column): the pieces before p nearest first, p, the pieces

@@ -19,6 +19,11 @@ public:
     bool isPaused() const { return paused_; }
     const std::vector<System*>& getSystems() const { return systems_; }
     void _destroy();
+    // No system, not paused (tests).
+    void resetForTesting() {
+        _destroy();
+        paused_ = false;
+    }
 
 private:
     std::vector<System*> systems_;

@@ -39,6 +39,11 @@ void Trace::close() {
     ownsFile_ = false;
 }
 
+void Trace::setFrame(long frame) {
+    if (out_ && frame != frame_) std::fflush(out_);
+    frame_ = frame;
+}
+
 void Trace::onEvent(const std::string& name, const engine::Payload& p) {
     std::string payload, json;
     switch (p.kind()) {

@@ -18,7 +18,8 @@ public:
     // path "" records events only (for expect-event); "-" writes to standard output.
     bool open(const std::string& path);
     void close();
-    void setFrame(long frame) { frame_ = frame; }
+    // Also writes out the lines of the frame before, so that a watcher sees the run go on.
+    void setFrame(long frame);
     // payload: "" for none; decimal for integers; the text; "level:N" for a level record.
     bool hasEvent(const std::string& name, const std::string* payload) const;
     size_t distinctEvents() const { return seen_.size(); }

@@ -10,6 +10,35 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/actions/ActionManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/runtime/AudioPlayer.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/FileUtils.h"
+#include "engine/runtime/NotificationCenter.h"
+#include "engine/runtime/Scheduler.h"
+#include "engine/runtime/SettingsStore.h"
+#include "engine/runtime/TouchDispatcher.h"
+#include "engine/scene/BitmapFont.h"
+#include "engine/scene/Texture.h"
+#include "engine/scenefile/ActionTimeline.h"
+#include "engine/scenefile/SceneReader.h"
+#include "engine/skeleton/SkeletonData.h"
+
+#ifdef VANTREL_TESTS_WITH_GAME
+#include "AudioSystem.h"
+#include "DBSystem.h"
+#include "EntityManager.h"
+#include "GameObjData.h"
+#include "HCSVFile.h"
+#include "LevelDataUtils.h"
+#include "LevelJsonFileLoader.h"
+#include "RemoveSystem.h"
+#include "SystemManager.h"
+#include "VariableSystem.h"
+#endif
+
 namespace testsupport {
 
 TempDir::TempDir(const std::string& tag) {
@@ -47,6 +76,41 @@ int runCommand(const std::string& command, std::string* output) {
     int status = ::pclose(p);
     if (output) *output = out;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void resetAll() {
+    // Whatever may call into the test first: the teardown below must not reach it.
+    engine::NotificationCenter::getInstance()->resetForTesting();
+    engine::AudioPlayer::getInstance()->resetForTesting();
+    engine::TouchDispatcher::getInstance()->resetForTesting();
+    engine::ui::ActionTimeline::setRangeEndObserver(nullptr);
+    engine::setLogSink(nullptr);
+    engine::setLogToStderr(true);
+#ifdef VANTREL_TESTS_WITH_GAME
+    // The board first, as the game's own shutdown does: its systems and entities hold nodes of the scene.
+    Lumo::SystemManager::getSystemManager()->resetForTesting();
+    Lumo::EntityManager::getEntityManager()->resetForTesting();
+    DBSystem::getInstance()->resetForTesting();
+    VariableSystem::getInstance()->resetForTesting();
+    GameObjData::getInstance()->resetForTesting();
+    HCSVFile::getInstance()->resetForTesting();
+    RemoveSystem::getInstance()->resetForTesting();
+    AudioSystem::getInstance()->resetForTesting();
+    LevelDataUtils::getInstance()->resetForTesting();
+    LevelJsonFileLoader::getInstance()->resetForTesting();
+#endif
+    // The scene and its nodes go, their actions and touch listeners with them.
+    engine::Director::getInstance()->resetForTesting();
+    engine::ActionManager::getInstance()->resetForTesting();
+    engine::Scheduler::getInstance()->resetForTesting();
+    engine::ui::SceneReader::purgeCache();
+    engine::SkeletonData::purgeCache();
+    engine::BitmapFont::purgeCache();
+    engine::TextureCache::getInstance()->resetForTesting();
+    engine::FileUtils::getInstance()->resetForTesting();
+    engine::SettingsStore::resetForTesting();
+    // Last: whatever went above may have been autoreleased.
+    engine::AutoreleasePool::getInstance()->resetForTesting();
 }
 
 uint64_t fnv1a64(const std::string& bytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -32,5 +34,17 @@ void writeFile(const std::string& path, const std::string& text);
 int runCommand(const std::string& command, std::string* output = nullptr);
 // FNV-1a, 64 bits.
 uint64_t fnv1a64(const std::string& bytes);
+
+// Puts every process-wide singleton (the game's too, in the programs that link it), the engine's caches
+// and the log back as at first use: the running scene torn down, no action, call-back, observer or touch
+// left, the asset root ".", the settings store dropped unsaved.
+void resetAll();
+
+// A test that ends with resetAll(), while its members still live: the scene's call-backs may point into
+// them. A fixture with its own TearDown calls this one last; one that holds a GameHarness lets it go first.
+class Test : public ::testing::Test {
+protected:
+    void TearDown() override { resetAll(); }
+};
 
 }  // namespace testsupport

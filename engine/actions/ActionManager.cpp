@@ -74,6 +74,11 @@ void ActionManager::removeAllActions() {
     for (Entry* e : all) removeAllActionsFromTarget(e->target);
 }
 
+void ActionManager::resetForTesting() {
+    removeAllActions();
+    pausedTargets_.clear();
+}
+
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     Entry* e = find(target);
     if (!e) return 0;

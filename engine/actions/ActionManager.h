@@ -28,6 +28,8 @@ public:
     bool isTargetPaused(const Node* target) const;
     // Drops what is remembered about a target that is being destroyed.
     void forgetTarget(const Node* target) override { pausedTargets_.erase(target); }
+    // Back to the state of first use (tests): no action, no paused target.
+    void resetForTesting();
     void update(float dt);
 
 private:

@@ -27,6 +27,10 @@ AutoreleasePool* AutoreleasePool::getInstance() {
     return pool;
 }
 
+void AutoreleasePool::resetForTesting() {
+    while (!objects_.empty()) clear();
+}
+
 void AutoreleasePool::clear() {
     std::vector<Ref*> draining;
     draining.swap(objects_);

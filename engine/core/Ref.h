@@ -33,6 +33,8 @@ public:
     void clear();
     bool contains(const Ref* object) const;
     size_t size() const { return objects_.size(); }
+    // Drains until empty (tests).
+    void resetForTesting();
 
 private:
     std::vector<Ref*> objects_;

@@ -31,6 +31,12 @@ void AudioPlayer::setBackend(std::unique_ptr<AudioBackend> backend) {
     resetState();
 }
 
+void AudioPlayer::resetForTesting() {
+    setObserver(nullptr);
+    backend_.reset();
+    resetState();
+}
+
 void AudioPlayer::resetState() {
     state_ = State::Stopped;
     track_.clear();

@@ -49,11 +49,12 @@ public:
     const std::string& currentFullPath() const { return fullPath_; }
     bool isLooping() const { return loop_; }
 
-    // Back to stopped, without telling the backend or the observer (tests).
-    void resetState();
+    // Stopped, with no backend and no observer, telling neither (tests).
+    void resetForTesting();
 
 private:
     enum class State { Stopped, Playing, Paused };
+    void resetState();
     void changed(const char* what);
 
     std::unique_ptr<AudioBackend> backend_;

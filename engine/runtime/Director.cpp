@@ -109,6 +109,17 @@ void Director::removeAnimator(int id) {
             }
 }
 
+void Director::resetForTesting() {
+    reset();
+    setView(nullptr);
+    renderer_ = nullptr;
+    drawEachStep_ = true;
+    frames_ = 0;
+    animators_.clear();
+    addedWhileStepping_.clear();
+    nextAnimatorId_ = 1;
+}
+
 void Director::reset() {
     runWithScene(nullptr);
     // A reset director is a fresh one: it steps again even after an end.

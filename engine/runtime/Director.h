@@ -75,6 +75,8 @@ public:
 
     // Tears the running scene down and undoes an end (tests and process end).
     void reset();
+    // reset(), and no view, renderer or animator, drawing each step, frames counted from 0 (tests).
+    void resetForTesting();
 
 private:
     View* view_ = nullptr;

@@ -11,6 +11,12 @@ FileUtils* FileUtils::getInstance() {
     return utils;
 }
 
+void FileUtils::resetForTesting() {
+    root_ = ".";
+    searchPaths_.clear();
+    setBackend(Backend());
+}
+
 static std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (dir.back() == '/') return dir + name;

@@ -40,6 +40,8 @@ public:
         std::function<bool(const std::string& path, std::string& out)> readWholeFile;
     };
     static void setBackend(Backend backend);
+    // The root ".", no search path, plain files (tests).
+    void resetForTesting();
 
 private:
     std::string root_ = ".";

@@ -10,6 +10,14 @@ NotificationCenter* NotificationCenter::getInstance() {
     return center;
 }
 
+void NotificationCenter::resetForTesting() {
+    // Marked first: a delivery under way skips them, as it skips any observer removed meanwhile.
+    for (auto& [name, list] : observers_)
+        for (auto& o : list) o->removed = true;
+    observers_.clear();
+    monitor_ = nullptr;
+}
+
 bool NotificationCenter::addObserver(const void* observer, const std::string& name, Handler handler) {
     if (isObserving(observer, name)) return false;
     observers_[name].push_back(std::make_shared<Observer>(Observer{observer, std::move(handler), false}));

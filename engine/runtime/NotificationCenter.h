@@ -54,6 +54,8 @@ public:
     bool isObserving(const void* observer, const std::string& name) const;
     void postNotification(const std::string& name, const Payload& payload = Payload());
     void setMonitor(Monitor monitor) { monitor_ = std::move(monitor); }
+    // Back to the state of first use (tests): no observer, no monitor.
+    void resetForTesting();
 
 private:
     struct Observer {

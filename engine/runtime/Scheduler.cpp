@@ -130,6 +130,15 @@ void Scheduler::update(float dt) {
     compact();
 }
 
+void Scheduler::resetForTesting() {
+    for (Update& u : updates_) u.dead = true;
+    for (Timer* t : timers_) t->dead = true;
+    compact();
+    pausedTargets_.clear();
+    arrival_ = 0;
+    timeScale_ = 1.0f;
+}
+
 void Scheduler::compact() {
     updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const Update& u) { return u.dead; }),
                    updates_.end());

@@ -32,6 +32,8 @@ public:
     bool isTargetPaused(const void* target) const;
     void setTimeScale(float s) { timeScale_ = s; }
 
+    // Back to the state of first use (tests): nothing scheduled, nothing paused, time at its normal pace.
+    void resetForTesting();
     void update(float dt);
 
 private:

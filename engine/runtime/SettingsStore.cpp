@@ -132,6 +132,12 @@ void SettingsStore::setWriteForTesting(WriteFunction write) {
     writeFunction() = write ? write : &::write;
 }
 
+void SettingsStore::resetForTesting() {
+    shared().reset();
+    setRenameForTesting(nullptr);
+    setWriteForTesting(nullptr);
+}
+
 std::string SettingsStore::filePath() const {
     return dir_ + "/settings.json";
 }

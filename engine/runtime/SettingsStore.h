@@ -88,6 +88,9 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
     ~SettingsStore();
+    // Drops the shared store unsaved (a test's folder may be gone), so that the next use starts afresh;
+    // the plain rename and write again.
+    static void resetForTesting();
 
 private:
     struct Value {

@@ -41,6 +41,13 @@ void TouchDispatcher::removeListener(TouchListener* listener) {
     listener->release();
 }
 
+void TouchDispatcher::resetForTesting() {
+    claimed_.clear();
+    touching_ = false;
+    touch_ = Touch();
+    observer_ = nullptr;
+}
+
 void TouchDispatcher::removeListenersForTarget(const Node* node) {
     std::vector<TouchListener*> mine;
     for (TouchListener* l : listeners_)

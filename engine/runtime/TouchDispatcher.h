@@ -68,6 +68,8 @@ public:
     enum class Phase { Began, Moved, Ended, Cancelled };
     using Observer = std::function<void(Phase, const Vec2&)>;
     void setObserver(Observer observer) { observer_ = std::move(observer); }
+    // No touch under way and no observer (tests). The listeners stay: each leaves with its node.
+    void resetForTesting();
 
 private:
     std::vector<TouchListener*> orderedListeners() const;

@@ -37,6 +37,8 @@ public:
     // nullptr (with one log line) when the image is missing or cannot be decoded.
     Texture* addImage(const std::string& file);
     void removeAll();
+    // removeAll() (tests).
+    void resetForTesting() { removeAll(); }
 
 private:
     std::unordered_map<std::string, Texture*> textures_;

@@ -6,25 +6,18 @@
 #include "PositionComponent.h"
 #include "RenderComponent.h"
 #include "StateComponent.h"
+#include "TestSupport.h"
 #include "VelocityComponent.h"
 #include "engine/runtime/Director.h"
 
 namespace {
 
 // Sets the visible size and the board size for one test, and puts both back afterwards.
-class BoardGrid : public ::testing::Test {
+class BoardGrid : public testsupport::Test {
 protected:
     void useScreen(float w, float h) {
         engine::Director::getInstance()->setView(
             engine::View::createWithRect("test", engine::Rect(0, 0, w, h), 1));
-    }
-    void TearDown() override {
-        engine::Director::getInstance()->setView(nullptr);
-        auto* db = DBSystem::getInstance();
-        db->rows = 9;
-        db->cols = 9;
-        db->objGrid.clear();
-        Lumo::EntityManager::getEntityManager()->_destroy();
     }
     DBSystem* db = DBSystem::getInstance();
 };

@@ -125,7 +125,7 @@ TEST(StringUtil, Split) {
     for (const Case& c : cases) EXPECT_EQ(StringUtil::getInstance()->split(c.text, "#"), c.pieces) << c.text;
 }
 
-class KindTables : public ::testing::Test {
+class KindTables : public testsupport::Test {
 protected:
     void SetUp() override {
         GameObjData::getInstance()->resetForTesting();
@@ -133,7 +133,6 @@ protected:
         GameObjData::getInstance()->InitSubData();
         GameObjData::getInstance()->InitTopData();
     }
-    void TearDown() override { GameObjData::getInstance()->resetForTesting(); }
     datatest::AssetRoot root_{fixture("data/root")};
 };
 

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A copy of the fixture root in a temporary directory, so that tests can add broken levels to it.
-class LevelFiles : public ::testing::Test {
+class LevelFiles : public testsupport::Test {
 protected:
     void SetUp() override {
         tmp_ = std::make_unique<testsupport::TempDir>("levels");
@@ -28,14 +28,6 @@ protected:
         GameObjData::getInstance()->resetForTesting();
         GameObjData::getInstance()->InitObjData();
         VariableSystem::getInstance()->resetForTesting();
-    }
-    void TearDown() override {
-        GameObjData::getInstance()->resetForTesting();
-        VariableSystem::getInstance()->resetForTesting();
-        DBSystem::getInstance()->rows = 9;
-        DBSystem::getInstance()->cols = 9;
-        root_.reset();
-        tmp_.reset();
     }
     void writeLevel(int level, const std::string& text) {
         testsupport::writeFile(dir_ + "/Level/" + std::to_string(level) + ".json", text);

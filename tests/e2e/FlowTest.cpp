@@ -39,6 +39,7 @@ protected:
                                  {3, level("flow_win")},
                                  {4, level("flow_lose_moves")},
                                  {5, level("flow_lose_time")},
+                                 {54, level("flow_win")},
                                  {55, level("flow_win")}});
     }
     static void TearDownTestSuite() {
@@ -161,7 +162,7 @@ TEST_F(FlowTest, NextAfterAWinStartsTheFollowingLevelAndFiftyFiveIsFollowedByOne
     struct Case {
         int level;
         const char* next;
-    } cases[] = {{3, "4"}, {55, "1"}};
+    } cases[] = {{3, "4"}, {54, "55"}, {55, "1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         GameRun run = play(c.level, "flow_win_next");

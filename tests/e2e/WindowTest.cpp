@@ -111,11 +111,15 @@ TEST_F(WindowTest, SecondsEndAWindowRunOnMeasuredTime) {
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRunWithTheSettingsOnDisk) {
-    // SDL turns a terminate signal into the same quit as the window's close button.
-    const std::string cmd = kWindowEnv + "xvfb-run -a -s '-screen 0 1024x1400x24' sh -c '" +
-                            std::string(VANTREL_BINARY) + " --assets \"" + assets.root() +
-                            "\" --data-dir \"" + tmp / "d" +
-                            "\" & pid=$!; sleep 2; kill -TERM $pid; wait $pid' 2>&1";
+    // SDL turns a terminate signal into the same quit as the window's close button. It is sent once the
+    // start screen's animation has ended in the trace: the window is up and its frames run.
+    const std::string trace = tmp / "t";
+    const std::string cmd =
+        kWindowEnv + "xvfb-run -a -s '-screen 0 1024x1400x24' sh -c '" + std::string(VANTREL_BINARY) +
+        " --assets \"" + assets.root() + "\" --data-dir \"" + tmp / "d" + "\" --trace \"" + trace +
+        "\" & pid=$!; n=0; until grep -q start_interface_layer.csb \"" + trace +
+        "\" 2>/dev/null; do n=$((n + 1)); if [ $n -gt 1200 ]; then echo no start screen after 120 s;"
+        " kill -KILL $pid; exit 3; fi; sleep 0.1; done; kill -TERM $pid; wait $pid' 2>&1";
     std::string out;
     ASSERT_EQ(testsupport::runCommand(cmd, &out), 0) << out;
     const std::string settings = testsupport::readFile(tmp / "d/settings.json");

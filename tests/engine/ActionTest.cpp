@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Ref.h"
@@ -28,14 +29,9 @@ private:
     std::vector<float>* out_;
 };
 
-class ActionTest : public ::testing::Test {
+class ActionTest : public testsupport::Test {
 protected:
     void SetUp() override { node_.reset(Node::create()); }
-    void TearDown() override {
-        ActionManager::getInstance()->removeAllActions();
-        node_.reset(nullptr);
-        engine::AutoreleasePool::getInstance()->clear();
-    }
     void stepAll(const std::vector<float>& steps) {
         for (float dt : steps) ActionManager::getInstance()->update(dt);
     }

@@ -33,12 +33,11 @@ private:
     std::vector<std::string>* calls_;
 };
 
-class AudioPlayerTest : public ::testing::Test {
+class AudioPlayerTest : public testsupport::Test {
 protected:
     void SetUp() override {
         fs::create_directories(root_ + "/Audio");
         files_ = engine::FileUtils::getInstance();
-        savedRoot_ = files_->getAssetRoot();
         files_->setAssetRoot(root_);
         player_->setBackend(nullptr);
         engine::setLogToStderr(false);
@@ -47,13 +46,6 @@ protected:
             reported_.push_back(std::string(what) + " " + file);
         });
     }
-    void TearDown() override {
-        AudioPlayer::setObserver(nullptr);
-        player_->setBackend(nullptr);
-        engine::setLogSink(nullptr);
-        engine::setLogToStderr(true);
-        files_->setAssetRoot(savedRoot_);
-    }
     void ship(const std::string& name) {
         fs::create_directories(fs::path(root_ + "/" + name).parent_path());
         testsupport::writeFile(root_ + "/" + name, "sound");
@@ -61,11 +53,10 @@ protected:
 
     testsupport::TempDir tmp_{"audio"};
     const std::string root_ = tmp_.path();
-    std::string savedRoot_;
     engine::FileUtils* files_ = nullptr;
     AudioPlayer* player_ = AudioPlayer::getInstance();
     std::vector<std::string> reported_, logs_;
-    std::vector<std::string> calls;  // outlives the backend, which TearDown stops
+    std::vector<std::string> calls;
 };
 
 TEST_F(AudioPlayerTest, AnAbsentContainerPlaysTheOggThenTheWavOfTheSameName) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Renderer.h"
@@ -46,7 +47,7 @@ public:
     bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
 };
 
-class FontTest : public ::testing::Test {
+class FontTest : public testsupport::Test {
 protected:
     void SetUp() override {
         engine::FileUtils::getInstance()->setAssetRoot(VANTREL_FIXTURES);
@@ -54,13 +55,6 @@ protected:
         engine::TextureCache::getInstance()->removeAll();
         engine::setLogToStderr(false);
         engine::setLogSink([this](const std::string& line) { logs.push_back(line); });
-    }
-    void TearDown() override {
-        engine::setLogSink(nullptr);
-        engine::setLogToStderr(true);
-        BitmapFont::purgeCache();
-        engine::TextureCache::getInstance()->removeAll();
-        engine::AutoreleasePool::getInstance()->clear();
     }
     std::vector<std::string> logs;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RecordingRenderer.h"
+#include "TestSupport.h"
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Ref.h"
@@ -38,13 +39,7 @@ std::string childNames(const Node* parent) {
     return out;
 }
 
-class NodeTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        engine::ActionManager::getInstance()->removeAllActions();
-        engine::AutoreleasePool::getInstance()->clear();
-    }
-};
+using NodeTest = testsupport::Test;
 
 struct OrderCase {
     const char* label;

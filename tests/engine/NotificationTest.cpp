@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/NotificationCenter.h"
 
@@ -11,12 +12,8 @@ namespace {
 using engine::NotificationCenter;
 using engine::Payload;
 
-class NotificationTest : public ::testing::Test {
+class NotificationTest : public testsupport::Test {
 protected:
-    void TearDown() override {
-        for (const void* o : {&a_, &b_, &c_}) center_->removeAllObservers(o);
-        center_->setMonitor(nullptr);
-    }
     NotificationCenter::Handler logAs(const std::string& tag) {
         return [this, tag](const Payload&) { log_ += tag; };
     }

@@ -71,13 +71,12 @@ TEST(ApplicationTest, BackRequestReachesTheGameAndPostsKeyBack) {
 
 namespace {
 
-class WindowPlatformTest : public ::testing::Test {
+class WindowPlatformTest : public testsupport::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         auto* director = engine::Director::getInstance();
-        previousView_ = director->getView();
         // What the game sets up: 720 x 1280 at zoom 0.6.
         director->setView(engine::View::createWithRect("Vantrel", engine::Rect(0, 0, 720, 1280), 0.6f));
         scene_ = engine::Scene::create();
@@ -94,10 +93,7 @@ protected:
     }
     void TearDown() override {
         platform.close();
-        engine::TouchDispatcher::getInstance()->removeListener(listener_);
-        auto* director = engine::Director::getInstance();
-        director->runWithScene(nullptr);
-        director->setView(previousView_.get());
+        testsupport::Test::TearDown();
     }
 
     void note(const char* what, engine::Touch* t) {
@@ -142,7 +138,6 @@ protected:
     std::vector<std::string> touches;
 
 private:
-    engine::RefPtr<engine::View> previousView_;
     engine::RefPtr<engine::Scene> scene_;
     engine::TouchListener* listener_ = nullptr;
 };

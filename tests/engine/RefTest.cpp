@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "TestSupport.h"
 #include "engine/core/Ref.h"
 
 namespace {
@@ -24,10 +25,9 @@ private:
     std::function<void()> onDeath_;
 };
 
-class RefTest : public ::testing::Test {
+class RefTest : public testsupport::Test {
 protected:
     void SetUp() override { AutoreleasePool::getInstance()->clear(); }
-    void TearDown() override { AutoreleasePool::getInstance()->clear(); }
 };
 
 TEST_F(RefTest, RetainAndReleaseCountAndDeleteAtZero) {

@@ -3,20 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/runtime/Scheduler.h"
 
 namespace {
 
 using engine::Scheduler;
 
-class SchedulerTest : public ::testing::Test {
+class SchedulerTest : public testsupport::Test {
 protected:
-    void TearDown() override {
-        for (const void* t : {&a_, &b_, &c_, &d_}) {
-            sched_->unscheduleAllForTarget(t);
-            sched_->resumeTarget(t);
-        }
-    }
     void stepAll(const std::vector<float>& steps) {
         for (float dt : steps) sched_->update(dt);
     }

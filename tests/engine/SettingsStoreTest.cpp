@@ -42,18 +42,13 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-class SettingsStoreTest : public ::testing::Test {
+class SettingsStoreTest : public testsupport::Test {
 protected:
     void SetUp() override {
         tmp_ = std::make_unique<testsupport::TempDir>("settings");
         dir_ = tmp_->path();
         engine::setLogToStderr(false);
         engine::setLogSink([this](const std::string& line) { logs_.push_back(line); });
-    }
-    void TearDown() override {
-        engine::setLogSink(nullptr);
-        engine::setLogToStderr(true);
-        tmp_.reset();
     }
     std::string file() const { return dir_ + "/settings.json"; }
 

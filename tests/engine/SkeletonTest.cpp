@@ -26,18 +26,13 @@ using engine::Vec2;
 
 namespace {
 
-class SkeletonTest : public ::testing::Test {
+class SkeletonTest : public testsupport::Test {
 protected:
     void SetUp() override {
         engine::FileUtils::getInstance()->setAssetRoot(VANTREL_FIXTURES);
         engine::SkeletonData::purgeCache();
         engine::setLogToStderr(false);
         engine::setLogSink([this](const std::string& line) { logs.push_back(line); });
-    }
-    void TearDown() override {
-        engine::setLogSink(nullptr);
-        engine::setLogToStderr(true);
-        engine::AutoreleasePool::getInstance()->clear();
     }
 
     RefPtr<SkeletonNode> unit(float scale = 1.0f) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "TestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/TouchDispatcher.h"
@@ -21,7 +22,7 @@ protected:
         engine::Director::getInstance()->runWithScene(scene_);
     }
     void TearDown() override {
-        engine::Director::getInstance()->reset();  // nodes go, and their listeners with them
+        testsupport::resetAll();  // nodes go, and their listeners with them
         EXPECT_EQ(TouchDispatcher::getInstance()->listenerCount(), 0u);
     }
 

@@ -16,7 +16,7 @@
 namespace fs = std::filesystem;
 using engine::AudioPlayer;
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public testsupport::Test {
 protected:
     void SetUp() override {
         engine::SettingsStore::setDirectory(dir_);
@@ -25,10 +25,6 @@ protected:
         AudioPlayer::setObserver([this](const char* what, const std::string& file) {
             changes_.push_back(std::string(what) + " " + file);
         });
-    }
-    void TearDown() override {
-        AudioPlayer::setObserver(nullptr);
-        player_->resetState();
     }
     engine::SettingsStore* store() { return engine::SettingsStore::getInstance(); }
     // As after a restart of the game: the store reads its file anew.
@@ -58,7 +54,7 @@ TEST_F(AudioTest, FirstRunSwitchesMusicOnOnceAndLaterRunsKeepThePlayersChoice) {
     restart();
     audio_->settleFirstRunMusic();
     EXPECT_FALSE(audio_->isMusicOn());
-    player_->resetState();
+    player_->stopBackgroundMusic();
     changes_.clear();
     audio_->playMusicIfOn();
     EXPECT_TRUE(changes_.empty());
@@ -110,7 +106,7 @@ TEST_F(AudioTest, BackgroundAndForegroundResumeOnlyMusicThatWasPlaying) {
     };
     for (const Case& c : cases) {
         store()->setBoolForKey("BGMMUSICONOFF", true);
-        player_->resetState();
+        player_->stopBackgroundMusic();
         if (c.playing) audio_->playMusicIfOn();
         if (c.switchedOff) audio_->setMusicOn(false);
         changes_.clear();

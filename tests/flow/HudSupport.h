@@ -21,11 +21,14 @@
 
 // A fixture level running in the whole game, headless, with the HUD made and added as the screen flow
 // does (visible, then reloadLayerData). Events and log lines are recorded.
-class HudTest : public ::testing::Test {
+class HudTest : public testsupport::Test {
 protected:
     static constexpr int kFramesPerSecond = 60;
 
-    void TearDown() override { game_.reset(); }
+    void TearDown() override {
+        game_.reset();
+        testsupport::Test::TearDown();
+    }
 
     // Starts the fixture level "levels/<name>.json" as level `number`; the HUD is loaded with its record.
     // A level started before is stopped first. Asset roots are shared by the tests that ask for the same

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/SettingsStore.h"
+#include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -145,6 +146,21 @@ TEST_F(IdleHintTest, EndsWhenTouchesGoOffOrTheBoardMovesOrGoes) {
             EXPECT_TRUE(allNormal());
         }
     }
+}
+
+TEST_F(IdleHintTest, AFingerRestingOnTheScreenKeepsItAway) {
+    auto* touch = engine::TouchDispatcher::getInstance();
+    const engine::Vec2 at = db()->getPosByRowCol(4, 4);
+    touch->touchBegan(at);
+    h.step(7 * kFps);
+    EXPECT_FALSE(hint()->isShowing());
+    EXPECT_TRUE(allNormal());
+    // Lifted, the quiet counts from then.
+    touch->touchEnded(at);
+    h.step(5 * kFps - 10);
+    EXPECT_FALSE(hint()->isShowing());
+    h.step(20);
+    EXPECT_TRUE(hint()->isShowing());
 }
 
 // Off, and a value of another type (a hand edit such as 0 meant off too): no hint, the latter said once.

@@ -35,11 +35,6 @@ protected:
                 posted_.push_back({name, p});
             });
     }
-    void TearDown() override {
-        engine::NotificationCenter::getInstance()->setMonitor(nullptr);
-        UiTest::TearDown();
-        dataTemp_.reset();
-    }
 
     engine::SettingsStore* store() const { return engine::SettingsStore::getInstance(); }
     static float visibleHeight() { return engine::Director::getInstance()->getVisibleSize().height; }

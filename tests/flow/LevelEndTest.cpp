@@ -9,6 +9,8 @@
 #include "EntityManager.h"
 #include "GameEvents.h"
 #include "HudSupport.h"
+#include "LoseLayer.h"
+#include "engine/runtime/TouchDispatcher.h"
 
 namespace {
 
@@ -124,6 +126,39 @@ TEST_F(LevelEnd, ATimedLevelTurnsSecondsIntoPointsThreeAtATime) {
     EXPECT_EQ(level_->getTotalScore(), postedPoints() + 600);
 }
 
+TEST_F(LevelEnd, ATimedBonusStepAtEachBandsLowerEdgeTakesThatWholeBand) {
+    struct Edge {
+        int seconds;  // left at the win
+        int points;
+        int pieces;
+    };
+    // Each edge empties the counter in one step; one second less would fall into the band below.
+    for (const Edge& e : {Edge{9, 900, 3}, Edge{6, 600, 2}, Edge{3, 300, 1}}) {
+        SCOPED_TRACE(e.seconds);
+        // A level number of its own per edge: the prepared roots must not be shared.
+        start("hud_timed", 40 + e.seconds, [&](const std::string& root) {
+            const std::string file = root + "/Level/" + std::to_string(40 + e.seconds) + ".json";
+            std::string json = testsupport::readFile(file);
+            const std::string from = "\"levelCondition\": 7";
+            ASSERT_NE(json.find(from), std::string::npos);
+            json.replace(json.find(from), from.size(), "\"levelCondition\": " + std::to_string(e.seconds));
+            testsupport::writeFile(file, json);
+        });
+        ASSERT_EQ(text("fontLabel_moves"), std::to_string(e.seconds));
+        score(1000);
+        ASSERT_GT(framesUntil("objTouchFalse"), 0);
+        const std::set<int64_t> clearers = rowClearers();
+        ASSERT_GT(framesUntil("SETBTNENABLEFALSE"), 0);
+        EXPECT_EQ(hud_->getScore(), postedPoints() + e.points);
+        EXPECT_EQ(text("fontLabel_moves"), "0");
+        // The same piece may be picked twice.
+        EXPECT_GE(newClearers(clearers), 1);
+        EXPECT_LE(newClearers(clearers), e.pieces);
+        EXPECT_ABOUT_FRAMES(framesUntil("enterWinLayer"), 3.8);
+        EXPECT_EQ(game_->count("SETBTNENABLEFALSE"), 1);
+    }
+}
+
 TEST_F(LevelEnd, ALevelIsLostWhenItsCounterReachesZeroAndARevivePlaysOn) {
     struct Row {
         const char* level;
@@ -156,6 +191,31 @@ TEST_F(LevelEnd, ALevelIsLostWhenItsCounterReachesZeroAndARevivePlaysOn) {
         // The goal was met meanwhile: the next check starts the bonus.
         EXPECT_ABOUT_FRAMES(framesUntil("objTouchFalse"), 0.2);
         EXPECT_TRUE(hud_->isWon());
+    }
+}
+
+TEST_F(LevelEnd, ASecondLossAfterAReviveIsRevivedAgainFromTheReshownDialog) {
+    start("hud_score");  // 4 moves; a revive gives 5
+    LoseLayer* lose = runningGUISystem()->getLoseLayer();
+    ASSERT_NE(lose, nullptr);
+    for (int loss = 1; loss <= 2; ++loss) {
+        SCOPED_TRACE(loss);
+        for (int i = 0; i < (loss == 1 ? 4 : 5); ++i) move();
+        ASSERT_GT(framesUntil("enterLoseLayer"), 0);
+        seconds(1);  // the dialog drops in and rests
+        ASSERT_TRUE(lose->isVisible());
+        // A finger on the dialog's revive button, through the touch dispatch.
+        auto* revive = engine::ui::findWidget<engine::ui::Widget>(lose, "btn_next");
+        ASSERT_NE(revive, nullptr);
+        auto* touch = engine::TouchDispatcher::getInstance();
+        touch->touchBegan(revive->getWorldCenter());
+        touch->touchEnded(revive->getWorldCenter());
+        EXPECT_EQ(game_->count("REVIVELIFE"), loss);
+        EXPECT_EQ(game_->count("CLOSELOSELAYER"), loss);
+        EXPECT_EQ(text("fontLabel_moves"), "5");
+        EXPECT_FALSE(hud_->isLost());
+        seconds(1);
+        EXPECT_FALSE(lose->isVisible());
     }
 }
 

@@ -66,10 +66,6 @@ protected:
         engine::AudioPlayer::getInstance()->setBackend(nullptr);
         PuasedLayer::setIsLastFrame(false);
     }
-    void TearDown() override {
-        engine::AudioPlayer::getInstance()->resetState();
-        LayerTest::TearDown();
-    }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (const auto& p : posted_) out.push_back(p.name);
@@ -399,10 +395,6 @@ protected:
         });
         return pause_;
     }
-    void TearDown() override {
-        engine::NotificationCenter::getInstance()->removeAllObservers(this);
-        MenusTest::TearDown();
-    }
     engine::ui::CheckBox* musicBox() const { return widget<engine::ui::CheckBox>(pause_, "box_music"); }
 
     PuasedLayer* pause_ = nullptr;
@@ -507,7 +499,7 @@ TEST_F(PauseTest, MusicBoxSwitchesTheTrackAndStoresTheSetting) {
     };
     for (const Case& c : cases) {
         store()->setBoolForKey("BGMMUSICONOFF", c.storedOn);
-        player->resetState();
+        player->stopBackgroundMusic();
         if (c.before != Stopped) player->playBackgroundMusic(AudioSystem::kBgmMusic, true);
         if (c.before == Paused) player->pauseBackgroundMusic();
         makePause();

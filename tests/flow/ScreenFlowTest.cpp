@@ -44,7 +44,7 @@ std::string fixtureLevel(const std::string& name) {
     return std::string(VANTREL_FIXTURES) + "/levels/" + name + ".json";
 }
 
-class ScreenFlowTest : public ::testing::Test {
+class ScreenFlowTest : public testsupport::Test {
 protected:
     static GameAssets* assets;
     static void SetUpTestSuite() {
@@ -55,7 +55,10 @@ protected:
         assets = nullptr;
     }
     void SetUp() override { game = std::make_unique<GameHarness>(assets->root()); }
-    void TearDown() override { game.reset(); }
+    void TearDown() override {
+        game.reset();
+        testsupport::Test::TearDown();
+    }
 
     static GUISystem* gui() { return runningGUISystem(); }
     static void play(int level) {

@@ -48,10 +48,6 @@ protected:
         });
         timeline_->setLastFrameCallFunc([this] { ++lastFrames_; });
     }
-    void TearDown() override {
-        ActionTimeline::setRangeEndObserver(nullptr);
-        UiTest::TearDown();
-    }
     static TimelineData::Key key(int frame, float a, float b = 0,
                                  TimelineData::Easing e = TimelineData::Easing::Linear) {
         TimelineData::Key k;
@@ -78,32 +74,35 @@ TEST_F(TimelineTest, ARangePlayedOnceEndsOnceAtItsLastFrameWhateverTheSteps) {
         const char* why;
         std::vector<float> steps;
         size_t endsAtStep;  // index of the step during which the range ends
+        int from = 10, to = 61;
     } rows[] = {
         // 51 frames from 10 to 61: it ends on the 51st step, not a step late.
         {"51 steps of one frame", std::vector<float>(60, f), 50},
         {"uneven steps", {0.004f, 0.3f, f, 0.5f, 0.25f, 0.1f}, 4},
         {"one step past the end and beyond", {5.0f, 1.0f}, 0},
         {"a step that lands on the end exactly", {50 * f, f, f}, 1},
+        // 1.2 frames a step: the summed float steps fall short of frame 30 by less than a millionth.
+        {"25 steps of 0.02 s over 30 frames", std::vector<float>(26, 0.02f), 24, 0, 30},
     };
     for (const Row& r : rows) {
         rangeEnds_.clear();
         observed_.clear();
         lastFrames_ = 0;
-        timeline_->gotoFrameAndPlay(10, 61, false);
-        EXPECT_EQ(timeline_->getCurrentFrame(), 10) << r.why;
+        timeline_->gotoFrameAndPlay(r.from, r.to, false);
+        EXPECT_EQ(timeline_->getCurrentFrame(), r.from) << r.why;
         for (size_t i = 0; i < r.steps.size(); ++i) {
             steps({r.steps[i]});
             EXPECT_EQ(rangeEnds_.size(), i >= r.endsAtStep ? 1u : 0u) << r.why << " step " << i;
         }
         ASSERT_EQ(rangeEnds_.size(), 1u) << r.why;
-        EXPECT_EQ(rangeEnds_[0].frameAtCall, 61) << r.why;
+        EXPECT_EQ(rangeEnds_[0].frameAtCall, r.to) << r.why;
         EXPECT_EQ(lastFrames_, 1) << r.why;
         ASSERT_EQ(observed_.size(), 1u) << r.why;
         EXPECT_EQ(observed_[0].file, "t.csb");
-        EXPECT_EQ(observed_[0].start, 10);
-        EXPECT_EQ(observed_[0].end, 61);
+        EXPECT_EQ(observed_[0].start, r.from);
+        EXPECT_EQ(observed_[0].end, r.to);
         EXPECT_FALSE(timeline_->isPlaying()) << r.why;
-        EXPECT_EQ(timeline_->getCurrentFrame(), 61) << r.why;
+        EXPECT_EQ(timeline_->getCurrentFrame(), r.to) << r.why;
     }
 }
 

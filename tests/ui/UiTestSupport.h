@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/FileUtils.h"
@@ -15,7 +16,7 @@
 #include "engine/scenefile/SceneReader.h"
 
 // A running scene for widgets to live in, the fixture scenes as the asset root, and the log captured.
-class UiTest : public ::testing::Test {
+class UiTest : public testsupport::Test {
 protected:
     void SetUp() override {
         engine::FileUtils::getInstance()->setAssetRoot(VANTREL_FIXTURES "/scenes");
@@ -29,12 +30,8 @@ protected:
         engine::Director::getInstance()->runWithScene(scene_);
     }
     void TearDown() override {
-        engine::Director::getInstance()->reset();
         engine::Label::setDefaultFontFile(defaultFont_);
-        engine::setLogSink(nullptr);
-        engine::setLogToStderr(true);
-        engine::ui::SceneReader::purgeCache();
-        engine::TextureCache::getInstance()->removeAll();
+        testsupport::Test::TearDown();
     }
 
     // A touch that begins at the first point, moves through the others, and ends at the last.

@@ -135,33 +135,45 @@ INSTANTIATE_TEST_SUITE_P(
 using WidgetStateTest = UiTest;
 
 TEST_F(WidgetStateTest, AClippingPanelTakesTouchesOfItsChildrenOnlyInsideIt) {
-    // A panel (100..200, 100..200) holding a button (150..250, 120..180), half outside it.
-    auto* panel = engine::ui::Layout::create();
-    panel->setPosition(100, 100);
-    panel->setContentSize(engine::Size(100, 100));
-    scene_->addChild(panel);
-    auto* button = engine::ui::Button::create();
-    button->setAnchorPoint(Vec2(0, 0));
-    button->setPosition(50, 20);
-    button->setContentSize(engine::Size(100, 60));
-    panel->addChild(button);
-    int acted = 0;
-    button->addTouchEventListener([&](engine::Ref*, Type t) { acted += t == Type::ENDED; });
-    struct Case {
-        bool clip;
-        Vec2 at;
-        int acts;
-    };
-    const Case cases[] = {
-        {true, {175, 150}, 1},   // the half inside the panel
-        {true, {225, 150}, 0},   // the half outside it: as if the button were not there
-        {false, {225, 150}, 1},  // a panel that does not clip leaves the whole button touchable
-    };
-    for (const Case& c : cases) {
-        panel->setClippingEnabled(c.clip);
-        acted = 0;
-        tap(c.at);
-        EXPECT_EQ(acted, c.acts) << "clip " << c.clip << " at " << c.at.x;
+    // A panel (100..200, 100..200) holding a button (150..250, 120..180), half outside it; the button
+    // sits directly in the panel, or below plain nodes as the map's rows sit in the list's container.
+    for (int plainBetween : {0, 2}) {
+        SCOPED_TRACE(plainBetween);
+        auto* panel = engine::ui::Layout::create();
+        panel->setPosition(100, 100);
+        panel->setContentSize(engine::Size(100, 100));
+        scene_->addChild(panel);
+        engine::Node* holder = panel;
+        for (int i = 0; i < plainBetween; ++i) {
+            auto* plain = engine::Node::create();
+            plain->setContentSize(engine::Size(400, 400));  // a plain node's box never clips
+            holder->addChild(plain);
+            holder = plain;
+        }
+        auto* button = engine::ui::Button::create();
+        button->setAnchorPoint(Vec2(0, 0));
+        button->setPosition(50, 20);
+        button->setContentSize(engine::Size(100, 60));
+        holder->addChild(button);
+        int acted = 0;
+        button->addTouchEventListener([&](engine::Ref*, Type t) { acted += t == Type::ENDED; });
+        struct Case {
+            bool clip;
+            Vec2 at;
+            int acts;
+        };
+        const Case cases[] = {
+            {true, {175, 150}, 1},   // the half inside the panel
+            {true, {225, 150}, 0},   // the half outside it: as if the button were not there
+            {false, {225, 150}, 1},  // a panel that does not clip leaves the whole button touchable
+        };
+        for (const Case& c : cases) {
+            panel->setClippingEnabled(c.clip);
+            acted = 0;
+            tap(c.at);
+            EXPECT_EQ(acted, c.acts) << "clip " << c.clip << " at " << c.at.x;
+        }
+        panel->removeFromParent();
     }
 }
 
