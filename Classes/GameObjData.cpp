@@ -60,20 +60,23 @@ void GameObjData::forgetFlags() {
 void GameObjData::resetForTesting() {
     forgetFlags();
     for (Table* t : {&obj_, &sub_, &top_}) {
-        t->reader.reset();
+        t->loaded = false;
         t->columns.clear();
         t->rows.clear();
     }
 }
 
 void GameObjData::load(Table& table, const char* file) {
-    if (table.reader) return;
+    if (table.loaded) return;
     forgetFlags();
-    table.reader = std::make_unique<HCSVFile>(",");
-    HCSVFile& csv = *table.reader;
+    table.loaded = true;
+    // Read into the rows and let go: only the rows are kept.
+    HCSVFile csv(",");
     // A table whose file cannot be read stays empty, and is not tried again.
-    if (!csv.openFile(file)) {
-        engine::log("table: %s: missing or empty; every kind of it reads as empty", file);
+    std::string refused;
+    if (!csv.openFile(file, &refused)) {
+        engine::log("table: %s: %s; every kind of it reads as empty", file,
+                    refused.empty() ? "missing or empty" : refused.c_str());
         return;
     }
 

@@ -2,13 +2,10 @@
 
 #include <array>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-class HCSVFile;
 
 // column name -> cell text (looked up by any text type without building a string)
 using ObjRow = std::map<std::string, std::string, std::less<>>;
@@ -50,7 +47,7 @@ public:
     void resetForTesting();
 
     struct Table {
-        std::unique_ptr<HCSVFile> reader;
+        bool loaded = false;  // read, or tried and not found: not tried again
         std::vector<std::string> columns;
         ObjTable rows;
     };
