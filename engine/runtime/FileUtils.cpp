@@ -146,10 +146,6 @@ std::string overCap(size_t size, const KindInfo& k) {
 
 }  // namespace
 
-size_t FileUtils::sizeCap(FileKind kind) {
-    return infoOf(kindOf("", kind)).cap;
-}
-
 bool FileUtils::readWholeFile(const std::string& path, std::string& out, FileKind kind, std::string* fault) {
     out.clear();
     const KindInfo& k = infoOf(kindOf(path, kind));

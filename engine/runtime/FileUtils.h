@@ -6,7 +6,7 @@
 
 namespace engine {
 
-// What a file is read as; each kind has its size cap (FileUtils::sizeCap, listed in docs/inputs.md). The
+// What a file is read as; each kind has its size cap (in FileUtils.cpp, listed in docs/inputs.md). The
 // caps sit far above what the game ships, so that only a broken or hostile file meets one.
 enum class FileKind {
     ByName,    // the kind its extension says: .png, .csb, .csv, .fnt, .atlas; Other for the rest
@@ -45,12 +45,11 @@ public:
 
     // Helpers on plain paths.
     // Reads a regular file of at most the kind's cap. Anything else (a device such as /dev/zero, a FIFO,
-    // a folder) and a larger file are refused without being read: false, with the fault naming the file
-    // and the cap in `fault` when given, else in one log line. A file that cannot be opened is false
-    // with no line, as a missing one.
+    // a folder) and a larger file are refused without being read (an installed backend's read is held
+    // to the cap once done): false, with the fault naming the cap in `fault` when given, else in one log
+    // line naming the file too. A file that cannot be opened is false with no line, as a missing one.
     static bool readWholeFile(const std::string& path, std::string& out, FileKind kind = FileKind::ByName,
                               std::string* fault = nullptr);
-    static size_t sizeCap(FileKind kind);
     static bool isRegularFile(const std::string& path);
     static std::string directoryOf(const std::string& path);
 
