@@ -125,11 +125,10 @@ private:
         HCSVFile csv(",");
         if (!open(csv, t.file)) return;
         t.loaded = true;
-        std::vector<std::string> columns;
-        for (int c = 0; c < csv.getCols(); ++c) columns.push_back(csv.getData(1, static_cast<unsigned>(c)));
+        const ObjRow::Columns columns = ObjRow::columnsOf(csv);
         for (const std::string& name : t.required) {
             bool found = false, withCr = false;
-            for (const std::string& col : columns) {
+            for (const std::string& col : *columns) {
                 found = found || col == name;
                 withCr = withCr || col == name + "\r";
             }
@@ -140,9 +139,7 @@ private:
         }
 
         for (int r = 2; r < csv.getRows(); ++r) {
-            ObjRow row;
-            for (size_t c = 0; c < columns.size(); ++c)
-                row.emplace(columns[c], csv.getData(static_cast<unsigned>(r), static_cast<unsigned>(c)));
+            ObjRow row = ObjRow::fromRecord(csv, columns, r);
             const std::string key = cellOf(row, "key");
             if (key.empty()) {
                 fault(t.file, "record " + std::to_string(r) + " has an empty key");

@@ -148,7 +148,7 @@ TEST_F(KindTables, RowsByKeyFirstRowAndFirstColumnStand) {
 
     const ObjRow& b = data->GetObjDateByKey("B");  // a short record
     EXPECT_EQ(cellOf(b, "resource"), "");
-    EXPECT_EQ(b.count("resource"), 1u);
+    EXPECT_NE(b.find("resource"), nullptr);
     const ObjRow& c = data->GetObjDateByKey("C");  // a long record adds a column named ""
     EXPECT_EQ(cellOf(c, ""), "extra");
     EXPECT_EQ(cellOf(c, "nosuchcolumn"), "");
