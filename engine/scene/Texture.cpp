@@ -55,8 +55,8 @@ Texture* Texture::createFromFile(const std::string& fullPath) {
     }
     const size_t decoded = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     if (decoded > kDecodedBudget - decodedInUse) {
-        log("image: %s of %d x %d pixels takes %zu MiB decoded, past the %zu MiB budget of all images "
-            "(%zu MiB in use)",
+        log("image: %s is %d x %d pixels, %zu MiB decoded, past the %zu MiB budget of all images (%zu MiB "
+            "in use)",
             fullPath.c_str(), w, h, decoded >> 20, kDecodedBudget >> 20, decodedInUse >> 20);
         return nullptr;
     }

@@ -117,7 +117,8 @@ TEST_F(InputCapsTest, ImagesPastTheSideOrTheDecodedBudgetAreNotLoaded) {
     } cases[] = {
         {pngHeader("wide.png", 8193, 16), "claims 8193 x 16 pixels"},
         // 261 bytes of file once cost half a gigabyte.
-        {pngHeader("square.png", 8192, 8192), "takes 256 MiB decoded, past the 128 MiB budget"},
+        {pngHeader("square.png", 8192, 8192),
+         "is 8192 x 8192 pixels, 256 MiB decoded, past the 128 MiB budget"},
         {sparse("heavy.png", 16 * kMiB + 1), "over the 16 MiB cap of images"},
     };
     for (const auto& c : cases) {
