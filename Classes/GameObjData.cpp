@@ -60,45 +60,75 @@ void GameObjData::forgetFlags() {
 void GameObjData::resetForTesting() {
     forgetFlags();
     for (Table* t : {&obj_, &sub_, &top_}) {
-        t->reader.reset();
-        t->columns.clear();
+        t->loaded = false;
         t->rows.clear();
     }
 }
 
 void GameObjData::load(Table& table, const char* file) {
-    if (table.reader) return;
+    if (table.loaded) return;
     forgetFlags();
-    table.reader = std::make_unique<HCSVFile>(",");
-    HCSVFile& csv = *table.reader;
+    table.loaded = true;
+    // Read into the rows and let go: only the rows are kept.
+    HCSVFile csv(",");
     // A table whose file cannot be read stays empty, and is not tried again.
-    if (!csv.openFile(file)) {
-        engine::log("table: %s: missing or empty; every kind of it reads as empty", file);
+    std::string refused;
+    if (!csv.openFile(file, &refused)) {
+        engine::log("table: %s: %s; every kind of it reads as empty", file,
+                    refused.empty() ? "missing or empty" : refused.c_str());
         return;
     }
 
     // Record 0 is a free-text line; record 1 names the columns.
-    const int cols = csv.getCols();
-    table.columns.clear();
-    for (int c = 0; c < cols; ++c) table.columns.push_back(csv.getData(1, static_cast<unsigned>(c)));
-
+    const ObjRow::Columns columns = ObjRow::columnsOf(csv);
     for (int r = 2; r < csv.getRows(); ++r) {
-        ObjRow row;
-        for (int c = 0; c < cols; ++c)
-            row.emplace(table.columns[static_cast<size_t>(c)],
-                        csv.getData(static_cast<unsigned>(r), static_cast<unsigned>(c)));
-        row.emplace("key", "");
-        const std::string key = row["key"];
+        ObjRow row = ObjRow::fromRecord(csv, columns, r);
+        const std::string key = cellOf(row, "key");
         table.rows.emplace(key, std::move(row));
     }
     if (table.rows.empty())
         engine::log("table: %s: has no kind below its header; every kind of it reads as empty", file);
 }
 
+ObjRow::ObjRow(Columns columns, std::vector<std::string> cells)
+    : columns_(std::move(columns)), cells_(std::move(cells)) {
+    cells_.resize(columns_ ? columns_->size() : 0);
+}
+
+ObjRow::ObjRow(std::initializer_list<std::pair<std::string, std::string>> cells) {
+    auto columns = std::make_shared<std::vector<std::string>>();
+    for (const auto& [column, text] : cells) {
+        columns->push_back(column);
+        cells_.push_back(text);
+    }
+    columns_ = std::move(columns);
+}
+
+const std::string* ObjRow::find(std::string_view column) const {
+    if (!columns_) return nullptr;
+    for (size_t c = 0; c < cells_.size(); ++c)
+        if ((*columns_)[c] == column) return &cells_[c];
+    return nullptr;
+}
+
+ObjRow::Columns ObjRow::columnsOf(const HCSVFile& csv) {
+    auto columns = std::make_shared<std::vector<std::string>>();
+    for (int c = 0; c < csv.getCols(); ++c) columns->push_back(csv.getData(1, static_cast<unsigned>(c)));
+    return columns;
+}
+
+ObjRow ObjRow::fromRecord(const HCSVFile& csv, const Columns& columns, int record) {
+    std::vector<std::string> cells;
+    cells.reserve(columns->size());
+    for (size_t c = 0; c < columns->size(); ++c)
+        cells.push_back(csv.getData(static_cast<unsigned>(record), static_cast<unsigned>(c)));
+    return ObjRow(columns, std::move(cells));
+}
+
 const std::string& cellOf(const ObjRow& row, std::string_view column) {
     static const std::string empty;
-    auto it = row.find(column);
-    return it == row.end() ? empty : it->second;
+    const std::string* cell = row.find(column);
+    return cell ? *cell : empty;
 }
 
 bool flagOf(const ObjRow& row, std::string_view column) {

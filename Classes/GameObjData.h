@@ -1,17 +1,41 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class HCSVFile;
 
-// column name -> cell text (looked up by any text type without building a string)
-using ObjRow = std::map<std::string, std::string, std::less<>>;
+// One kind's row: its cells by column name (looked up by any text type without building a string). The
+// column names are the table's, shared by all its rows, so a row costs a string per cell: a map of its
+// own, with each column's name again, cost about 50 times a table of one-letter flags.
+class ObjRow {
+public:
+    using Columns = std::shared_ptr<const std::vector<std::string>>;
+    ObjRow() = default;
+    // One cell per column, in the columns' order.
+    ObjRow(Columns columns, std::vector<std::string> cells);
+    // A row with columns of its own, in order.
+    ObjRow(std::initializer_list<std::pair<std::string, std::string>> cells);
+    // The cell of the first column of that name, or nullptr.
+    const std::string* find(std::string_view column) const;
+    // No cells: the row of a kind its table lacks.
+    bool empty() const { return cells_.empty(); }
+
+    // Record 1 of a table names its columns; records from 2 on are its rows.
+    static Columns columnsOf(const HCSVFile& csv);
+    static ObjRow fromRecord(const HCSVFile& csv, const Columns& columns, int record);
+
+private:
+    Columns columns_;
+    std::vector<std::string> cells_;
+};
 // key -> row, in ascending byte order of the keys
 using ObjTable = std::map<std::string, ObjRow, std::less<>>;
 
@@ -50,8 +74,7 @@ public:
     void resetForTesting();
 
     struct Table {
-        std::unique_ptr<HCSVFile> reader;
-        std::vector<std::string> columns;
+        bool loaded = false;  // read, or tried and not found: not tried again
         ObjTable rows;
     };
 

@@ -22,11 +22,14 @@ LevelJsonData* LevelJsonFileLoader::getJsonData(int level) {
 
     char file[32];
     std::snprintf(file, sizeof file, "Level/%i.json", level);
-    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(file);
+    std::string refused;
+    const std::string text =
+        engine::FileUtils::getInstance()->getStringFromFile(file, engine::FileKind::Level, &refused);
     auto refuse = [&](const std::string& what) -> LevelJsonData* {
         engine::log("level: %s: %s", file, what.c_str());
         return nullptr;
     };
+    if (!refused.empty()) return refuse(refused);
     if (text.empty()) return refuse("the file is missing or empty");
     std::string error;
     if (!engine::parseJson(text, doc_, &error)) return refuse("not valid JSON (" + error + ")");

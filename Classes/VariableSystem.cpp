@@ -22,7 +22,10 @@ void VariableSystem::InitLevelData(int level) {
     std::snprintf(file, sizeof file, "Level/%d.json", level);
     auto refuse = [&](const std::string& what) { engine::log("level: %s: %s", file, what.c_str()); };
 
-    const std::vector<unsigned char> bytes = engine::FileUtils::getInstance()->getDataFromFile(file);
+    std::string refused;
+    const std::vector<unsigned char> bytes =
+        engine::FileUtils::getInstance()->getDataFromFile(file, engine::FileKind::Level, &refused);
+    if (!refused.empty()) return refuse(refused);
     if (bytes.empty()) return refuse("the file is missing or empty");
     const std::string text(bytes.begin(), bytes.end());
     rapidjson::Document doc;

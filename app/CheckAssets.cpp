@@ -113,8 +113,9 @@ private:
 
     bool open(HCSVFile& csv, const char* file) {
         ++files_;
-        if (!csv.openFile(full(file))) {
-            fault(file, "missing or empty");
+        std::string refused;
+        if (!csv.openFile(full(file), &refused)) {
+            fault(file, refused.empty() ? "missing or empty" : refused);
             return false;
         }
         return true;
@@ -124,11 +125,10 @@ private:
         HCSVFile csv(",");
         if (!open(csv, t.file)) return;
         t.loaded = true;
-        std::vector<std::string> columns;
-        for (int c = 0; c < csv.getCols(); ++c) columns.push_back(csv.getData(1, static_cast<unsigned>(c)));
+        const ObjRow::Columns columns = ObjRow::columnsOf(csv);
         for (const std::string& name : t.required) {
             bool found = false, withCr = false;
-            for (const std::string& col : columns) {
+            for (const std::string& col : *columns) {
                 found = found || col == name;
                 withCr = withCr || col == name + "\r";
             }
@@ -139,9 +139,7 @@ private:
         }
 
         for (int r = 2; r < csv.getRows(); ++r) {
-            ObjRow row;
-            for (size_t c = 0; c < columns.size(); ++c)
-                row.emplace(columns[c], csv.getData(static_cast<unsigned>(r), static_cast<unsigned>(c)));
+            ObjRow row = ObjRow::fromRecord(csv, columns, r);
             const std::string key = cellOf(row, "key");
             if (key.empty()) {
                 fault(t.file, "record " + std::to_string(r) + " has an empty key");
@@ -266,9 +264,10 @@ private:
     void checkLevel(int level) {
         ++files_;
         const std::string file = "Level/" + std::to_string(level) + ".json";
-        std::string text;
-        if (!engine::FileUtils::readWholeFile(full(file), text) || text.empty())
-            return fault(file, "missing or empty");
+        std::string text, refused;
+        if (!engine::FileUtils::readWholeFile(full(file), text, engine::FileKind::Level, &refused) ||
+            text.empty())
+            return fault(file, refused.empty() ? "missing or empty" : refused);
         rapidjson::Document doc;
         std::string error;
         if (!engine::parseJson(text, doc, &error)) return fault(file, "not valid JSON (" + error + ")");
@@ -502,9 +501,15 @@ private:
             const bool decoded = image && !image->pixels().empty();
             engine::AutoreleasePool::getInstance()->clear();
             engine::setLogSink(nullptr);
-            // The reader's line names the absolute path; keep the reason it gives.
+            // The reader's line names the absolute path; keep the reason it gives. A refusal (size,
+            // kind, budget) is said after the path as it is.
+            const std::string prefix = "image: " + full(file) + " ";
             const size_t why = readerFault.rfind(" (");
-            if (!decoded)
+            if (decoded) continue;
+            if (readerFault.compare(0, prefix.size(), prefix) == 0 &&
+                readerFault.find("cannot be decoded") == std::string::npos)
+                fault(file, readerFault.substr(prefix.size()));
+            else
                 fault(file, "cannot be decoded as an image" +
                                 (why == std::string::npos ? "" : readerFault.substr(why)));
         }

@@ -1,8 +1,14 @@
 #include "engine/runtime/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -80,28 +86,133 @@ std::string FileUtils::fullPathForSound(const std::string& name) const {
     return "";
 }
 
-bool FileUtils::readWholeFile(const std::string& path, std::string& out) {
-    if (backend().readWholeFile) return backend().readWholeFile(path, out);
+namespace {
+
+constexpr size_t kKiB = 1024, kMiB = 1024 * 1024;
+
+struct KindInfo {
+    FileKind kind;
+    size_t cap;
+    const char* name;
+};
+
+// The shipped game's largest of each kind, measured when these were set: image 331 KiB, scene file
+// 13 KiB, CSV table 1.2 KiB, level file 3.3 KiB, font 16 KiB, skeleton 1.9 KiB, simulator report of
+// 55 levels x 1000 games 0.6 MiB.
+constexpr KindInfo kKinds[] = {
+    {FileKind::Image, 16 * kMiB, "images"},      {FileKind::Scene, 2 * kMiB, "scene files"},
+    {FileKind::Table, 256 * kKiB, "CSV tables"}, {FileKind::Level, 256 * kKiB, "level files"},
+    {FileKind::Font, 1 * kMiB, "fonts"},         {FileKind::Skeleton, 1 * kMiB, "skeletons and atlases"},
+    {FileKind::Other, 256 * kMiB, "files"},
+};
+
+bool endsWith(const std::string& s, const char* tail) {
+    const size_t n = std::char_traits<char>::length(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+FileKind kindOf(const std::string& path, FileKind kind) {
+    if (kind != FileKind::ByName) return kind;
+    if (endsWith(path, ".png")) return FileKind::Image;
+    if (endsWith(path, ".csb")) return FileKind::Scene;
+    if (endsWith(path, ".csv")) return FileKind::Table;
+    if (endsWith(path, ".fnt")) return FileKind::Font;
+    if (endsWith(path, ".atlas")) return FileKind::Skeleton;
+    return FileKind::Other;
+}
+
+const KindInfo& infoOf(FileKind kind) {
+    for (const KindInfo& k : kKinds)
+        if (k.kind == kind) return k;
+    return kKinds[sizeof kKinds / sizeof kKinds[0] - 1];
+}
+
+std::string bytesText(size_t n) {
+    char buf[32];
+    if (n >= kMiB && n % kMiB == 0)
+        std::snprintf(buf, sizeof buf, "%zu MiB", n / kMiB);
+    else if (n >= kKiB && n % kKiB == 0)
+        std::snprintf(buf, sizeof buf, "%zu KiB", n / kKiB);
+    else
+        std::snprintf(buf, sizeof buf, "%zu bytes", n);
+    return buf;
+}
+
+bool refuse(const std::string& path, const std::string& what, std::string* fault) {
+    if (fault)
+        *fault = what;
+    else
+        log("file: %s %s; not read", path.c_str(), what.c_str());
+    return false;
+}
+
+std::string overCap(size_t size, const KindInfo& k) {
+    return "is " + std::to_string(size) + " bytes, over the " + bytesText(k.cap) + " cap of " + k.name;
+}
+
+}  // namespace
+
+bool FileUtils::readWholeFile(const std::string& path, std::string& out, FileKind kind, std::string* fault) {
     out.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    const KindInfo& k = infoOf(kindOf(path, kind));
+    if (backend().readWholeFile) {
+        if (!backend().readWholeFile(path, out)) return false;
+        if (out.size() <= k.cap) return true;
+        const size_t size = out.size();
+        out.clear();
+        return refuse(path, overCap(size, k), fault);
+    }
+    // Opened without waiting, so that a FIFO with no writer is refused rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(path, "is not a regular file (a device, a FIFO or a folder)", fault);
+    }
+    if (static_cast<unsigned long long>(st.st_size) > k.cap) {
+        ::close(fd);
+        return refuse(path, overCap(static_cast<size_t>(st.st_size), k), fault);
+    }
+    out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
+    bool ok = true;
+    while (true) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        out.append(buf, static_cast<size_t>(n));
+        // A file that grows while it is read is held to the cap too.
+        if (out.size() > k.cap) {
+            ::close(fd);
+            out.clear();
+            return refuse(path, "grew past the " + bytesText(k.cap) + " cap of " + k.name + " while read",
+                          fault);
+        }
+    }
+    ::close(fd);
+    if (!ok) out.clear();
     return ok;
 }
 
-std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const {
-    std::string text = getStringFromFile(name);
+std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name, FileKind kind,
+                                                      std::string* fault) const {
+    std::string text = getStringFromFile(name, kind, fault);
     return std::vector<unsigned char>(text.begin(), text.end());
 }
 
-std::string FileUtils::getStringFromFile(const std::string& name) const {
+std::string FileUtils::getStringFromFile(const std::string& name, FileKind kind, std::string* fault) const {
     std::string full = fullPathForFilename(name);
     std::string out;
-    if (full.empty() || !readWholeFile(full, out)) return "";
+    if (full.empty() || !readWholeFile(full, out, kind, fault)) return "";
     return out;
 }
 

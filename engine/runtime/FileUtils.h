@@ -6,6 +6,19 @@
 
 namespace engine {
 
+// What a file is read as; each kind has its size cap (in FileUtils.cpp, listed in docs/inputs.md). The
+// caps sit far above what the game ships, so that only a broken or hostile file meets one.
+enum class FileKind {
+    ByName,    // the kind its extension says: .png, .csb, .csv, .fnt, .atlas; Other for the rest
+    Image,     // PNG
+    Scene,     // scene file (.csb)
+    Table,     // CSV table
+    Level,     // level file (Level/N.json)
+    Font,      // bitmap font (.fnt)
+    Skeleton,  // skeleton JSON and its atlas
+    Other,     // simulator reports, recordings, scripts, settings and anything else
+};
+
 // Finds and reads the files the game ships. Relative names are looked up in the search paths, in order;
 // the asset root is always the last place searched. A file that cannot be found reads as empty.
 class FileUtils {
@@ -24,11 +37,19 @@ public:
     // ".wav" (containers that no decoder here reads are shipped converted). "" when none exists.
     std::string fullPathForSound(const std::string& name) const;
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
-    std::vector<unsigned char> getDataFromFile(const std::string& name) const;
-    std::string getStringFromFile(const std::string& name) const;
+    // "" for a file that is missing or refused (readWholeFile says how a refusal is told).
+    std::vector<unsigned char> getDataFromFile(const std::string& name, FileKind kind = FileKind::ByName,
+                                               std::string* fault = nullptr) const;
+    std::string getStringFromFile(const std::string& name, FileKind kind = FileKind::ByName,
+                                  std::string* fault = nullptr) const;
 
     // Helpers on plain paths.
-    static bool readWholeFile(const std::string& path, std::string& out);
+    // Reads a regular file of at most the kind's cap. Anything else (a device such as /dev/zero, a FIFO,
+    // a folder) and a larger file are refused without being read (an installed backend's read is held
+    // to the cap once done): false, with the fault naming the cap in `fault` when given, else in one log
+    // line naming the file too. A file that cannot be opened is false with no line, as a missing one.
+    static bool readWholeFile(const std::string& path, std::string& out, FileKind kind = FileKind::ByName,
+                              std::string* fault = nullptr);
     static bool isRegularFile(const std::string& path);
     static std::string directoryOf(const std::string& path);
 

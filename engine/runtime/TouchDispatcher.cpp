@@ -1,7 +1,6 @@
 #include "engine/runtime/TouchDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/runtime/Director.h"
 #include "engine/scene/Node.h"
@@ -29,13 +28,13 @@ void TouchDispatcher::addListener(TouchListener* listener, Node* node) {
     if (!listener || !node || listener->node_) return;
     listener->retain();
     listener->node_ = node;
-    listeners_.push_back(listener);
+    byNode_[node].push_back(listener);
+    live_.insert(listener);
 }
 
-void TouchDispatcher::removeListener(TouchListener* listener) {
-    auto it = std::find(listeners_.begin(), listeners_.end(), listener);
-    if (it == listeners_.end()) return;
-    listeners_.erase(it);
+// Out of the dispatch: off the node's list (already done by the caller) and the claims, then let go.
+void TouchDispatcher::forget(TouchListener* listener) {
+    live_.erase(listener);
     claimed_.erase(std::remove(claimed_.begin(), claimed_.end(), listener), claimed_.end());
     listener->node_ = nullptr;
     listener->release();
@@ -48,15 +47,28 @@ void TouchDispatcher::resetForTesting() {
     observer_ = nullptr;
 }
 
+void TouchDispatcher::removeListener(TouchListener* listener) {
+    if (!alive(listener)) return;
+    auto it = byNode_.find(listener->node_);
+    if (it != byNode_.end()) {
+        std::vector<TouchListener*>& mine = it->second;
+        mine.erase(std::remove(mine.begin(), mine.end(), listener), mine.end());
+        if (mine.empty()) byNode_.erase(it);
+    }
+    forget(listener);
+}
+
 void TouchDispatcher::removeListenersForTarget(const Node* node) {
-    std::vector<TouchListener*> mine;
-    for (TouchListener* l : listeners_)
-        if (l->node_ == node) mine.push_back(l);
-    for (TouchListener* l : mine) removeListener(l);
+    auto it = byNode_.find(node);
+    if (it == byNode_.end()) return;
+    // Taken out first: letting a listener go may end other nodes, which come back here.
+    std::vector<TouchListener*> mine = std::move(it->second);
+    byNode_.erase(it);
+    for (TouchListener* l : mine) forget(l);
 }
 
 bool TouchDispatcher::alive(const TouchListener* l) const {
-    return std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end();
+    return live_.count(l) != 0;
 }
 
 bool TouchDispatcher::takesPart(const TouchListener* l) const {
@@ -68,32 +80,30 @@ bool TouchDispatcher::takesPart(const TouchListener* l) const {
 }
 
 namespace {
-void numberTree(const Node* node, std::unordered_map<const Node*, int>& order, int& counter) {
+// The visible nodes in drawing order, back-most first.
+void drawOrder(const Node* node, std::vector<const Node*>& out) {
     if (!node->isVisible()) return;
     const auto& children = node->getChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        numberTree(children[i], order, counter);
-    order[node] = counter++;
-    for (; i < children.size(); ++i) numberTree(children[i], order, counter);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) drawOrder(children[i], out);
+    out.push_back(node);
+    for (; i < children.size(); ++i) drawOrder(children[i], out);
 }
 }  // namespace
 
 std::vector<TouchListener*> TouchDispatcher::orderedListeners() const {
-    std::unordered_map<const Node*, int> order;
-    int counter = 0;
-    if (Scene* scene = Director::getInstance()->getRunningScene()) numberTree(scene, order, counter);
-    std::vector<std::pair<int, TouchListener*>> ranked;
-    for (TouchListener* l : listeners_) {
-        auto it = order.find(l->node_);
-        if (it == order.end() || !l->enabled_) continue;
-        ranked.emplace_back(it->second, l);
-    }
-    // Front-most first; among listeners of one node, the earlier registered first.
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<TouchListener*> out;
-    for (auto& r : ranked) out.push_back(r.second);
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene || byNode_.empty()) return out;
+    std::vector<const Node*> nodes;
+    drawOrder(scene, nodes);
+    // Front-most first; among listeners of one node, the earlier added first.
+    for (auto n = nodes.rbegin(); n != nodes.rend(); ++n) {
+        auto it = byNode_.find(*n);
+        if (it == byNode_.end()) continue;
+        for (TouchListener* l : it->second)
+            if (l->enabled_) out.push_back(l);
+    }
     return out;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -56,7 +58,7 @@ public:
     void removeListener(TouchListener* listener);
     void removeListenersForTarget(const Node* node);
     void nodeDestroyed(const Node* node) override { removeListenersForTarget(node); }
-    size_t listenerCount() const { return listeners_.size(); }
+    size_t listenerCount() const { return live_.size(); }
 
     void touchBegan(const Vec2& location);
     void touchMoved(const Vec2& location);
@@ -76,7 +78,12 @@ private:
     bool alive(const TouchListener* l) const;
     bool takesPart(const TouchListener* l) const;
 
-    std::vector<TouchListener*> listeners_;
+    void forget(TouchListener* listener);
+
+    // By node, so that a node's end costs only its own listeners (a scene of thousands of widgets tears
+    // down in linear time); each node's in the order they were added.
+    std::unordered_map<const Node*, std::vector<TouchListener*>> byNode_;
+    std::unordered_set<const TouchListener*> live_;
     std::vector<TouchListener*> claimed_;
     Touch touch_;
     bool touching_ = false;

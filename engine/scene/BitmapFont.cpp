@@ -20,6 +20,9 @@ constexpr long kMaxChars = 65536;
 constexpr long kMaxKernings = 1 << 20;
 constexpr long kMaxValue = 1 << 16;  // any coordinate, size, offset or advance, in pixels
 constexpr long kMaxCodepoint = 0x10FFFF;
+// The shipped fonts' longest line has 149 bytes; splitting a line of megabytes into fields costs
+// gigabytes.
+constexpr size_t kMaxLineLength = 4096;
 
 // Cached by resolved path; a refused font is remembered as nullptr so that it logs once.
 std::unordered_map<std::string, BitmapFont*>& cache() {
@@ -129,8 +132,8 @@ int nextCodepoint(const std::string& text, size_t& i) {
 
 BitmapFont* BitmapFont::parse(const std::string& fullPath, std::string& fault) {
     std::string text;
-    if (!FileUtils::readWholeFile(fullPath, text)) {
-        fault = "cannot be read";
+    if (!FileUtils::readWholeFile(fullPath, text, FileKind::Font, &fault)) {
+        if (fault.empty()) fault = "cannot be read";
         return nullptr;
     }
 
@@ -147,6 +150,11 @@ BitmapFont* BitmapFont::parse(const std::string& fullPath, std::string& fault) {
     for (size_t pos = 0; pos < text.size();) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
+        if (end - pos > kMaxLineLength) {
+            fault =
+                "a line longer than " + std::to_string(kMaxLineLength) + " bytes (the cap of a font line)";
+            return nullptr;
+        }
         line.assign(text, pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();

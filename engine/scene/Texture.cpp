@@ -10,8 +10,17 @@
 
 namespace engine {
 
+namespace {
+size_t decodedInUse = 0;
+}  // namespace
+
+size_t Texture::decodedBytes() {
+    return decodedInUse;
+}
+
 Texture::~Texture() {
     if (backendRelease && backendHandle) backendRelease(backendHandle);
+    decodedInUse -= budgeted_;
 }
 
 Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> rgba) {
@@ -25,8 +34,11 @@ Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> r
 }
 
 Texture* Texture::createFromFile(const std::string& fullPath) {
-    std::string bytes;
-    if (!FileUtils::readWholeFile(fullPath, bytes) || bytes.empty()) return nullptr;
+    std::string bytes, refused;
+    if (!FileUtils::readWholeFile(fullPath, bytes, FileKind::Image, &refused) || bytes.empty()) {
+        if (!refused.empty()) log("image: %s %s", fullPath.c_str(), refused.c_str());
+        return nullptr;
+    }
     if (bytes.size() > 0x7fffffff) return nullptr;
     const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
     int w = 0, h = 0, n = 0;
@@ -41,7 +53,16 @@ Texture* Texture::createFromFile(const std::string& fullPath) {
             kMaxImageSide);
         return nullptr;
     }
+    const size_t decoded = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    if (decoded > kDecodedBudget - decodedInUse) {
+        log("image: %s is %d x %d pixels, %zu MiB decoded, past the %zu MiB budget of all images (%zu MiB "
+            "in use)",
+            fullPath.c_str(), w, h, decoded >> 20, kDecodedBudget >> 20, decodedInUse >> 20);
+        return nullptr;
+    }
     auto* t = new Texture();
+    t->budgeted_ = decoded;
+    decodedInUse += decoded;
     t->width_ = w;
     t->height_ = h;
     t->path_ = fullPath;

@@ -22,6 +22,9 @@ using Value = rapidjson::Value;
 constexpr int kMaxDepth = 64;
 // Frames beyond this are taken for a fault (about five hours at 60 frames per second).
 constexpr int kMaxFrame = 1000000;
+// A file of more nodes is refused whole (the size cap of the file itself is FileUtils'): the shipped
+// game's largest screen has 38, and a list of thousands of items costs seconds to build.
+constexpr int kMaxNodes = 10000;
 
 enum class Kind { Node, Layout, Button, CheckBox, Text, TextBMFont, ImageView, Sprite, LoadingBar, ListView };
 
@@ -78,6 +81,10 @@ public:
         if (!root || !root->IsObject()) {
             fault("no root node");
         } else if (parseNode(*root, out_.root, "root", 0)) {
+            if (nodes_ > kMaxNodes) {
+                out_.faults.clear();
+                return fault("more than " + std::to_string(kMaxNodes) + " nodes (the cap of a scene file)");
+            }
             out_.hasRoot = true;
             if (!out_.root.hasSize && hasSceneSize) {
                 out_.root.size = sceneSize;
@@ -168,6 +175,8 @@ private:
     }
 
     bool parseNode(const Value& v, NodeDesc& d, const std::string& parentWhere, int depth) {
+        // Past the cap the rest is only counted, not read: the whole file is refused.
+        if (++nodes_ > kMaxNodes) return false;
         std::string type;
         jsonString(v, "name", d.name);
         const std::string where = parentWhere + (d.name.empty() ? "" : " \"" + d.name + "\"");
@@ -398,6 +407,7 @@ private:
     }
 
     SceneData& out_;
+    int nodes_ = 0;
 };
 
 std::map<std::string, std::shared_ptr<const SceneData>>& cache() {
@@ -415,9 +425,11 @@ std::shared_ptr<const SceneData> load(const std::string& file) {
         data->faults.push_back("not found");
     } else {
         data->found = true;
-        std::string text;
-        FileUtils::readWholeFile(path, text);
-        Parser(*data).parse(text);
+        std::string text, refused;
+        if (FileUtils::readWholeFile(path, text, FileKind::Scene, &refused))
+            Parser(*data).parse(text);
+        else
+            data->faults.push_back(refused.empty() ? "cannot be read" : refused);
     }
     if (!data->faults.empty()) {
         const size_t more = data->faults.size() - 1;
@@ -507,14 +519,16 @@ Node* build(const NodeDesc& d) {
         if (d.touchEnabled >= 0) widget->setTouchEnabled(d.touchEnabled == 1);
     }
     auto* list = dynamic_cast<ListView*>(node);
+    std::vector<Widget*> items;
     for (const NodeDesc& c : d.children) {
         Node* child = build(c);
         auto* item = dynamic_cast<Widget*>(child);
         if (list && item)
-            list->pushBackCustomItem(item);
+            items.push_back(item);
         else
             node->addChild(child, c.z);
     }
+    if (list) list->pushBackCustomItems(items);
     return node;
 }
 

@@ -209,10 +209,16 @@ bool SkeletonData::read(const std::string& jsonPath, const std::string& atlasPat
     std::string text;
     // Regions first: the skins and animations name them.
     faultFile = atlasPath;
-    if (!FileUtils::readWholeFile(atlasPath, text)) return fault = "cannot be read", false;
+    if (!FileUtils::readWholeFile(atlasPath, text, FileKind::Skeleton, &fault)) {
+        if (fault.empty()) fault = "cannot be read";
+        return false;
+    }
     if (!readAtlas(atlasPath, text, fault)) return false;
     faultFile = jsonPath;
-    if (!FileUtils::readWholeFile(jsonPath, text)) return fault = "cannot be read", false;
+    if (!FileUtils::readWholeFile(jsonPath, text, FileKind::Skeleton, &fault)) {
+        if (fault.empty()) fault = "cannot be read";
+        return false;
+    }
     return readJson(text, fault);
 }
 

@@ -31,10 +31,16 @@ ListView::~ListView() {
 }
 
 void ListView::pushBackCustomItem(Widget* item) {
-    if (!item || item->getParent()) return;
-    item->retain();
-    items_.push_back(item);
-    container_->addChild(item);
+    pushBackCustomItems({item});
+}
+
+void ListView::pushBackCustomItems(const std::vector<Widget*>& items) {
+    for (Widget* item : items) {
+        if (!item || item->getParent()) continue;
+        item->retain();
+        items_.push_back(item);
+        container_->addChild(item);
+    }
     relayout();
 }
 
@@ -53,10 +59,9 @@ void ListView::removeItem(size_t index) {
 void ListView::removeAllItems() {
     std::vector<Widget*> old;
     old.swap(items_);
-    for (Widget* item : old) {
-        if (item->getParent() == container_) container_->removeChild(item, true);
-        item->release();
-    }
+    // The container holds the items alone; emptied at once, not item by item (each a search of it).
+    container_->removeAllChildren(true);
+    for (Widget* item : old) item->release();
     selected_ = pressedItem_ = selectedBeforePress_ = -1;
     velocity_ = 0;
     offset_ = 0;

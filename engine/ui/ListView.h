@@ -27,6 +27,8 @@ public:
     ~ListView() override;
 
     void pushBackCustomItem(Widget* item);
+    // Appends many items, laid out once at the end: a list built item by item is laid out per item.
+    void pushBackCustomItems(const std::vector<Widget*>& items);
     void removeItem(size_t index);
     void removeAllItems();
     size_t getItemCount() const { return items_.size(); }

@@ -147,7 +147,7 @@ TEST_F(KindTables, RowsByKeyFirstRowAndFirstColumnStand) {
 
     const ObjRow& b = data->GetObjDateByKey("B");  // a short record
     EXPECT_EQ(cellOf(b, "resource"), "");
-    EXPECT_EQ(b.count("resource"), 1u);
+    EXPECT_NE(b.find("resource"), nullptr);
     const ObjRow& c = data->GetObjDateByKey("C");  // a long record adds a column named ""
     EXPECT_EQ(cellOf(c, ""), "extra");
     EXPECT_EQ(cellOf(c, "nosuchcolumn"), "");
@@ -225,6 +225,37 @@ TEST(MissingTables, TheGameNamesEachMissingOrEmptyTable) {
                   }));
         data->resetForTesting();
     }
+}
+
+// A table past its cap (256 KiB, the shipped ones are near 1 KiB) is not read: one line says so, and the
+// game goes on as with a missing table. One at the cap is read.
+TEST(MissingTables, ATableOverItsCapIsNamedAndReadsAsEmpty) {
+    const testsupport::TempDir dirDir("tables");
+    std::filesystem::create_directories(dirDir / "CSV");
+    const auto table = [&](size_t size) {
+        std::string text = "free text\nkey,name\nA,red\n";
+        while (text.size() + 8 <= size) text += "Zq,pad\n";
+        text.append(size - text.size(), '\n');
+        testsupport::writeFile(dirDir / "CSV/GameObj.csv", text);
+    };
+    datatest::AssetRoot root(dirDir.path());
+    GameObjData* data = GameObjData::getInstance();
+    for (const size_t size : {size_t{256} << 10, (size_t{256} << 10) + 1}) {
+        SCOPED_TRACE(size);
+        table(size);
+        datatest::LogCapture log;
+        data->resetForTesting();
+        data->InitObjData();
+        const bool over = size > (size_t{256} << 10);
+        EXPECT_EQ(cellOf(data->GetObjDateByKey("A"), "name"), over ? "" : "red");
+        if (over)
+            EXPECT_EQ(log.lines, (std::vector<std::string>{
+                                     "table: CSV/GameObj.csv: is 262145 bytes, over the 256 KiB cap of CSV "
+                                     "tables; every kind of it reads as empty"}));
+        else
+            EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    }
+    data->resetForTesting();
 }
 
 }  // namespace

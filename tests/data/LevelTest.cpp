@@ -116,6 +116,27 @@ TEST_F(LevelFiles, NoRecordForALevelWithoutAFile) {
     EXPECT_EQ(log.lines[0], "level: Level/56.json: the file is missing or empty");
 }
 
+// Level files are capped at 256 KiB (the shipped ones have at most 3.3 KiB): both readers refuse a larger
+// one in one line naming the cap and keep going as for a missing file; one at the cap is read.
+TEST_F(LevelFiles, ALevelOverItsCapIsRefusedByBothReaders) {
+    const std::string good = levelText(1);
+    const size_t cap = size_t{256} << 10;
+    for (const size_t size : {cap, cap + 1}) {
+        SCOPED_TRACE(size);
+        writeLevel(1, good + std::string(size - good.size(), ' '));
+        datatest::LogCapture log;
+        const bool over = size > cap;
+        EXPECT_EQ(loader->getJsonData(1) == nullptr, over);
+        vars->InitLevelData(1);
+        if (!over) {
+            EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+            continue;
+        }
+        const std::string line = "level: Level/1.json: is 262145 bytes, over the 256 KiB cap of level files";
+        EXPECT_EQ(log.lines, (std::vector<std::string>{line, line}));
+    }
+}
+
 TEST_F(LevelFiles, BoardLayersRowAfterRowAndBoardSize) {
     vars->InitLevelData(1);
     for (auto* layer : {&vars->GetGameObj(), &vars->GetGameSub(), &vars->GetGameTop()})

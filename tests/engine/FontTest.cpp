@@ -106,6 +106,7 @@ TEST_F(FontTest, RefusesMalformedFontsWithOneLineNamingTheFault) {
         {"absurd_count", "chars count=99999999"},
         {"bad_number", "width=10px is not a number"},
         {"unterminated", "unterminated quote"},
+        {"long_line", "a line longer than 4096 bytes (the cap of a font line)"},  // a good font otherwise
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

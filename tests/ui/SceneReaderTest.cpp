@@ -202,3 +202,90 @@ TEST_F(SceneReaderTest, ValidationNamesMissingImagesFontsAndUnknownTrackNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A root node with `children` plain nodes under it, padded with blanks to `size` bytes when given.
+std::string wideScene(int children, size_t size = 0) {
+    std::string text = R"({"root":{"type":"Node","name":"root","children":[)";
+    for (int i = 0; i < children; ++i) text += std::string(i ? "," : "") + R"({"type":"Node"})";
+    text += "]}}";
+    if (text.size() < size) text.append(size - text.size(), ' ');
+    return text;
+}
+
+}  // namespace
+
+// The caps are far above the shipped game's largest screen (38 nodes, 13 KiB); a file over one is
+// refused whole with one line, and reads as an empty node.
+TEST_F(SceneReaderTest, AFileOverTheNodeOrSizeCapIsRefusedWithOneLine) {
+    const testsupport::TempDir dirDir("scenes");
+    engine::FileUtils::getInstance()->setAssetRoot(dirDir.path());
+    const struct {
+        const char* file;
+        std::string text;
+        const char* fault;  // "" when the file is read
+    } cases[] = {
+        {"nodes_at_cap.csb", wideScene(9999), ""},
+        {"nodes_over_cap.csb", wideScene(10000), "more than 10000 nodes (the cap of a scene file)"},
+        {"size_at_cap.csb", wideScene(1, 2 << 20), ""},
+        {"size_over_cap.csb", wideScene(1, (2 << 20) + 1), "over the 2 MiB cap of scene files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        testsupport::writeFile(dirDir / c.file, c.text);
+        logLines_.clear();
+        engine::Node* root = SceneReader::createNode(c.file);
+        if (!*c.fault) {
+            EXPECT_TRUE(logLines_.empty()) << logLines_.front();
+            EXPECT_EQ(root->getName(), "root");
+            continue;
+        }
+        ASSERT_EQ(logLines_.size(), 1u);
+        EXPECT_EQ(logLines_[0].rfind(std::string("scene: ") + c.file + ": ", 0), 0u) << logLines_[0];
+        EXPECT_NE(logLines_[0].find(c.fault), std::string::npos) << logLines_[0];
+        EXPECT_TRUE(root->getChildren().empty());
+        std::vector<std::string> faults;
+        EXPECT_FALSE(ui::validateSceneFile(c.file, faults));
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    }
+}
+
+// A list's items are laid out once, at the end of the build: positions, scroll range and taps must be
+// right before any frame has run. Items of 100, 50 (anchored at its centre), 80 and 120 points with a
+// margin of 5 make 365 points in a 300-point list: it scrolls 65, and the top item starts at the top.
+TEST_F(SceneReaderTest, AListIsLaidOutRightAtTheEndOfTheBuild) {
+    const testsupport::TempDir dirDir("scenes");
+    engine::FileUtils::getInstance()->setAssetRoot(dirDir.path());
+    testsupport::writeFile(dirDir / "list.csb", R"({"root":{"type":"Node","children":[
+        {"type":"ListView","name":"list","size":[400,300],"margin":5,"children":[
+            {"type":"Layout","name":"a","size":[400,100]},
+            {"type":"Layout","name":"b","size":[200,50],"anchor":[0.5,0.5]},
+            {"type":"Node","name":"plain"},
+            {"type":"Layout","name":"c","size":[400,80]},
+            {"type":"Layout","name":"d","size":[400,120]}]}]}})");
+    engine::Node* root = SceneReader::createNode("list.csb");
+    scene_->addChild(root);
+    auto* list = find<ui::ListView>(root, "list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getItemCount(), 4u) << "a plain node is no item";
+    EXPECT_FLOAT_EQ(list->getMaxScrollOffset(), 65);
+    const struct {
+        const char* name;
+        float bottom;  // of its box, in the list
+    } rows[] = {{"a", 200}, {"b", 145}, {"c", 60}, {"d", -65}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto* item = find<ui::Widget>(root, r.name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_FLOAT_EQ(list->convertToNodeSpace(item->convertToWorldSpace(engine::Vec2())).y, r.bottom);
+    }
+    std::string events;
+    list->addEventListener([&](engine::Ref*, ui::ListView::EventType) {
+        events += std::to_string(list->getCurSelectedIndex());
+    });
+    tap(find<ui::Widget>(root, "a")->getWorldCenter());
+    tap(find<ui::Widget>(root, "c")->getWorldCenter());
+    EXPECT_EQ(events, "0022");
+}
