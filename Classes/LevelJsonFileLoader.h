@@ -1,7 +1,5 @@
 #pragma once
 
-#include <rapidjson/document.h>
-
 #include <string>
 
 #include "LevelJsonData.h"
@@ -20,6 +18,5 @@ public:
     static const char* const kTargetNames[10];
 
 private:
-    rapidjson::Document doc_;
     engine::RefPtr<LevelJsonData> last_;
 };
