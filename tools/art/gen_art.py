@@ -692,8 +692,8 @@ def draw_rock():
 # tiles, cell backgrounds
 
 
-# The dark rim of a goal tile: about 9:1 against a plain cell, so the tiles to clear hold in greyscale and
-# for weak colour vision, and around the piece that stands on them.
+# The dark rim of a goal tile: over 7:1 against a plain cell on the board, so the tiles to clear hold in
+# greyscale and for weak colour vision, and around the piece that stands on them.
 JELLY_RIM = (0.45, 0.04, 0.27)
 
 
