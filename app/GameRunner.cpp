@@ -176,6 +176,9 @@ GUISystem* runningGUISystem() {
 void startLevelDirectly(int level) {
     GUISystem* gui = runningGUISystem();
     if (!gui || !gui->getGameLayer()) return;
+    // The start screen leaves, as it does for a player: left under the board, it took the swaps' touches
+    // as taps on its play button and then on the level map.
+    if (MainLayer* start = gui->getMainLayer()) start->exitMainLayer();
     gui->getGameLayer()->initGameLayer(level);
     DBSystem::getInstance()->running = true;
     // What the level's HUD does when it loads the level: board touches act from now on.
