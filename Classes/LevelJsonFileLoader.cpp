@@ -31,11 +31,13 @@ LevelJsonData* LevelJsonFileLoader::getJsonData(int level) {
     };
     if (!refused.empty()) return refuse(refused);
     if (text.empty()) return refuse("the file is missing or empty");
+    // A fresh document per read: a reused one keeps every earlier parse in its memory pool.
+    rapidjson::Document doc;
     std::string error;
-    if (!engine::parseJson(text, doc_, &error)) return refuse("not valid JSON (" + error + ")");
-    if (!doc_.IsObject()) return refuse("the root is not a JSON object");
+    if (!engine::parseJson(text, doc, &error)) return refuse("not valid JSON (" + error + ")");
+    if (!doc.IsObject()) return refuse("the root is not a JSON object");
 
-    const rapidjson::Value* objective = engine::jsonMember(doc_, "Objective");
+    const rapidjson::Value* objective = engine::jsonMember(doc, "Objective");
     if (!objective || !objective->IsObject()) return refuse("\"Objective\" is missing or not an object");
     int levelType = 0, condition = 0, targetType = 0;
     if (!engine::jsonInt(*objective, "levelTpye", levelType))
@@ -66,7 +68,7 @@ LevelJsonData* LevelJsonFileLoader::getJsonData(int level) {
     std::vector<int> stars;
     for (const char* name : {"levelMasteryScore1", "levelMasteryScore2", "levelMasteryScore3"}) {
         int score = 0;
-        if (!engine::jsonInt(doc_, name, score))
+        if (!engine::jsonInt(doc, name, score))
             return refuse(std::string("\"") + name + "\" is missing or not an integer");
         stars.push_back(score);
     }

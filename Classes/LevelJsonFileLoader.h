@@ -1,7 +1,5 @@
 #pragma once
 
-#include <rapidjson/document.h>
-
 #include <string>
 
 #include "LevelJsonData.h"
@@ -16,15 +14,11 @@ public:
     // the goal needs; that is logged with the file and the member.
     LevelJsonData* getJsonData(int level);
     // Forgets the file read last (tests).
-    void resetForTesting() {
-        doc_ = rapidjson::Document();
-        last_.reset(nullptr);
-    }
+    void resetForTesting() { last_.reset(nullptr); }
 
     // The collection names a goal may list, in the order they are read.
     static const char* const kTargetNames[10];
 
 private:
-    rapidjson::Document doc_;
     engine::RefPtr<LevelJsonData> last_;
 };

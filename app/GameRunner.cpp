@@ -1,8 +1,10 @@
 #include "GameRunner.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "BoardDump.h"
 #include "DBSystem.h"
@@ -33,6 +35,39 @@
 #include "engine/scene/Scene.h"
 
 namespace {
+
+// SIGTERM or SIGINT to a headless run: the frame loop sees it at the next frame and ends the run as
+// usual (recording closed, settings flushed), with status 128 + the signal.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void noteStopSignal(int sig) {
+    stopSignal = sig;
+}
+
+// The handlers for one headless run; a second signal finds the default again and ends the process. A
+// signal the run was started ignoring (nohup, a script's background job) stays ignored.
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction action = {};
+        action.sa_handler = noteStopSignal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        for (auto [sig, old] : {std::pair{SIGTERM, &oldTerm_}, std::pair{SIGINT, &oldInt_}}) {
+            sigaction(sig, &action, old);
+            if (old->sa_handler == SIG_IGN) sigaction(sig, old, nullptr);
+        }
+    }
+    ~StopSignals() {
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+        sigaction(SIGINT, &oldInt_, nullptr);
+    }
+
+private:
+    struct sigaction oldTerm_ = {};
+    struct sigaction oldInt_ = {};
+};
 
 // --screenshot FILE [--at FRAME]: one frame drawn offscreen, frame --at or else the last of the run.
 // Nothing is drawn on the other frames.
@@ -142,6 +177,9 @@ GUISystem* runningGUISystem() {
 void startLevelDirectly(int level) {
     GUISystem* gui = runningGUISystem();
     if (!gui || !gui->getGameLayer()) return;
+    // The start screen leaves, as it does for a player: left under the board, it took the swaps' touches
+    // as taps on its play button and then on the level map.
+    if (MainLayer* start = gui->getMainLayer()) start->exitMainLayer();
     gui->getGameLayer()->initGameLayer(level);
     DBSystem::getInstance()->running = true;
     // What the level's HUD does when it loads the level: board touches act from now on.
@@ -241,6 +279,12 @@ int run(const Options& opts, engine::Platform& platform) {
     double elapsed = 0;
     ScriptRunner::Status status = ScriptRunner::Status::Done;
     for (;; ++frame) {
+        if (stopSignal) {
+            engine::log("vantrel: stopped by %s at frame %ld", stopSignal == SIGINT ? "SIGINT" : "SIGTERM",
+                        frame);
+            code = 128 + stopSignal;
+            break;
+        }
         trace.setFrame(frame);
         screenshot.atFrame(frame);
         status = script.tick(frame, trace);
@@ -280,6 +324,8 @@ int run(const Options& opts, engine::Platform& platform) {
     // The store said what failed, once: the run must not end as if the progress were kept.
     if (code == 0 && engine::SettingsStore::getInstance()->saveFailed()) code = 1;
     platform.close();
+    // The recording has logged why it is incomplete.
+    if (code == 0 && platform.lostOutput()) code = 1;
     trace.close();
     return code;
 }
@@ -302,6 +348,7 @@ int runHeadless(const Options& opts) {
         std::fprintf(stderr, "vantrel: --screenshot needs a build with SDL2, and this one has none\n");
         return 2;
     }
+    const StopSignals signals;
     if (!opts.dataDir.empty()) return runRecorded(opts, engine::createHeadlessPlatform());
     // A test or a demo never writes the player's saved game.
     const ScratchDir scratch("data");

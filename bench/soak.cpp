@@ -1,10 +1,14 @@
 // A long soak of the game in-process: thousands of legal swaps, chosen with the move finder, on one level
-// after another, with the resident memory after the first 1,000 swaps and at the end of each level.
-// Usage: soak [swaps] [level...]   (default: 10000 swaps on levels 1, 27 and 55)
+// after another, with the resident memory once warm (after 1,000 swaps, or a quarter of a shorter run) and
+// at the end of each level. Memory that grows by more than the allowance within a level, or from the first
+// level's warm figure to the end of the last, fails the run.
+// Usage: soak [--allow KB] [swaps] [level...]   (default: 2048 kB, 10000 swaps on levels 1, 27 and 55)
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -24,7 +28,7 @@
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
-constexpr long kAllowedGrowthKb = 2048;
+long allowedGrowthKb = 2048;
 
 long residentKb() {
     std::ifstream status("/proc/self/status");
@@ -51,8 +55,9 @@ void swap(int r1, int c1, int r2, int c2) {
     touch->touchEnded(db->getPosByRowCol(r2, c2));
 }
 
-// 0 when the memory stayed within bounds, 1 when it grew, 2 when the board never came to rest.
-int soakLevel(int level, int swaps) {
+// 0 when the memory stayed within bounds, 1 when it grew, 2 when the board never came to rest. `warmKb`
+// is the resident memory once warm (or -1 for a run too short to have a warm figure).
+int soakLevel(int level, int swaps, long& warmKb) {
     char dir[] = "/tmp/vantrel-soak-XXXXXX";
     if (!::mkdtemp(dir)) return 2;
     Options opts;
@@ -66,7 +71,9 @@ int soakLevel(int level, int swaps) {
     int result = settle() ? 0 : 2;
     MoveFinder finder;
     std::mt19937 random(static_cast<unsigned>(level));
-    long at1000 = -1;
+    // The first swaps fill caches (textures, fonts, skeletons): growth is counted from after them.
+    const int warmUp = std::min(1000, swaps / 4);
+    long warm = -1;
     int matched = 0, restarts = 0;
     for (int i = 1; result == 0 && i <= swaps; ++i) {
         MoveFinder::Moves moves = finder.find(false);
@@ -84,23 +91,24 @@ int soakLevel(int level, int swaps) {
             std::printf("level %d: the board never came to rest after swap %d\n", level, i);
             result = 2;
         }
-        if (i == 1000) at1000 = residentKb();
+        if (i == warmUp) warm = residentKb();
     }
     const long end = residentKb();
-    if (result == 0 && at1000 >= 0 && end - at1000 > kAllowedGrowthKb) result = 1;
-    const char* verdict = result == 0 ? "within 2 MB" : result == 1 ? "GREW by more than 2 MB" : "STUCK";
-    if (at1000 < 0)  // a short run: nothing to compare with
+    if (result == 0 && warm >= 0 && end - warm > allowedGrowthKb) result = 1;
+    const char* verdict = result == 0 ? "within bounds" : result == 1 ? "GREW beyond the allowance" : "STUCK";
+    if (warm < 0)  // a short run: nothing to compare with
         std::printf("level %d: %d swaps; resident %ld kB at the end\n", level, swaps, end);
     else
         std::printf(
-            "level %d: %d swaps (%d that match or combine, %d restarts); resident %ld kB after 1000, %ld kB "
-            "at the end (%+ld kB): %s\n",
-            level, swaps, matched, restarts, at1000, end, end - at1000, verdict);
+            "level %d: %d swaps (%d that match or combine, %d restarts); resident %ld kB after %d, %ld kB "
+            "at the end (%+ld kB, %ld kB allowed): %s\n",
+            level, swaps, matched, restarts, warm, warmUp, end, end - warm, allowedGrowthKb, verdict);
     DBSystem::getInstance()->running = false;
     shutdownGame();
     delete app;
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+    warmKb = warm;
     return result;
 }
 
@@ -108,14 +116,34 @@ int soakLevel(int level, int swaps) {
 
 int main(int argc, char** argv) {
     engine::setLogToStderr(false);
-    const int swaps = argc > 1 ? std::atoi(argv[1]) : 10000;
+    int arg = 1;
+    if (arg + 1 < argc && std::strcmp(argv[arg], "--allow") == 0) {
+        allowedGrowthKb = std::atol(argv[arg + 1]);
+        arg += 2;
+    }
+    const int swaps = arg < argc ? std::atoi(argv[arg++]) : 10000;
     std::vector<int> levels;
-    for (int i = 2; i < argc; ++i) levels.push_back(std::atoi(argv[i]));
+    for (; arg < argc; ++arg) levels.push_back(std::atoi(argv[arg]));
     if (levels.empty()) levels = {1, 27, 55};
+    if (swaps <= 0 || allowedGrowthKb <= 0) {
+        std::fprintf(stderr, "usage: soak [--allow KB] [swaps] [level...]\n");
+        return 2;
+    }
     int worst = 0;
+    long firstWarm = -1;
     for (int level : levels) {
-        const int r = soakLevel(level, swaps);
+        long warm = -1;
+        const int r = soakLevel(level, swaps, warm);
+        if (firstWarm < 0) firstWarm = warm;
         if (r > worst) worst = r;
+    }
+    // What one level leaves behind is carried into the next: the whole run is held to the same allowance.
+    const long end = residentKb();
+    if (levels.size() > 1 && firstWarm >= 0) {
+        const bool grew = end - firstWarm > allowedGrowthKb;
+        std::printf("all levels: resident %ld kB once warm on the first, %ld kB at the end (%+ld kB): %s\n",
+                    firstWarm, end, end - firstWarm, grew ? "GREW beyond the allowance" : "within bounds");
+        if (grew && worst == 0) worst = 1;
     }
     return worst;
 }

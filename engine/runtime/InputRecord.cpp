@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -77,6 +78,14 @@ bool Recording::parse(const std::string& text, const std::string& name, std::str
         error = name + ":" + std::to_string(line) + ": " + what;
         return false;
     };
+    // Every line is written with its end, so a last line without one was cut when the run was killed
+    // mid-write ("step 0.0166" cut to "step 0.0" would be read as a step of 0): it is left out.
+    std::string torn;
+    if (!text.empty() && text.back() != '\n') {
+        const size_t cut = text.rfind('\n');
+        torn = text.substr(cut == std::string::npos ? 0 : cut + 1);
+        in.str(text.substr(0, cut == std::string::npos ? 0 : cut + 1));
+    }
     while (std::getline(in, raw)) {
         ++line;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -132,6 +141,9 @@ bool Recording::parse(const std::string& text, const std::string& name, std::str
         error = name + ": empty, not a recording";
         return false;
     }
+    if (torn.find_first_not_of(" \t\r") != std::string::npos)
+        log("record: %s:%d: the last line is cut short ('%s'): replayed up to it", name.c_str(), line + 1,
+            torn.c_str());
     return true;
 }
 
@@ -175,6 +187,8 @@ public:
     bool beginFrame(Application& app, float& dt) override {
         if (!inner_->beginFrame(app, dt)) return false;
         write(Kind::Step, dt);
+        // Each frame reaches the file: a run killed at any moment leaves every frame before it.
+        if (file_ && !failed_ && std::fflush(file_) != 0) fail();
         return true;
     }
     void endFrame() override { inner_->endFrame(); }
@@ -186,10 +200,11 @@ public:
     bool usesWallClock() const override { return false; }
     bool measuresSteps() const override { return inner_->measuresSteps(); }
     void setLiveInput(bool on) override { inner_->setLiveInput(on); }
+    bool lostOutput() const override { return failed_ || inner_->lostOutput(); }
 
 private:
     void write(Kind kind, float x = 0, float y = 0) {
-        if (!file_) return;
+        if (!file_ || failed_) return;
         switch (kind) {
             case Kind::Down:
             case Kind::Move:
@@ -210,14 +225,22 @@ private:
         TouchDispatcher::getInstance()->setObserver({});
         Application::setObserver({});
         write(Kind::End);
-        const bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
-        if (std::fclose(file_) != 0 || !ok) log("record: cannot write the recording %s", path_.c_str());
+        if (!failed_ && (std::fflush(file_) != 0 || std::ferror(file_))) fail();
+        if (std::fclose(file_) != 0 && !failed_) fail();
         file_ = nullptr;
+    }
+
+    // Once, with the system's reason (a full disk); nothing more is written.
+    void fail() {
+        const int err = errno;
+        failed_ = true;
+        log("record: cannot write the recording %s (%s)", path_.c_str(), std::strerror(err));
     }
 
     std::unique_ptr<Platform> inner_;
     FILE* file_;
     std::string path_;
+    bool failed_ = false;
 };
 
 class ReplayPlatform final : public Platform {
@@ -274,6 +297,7 @@ public:
     bool runsUntilClosed() const override { return true; }
     bool usesWallClock() const override { return false; }
     bool measuresSteps() const override { return false; }
+    bool lostOutput() const override { return inner_->lostOutput(); }
 
 private:
     std::unique_ptr<Platform> inner_;

@@ -21,7 +21,8 @@ namespace engine {
 //   step DT                                the frame is stepped by DT seconds (0 to 1); every entry
 //                                          since the step before came in before this frame's step
 //   end                                    the run ended; entries after the last step came in before
-// seed and level come before every other entry. Numbers are written with 9 significant digits, which
+// seed and level come before every other entry. A last line without its line end was cut by a run killed
+// mid-write: it is left out, with one log line. Numbers are written with 9 significant digits, which
 // gives every float back exactly. Recorded and replayed runs read virtual time, never the wall clock.
 
 struct RecordHeader {
@@ -49,8 +50,8 @@ public:
     static constexpr long kMaxBytes = 256L * 1024 * 1024;
 };
 
-// Runs on `inner` and writes the run's input to `path` as it comes (flushed when the platform closes).
-// nullptr, with `error`, when the file cannot be written.
+// Runs on `inner` and writes the run's input to `path` as it comes, flushed every frame. nullptr, with
+// `error`, when the file cannot be opened; a write that fails later is logged once and makes lostOutput().
 std::unique_ptr<Platform> createRecordingPlatform(std::unique_ptr<Platform> inner, const std::string& path,
                                                   const RecordHeader& header, std::string& error);
 // Feeds the recording's input and steps to the game instead of the player's; `inner` still shows the

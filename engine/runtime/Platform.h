@@ -49,6 +49,9 @@ public:
     // Off: the player's touches and life-cycle input are dropped (a replay feeds its own); closing the
     // window still ends the run.
     virtual void setLiveInput(bool) {}
+    // True once something the platform writes for the run (a recording) could not be written whole; the
+    // run then ends with status 1.
+    virtual bool lostOutput() const { return false; }
 };
 
 // The platform of a run: a window (measured time; nullptr, when this build has no window support), or

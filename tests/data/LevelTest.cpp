@@ -1,6 +1,7 @@
 // The two readers of a level file: the goal (LevelJsonFileLoader) and the board (VariableSystem), on good
 // fixture levels and on broken copies of them.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <filesystem>
 
@@ -107,6 +108,20 @@ TEST_F(LevelFiles, TheRecordIsReferenceCountedAndAutoreleased) {
     EXPECT_TRUE(engine::AutoreleasePool::getInstance()->contains(data));
     data->setTotalScore(4321);
     EXPECT_EQ(data->getTotalScore(), 4321);
+}
+
+// The map reads a level's file on every tap of it: reading one again and again must not grow the heap
+// (a reused parse document kept each earlier parse in its pool, some 3 KB a read).
+TEST_F(LevelFiles, ReadingALevelAgainKeepsTheHeapFlat) {
+    auto readAndDrain = [this]() {
+        ASSERT_NE(loader->getJsonData(1), nullptr);
+        engine::AutoreleasePool::getInstance()->clear();
+    };
+    readAndDrain();
+    const size_t before = mallinfo2().uordblks;
+    if (before == 0) GTEST_SKIP() << "the heap in use is not visible under this allocator (a sanitizer)";
+    for (int i = 0; i < 500; ++i) readAndDrain();
+    EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
 }
 
 TEST_F(LevelFiles, NoRecordForALevelWithoutAFile) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "data/DataTest.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -106,6 +107,63 @@ TEST(RecordingTest, MalformedRecordingsNameTheFileAndLine) {
     EXPECT_EQ(r.header.level, 1);
     ASSERT_EQ(r.entries.size(), 2u);
     EXPECT_GT(r.entries[0].x, 0.0f);
+}
+
+// A run killed in the middle of a write leaves a last line without its end: it is left out and named,
+// never read as what its first characters happen to say ("step 0.0" of "step 0.0166666675").
+TEST(RecordingTest, ATornLastLineIsLeftOutAndNamed) {
+    const std::string frames = "vantrel-record 1\nseed 3\nlevel 1\nstep 0.0166666675\n";
+    const struct {
+        std::string text;
+        const char* logged;  // "" for none
+    } cases[] = {
+        {frames + "step 0.0",
+         "record: rec.txt:5: the last line is cut short ('step 0.0'): replayed up to it"},
+        {frames + "do", "record: rec.txt:5: the last line is cut short ('do'): replayed up to it"},
+        {frames + "end", "record: rec.txt:5: the last line is cut short ('end'): replayed up to it"},
+        {frames, ""},
+        {frames + "end\n", ""},
+    };
+    for (const auto& c : cases) {
+        datatest::LogCapture log;
+        engine::Recording r;
+        std::string error;
+        ASSERT_TRUE(r.parse(c.text, "rec.txt", error)) << c.text << ": " << error;
+        ASSERT_EQ(r.entries.size(), 1u) << c.text;
+        EXPECT_EQ(r.entries[0].x, 1.0f / 60.0f);
+        EXPECT_EQ(log.lines, *c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{})
+            << c.text;
+    }
+}
+
+// Each frame is on disk before the next begins, so a kill loses at most the frame in progress; a file
+// that cannot take the writes is said once and marks the run.
+TEST(RecordingTest, EachFrameReachesTheFileAsItEnds) {
+    const testsupport::TempDir tmp("record-flush");
+    NotingApp app;
+    TouchLog touches;
+    std::string error;
+    auto platform =
+        engine::createRecordingPlatform(engine::createHeadlessPlatform(), tmp / "run.rec", {1, 0}, error);
+    ASSERT_TRUE(platform) << error;
+    float dt = 0;
+    engine::TouchDispatcher::getInstance()->touchBegan({10, 20});
+    ASSERT_TRUE(platform->beginFrame(app, dt));
+    ASSERT_TRUE(platform->beginFrame(app, dt));
+    EXPECT_EQ(testsupport::readFile(tmp / "run.rec"),
+              "vantrel-record 1\nseed 1\nlevel 0\ndown 10 20\nstep 0.0166666675\nstep 0.0166666675\n");
+    EXPECT_FALSE(platform->lostOutput());
+    platform->close();
+    engine::TouchDispatcher::getInstance()->touchCancelled();
+
+    datatest::LogCapture log;
+    auto full = engine::createRecordingPlatform(engine::createHeadlessPlatform(), "/dev/full", {1, 0}, error);
+    ASSERT_TRUE(full) << error;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(full->beginFrame(app, dt));
+    full->close();
+    EXPECT_TRUE(full->lostOutput());
+    EXPECT_EQ(log.lines, std::vector<std::string>{
+                             "record: cannot write the recording /dev/full (No space left on device)"});
 }
 
 // A run on a recording platform, replayed on a replay platform: the game gets the same calls in the
@@ -221,9 +279,45 @@ TEST(RecordingTest, BadRecordingsAndOptionsStopTheRun) {
         run("--data-dir '" + tmp / "d" + "' --frames 1 --record '" + tmp / "no/such/dir.rec" + "'", &out),
         "1");
     EXPECT_NE(out.find("dir.rec"), std::string::npos) << out;
+    // Opened, but every write fails: the run goes on and ends with status 1.
+    EXPECT_EQ(run("--data-dir '" + tmp / "d" + "' --frames 10 --record /dev/full", &out), "1");
+    EXPECT_NE(out.find("cannot write the recording /dev/full (No space left on device)"), std::string::npos)
+        << out;
     testsupport::writeFile(tmp / "s.txt", "wait-idle\n");
     EXPECT_EQ(run("--replay '" + tmp / "bad.rec" + "' --script '" + tmp / "s.txt" + "'", &out), "2");
     EXPECT_NE(out.find("--replay"), std::string::npos) << out;
     EXPECT_EQ(run("--replay '" + tmp / "bad.rec" + "' --scene winLayer.csb", &out), "2");
     EXPECT_NE(out.find("--scene"), std::string::npos) << out;
+}
+
+// SIGTERM or SIGINT to a headless run ends it as its end would: the recording closed with its end line,
+// the trace saying why, status 128 + the signal; and the recording replays. The run is started with both
+// signals at their default, as from a terminal (a script's background job would ignore SIGINT).
+TEST(RecordingTest, ASignalEndsAHeadlessRunCleanly) {
+    const struct {
+        const char* signal;
+        const char* status;
+    } cases[] = {{"TERM", "143"}, {"INT", "130"}};
+    for (const auto& c : cases) {
+        const testsupport::TempDir tmp("record-signal");
+        const std::string rec = tmp / "r.rec";
+        std::string out;
+        // Killed once the run has recorded some frames: it plays far longer than that otherwise.
+        testsupport::runCommand(
+            "env --default-signal=INT,TERM " + std::string(VANTREL_BINARY) + " --headless --assets '" +
+                VANTREL_ASSETS + "' --data-dir '" + tmp / "d" + "' --level 1 --seconds 36000 --record '" +
+                rec + "' --trace '" + tmp / "t" + "' 2>/dev/null & pid=$!; i=0; " + "until grep -q step '" +
+                rec + "' 2>/dev/null || [ $i -ge 600 ]; do sleep 0.05; i=$((i+1)); done; " + "kill -" +
+                c.signal + " $pid; wait $pid; echo $?",
+            &out);
+        EXPECT_EQ(out, std::string(c.status) + "\n") << c.signal;
+        const std::string text = testsupport::readFile(rec);
+        ASSERT_GE(text.size(), 4u) << c.signal;
+        EXPECT_EQ(text.substr(text.size() - 4), "end\n") << c.signal;
+        EXPECT_NE(testsupport::readFile(tmp / "t").find(std::string("stopped by SIG") + c.signal),
+                  std::string::npos)
+            << c.signal;
+        EXPECT_EQ(run("--data-dir '" + tmp / "d2" + "' --replay '" + rec + "'", &out), "0") << out;
+        EXPECT_EQ(out.find("cut short"), std::string::npos) << out;
+    }
 }

@@ -17,6 +17,7 @@
 #include "PuasedLayer.h"
 #include "RecordingRenderer.h"
 #include "StartLevelLayer.h"
+#include "data/DataTest.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/AudioPlayer.h"
 #include "engine/runtime/Director.h"
@@ -461,6 +462,19 @@ TEST_F(PauseTest, ButtonsPostTheirEventsInOrderOnACompletedTapOnly) {
         tap(c);
         EXPECT_EQ(names(), events) << button;
     }
+}
+
+// The game has music and no sound effects: the dialog still finds its sound box (without a word about a
+// missing widget), but the player sees only the music switch.
+TEST_F(PauseTest, OnlyTheMusicSwitchShows) {
+    datatest::LogCapture log;
+    makePause();
+    GameEvents::post(GameEvents::kEnterPuased);
+    frames(60);
+    EXPECT_NE(widget<engine::ui::CheckBox>(pause_, "box_sound"), nullptr);
+    EXPECT_EQ(shown(pause_, {"box_sound", "Text_sound", "box_music", "Text_music"}),
+              (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(log.lines, std::vector<std::string>{});
 }
 
 TEST_F(PauseTest, MusicBoxStartsFromTheStoredSettingOnlyWhenMade) {

@@ -213,4 +213,21 @@ TEST_F(ScreenFlowTest, LeavingALevelDuringItsGoalIntroLeavesNoIntroOverTheMap) {
     EXPECT_FALSE(gui()->getTargetMaskLayer()->isVisible());
 }
 
+// A level started directly (the tests' and the soak's way in) leaves the start screen as a player does:
+// left under the board, it took the swaps on the rows over its play button as taps, opened the map, and
+// the map's rows then took the next swaps.
+TEST_F(ScreenFlowTest, ALevelStartedDirectlyKeepsItsSwapsOnTheBoard) {
+    game->startLevel(3);
+    ASSERT_GT(game->settle(), 0);
+    game->clearEvents();
+    for (int row : {4, 5, 6})
+        for (int col = 0; col < 8; ++col) {
+            game->swap(row, col, row, col + 1);
+            ASSERT_GT(game->settle(), 0);
+        }
+    EXPECT_EQ(game->count(GameEvents::kEnterLevels), 0);
+    EXPECT_FALSE(gui()->getLevelLayer()->isVisible());
+    EXPECT_FALSE(gui()->getMainLayer()->isVisible());
+}
+
 }  // namespace

@@ -431,9 +431,12 @@ def sparkle_sdf(x, y, r, thin=0.16):
     return (v - 1.0) * r * 0.5 - (thin * r if v < 0.2 else 0.0)
 
 
-def draw_sparkle(img, x0, y0, r, colour=(1.0, 1.0, 1.0), halo=(1.0, 0.92, 0.6), alpha=1.0):
+def draw_sparkle(img, x0, y0, r, colour=(1.0, 1.0, 1.0), halo=(1.0, 0.92, 0.6), alpha=1.0, ink=None):
+    """ink: a dark rim of that colour around the sparkle, so it holds on light faces too."""
     box = (x0 - r * 1.6, y0 - r * 1.6, x0 + r * 1.6, y0 + r * 1.6)
     glow(img, lambda x, y: sd_circle(x - x0, y - y0, r * 0.12), halo, r * 0.45, 0.5 * alpha, box)
+    if ink is not None:
+        fill(img, lambda x, y: sparkle_sdf(x - x0, y - y0, r) - 1.8, ink, 0.9 * alpha, box)
     fill(img, lambda x, y: sparkle_sdf(x - x0, y - y0, r), colour, alpha, box)
 
 
@@ -689,6 +692,11 @@ def draw_rock():
 # tiles, cell backgrounds
 
 
+# The dark rim of a goal tile: over 7:1 against a plain cell on the board, so the tiles to clear hold in
+# greyscale and for weak colour vision, and around the piece that stands on them.
+JELLY_RIM = (0.45, 0.04, 0.27)
+
+
 def draw_jelly(layers):
     img = Img(78, 78)
     if layers == 1:
@@ -697,6 +705,10 @@ def draw_jelly(layers):
         body, edgec, a_in, a_edge = (0.97, 0.42, 0.68), (0.78, 0.16, 0.47), 0.74, 0.95
     sdf = lambda x, y: sd_rbox(x, y, 38.5, 38.5, 10.0)
     inner = lambda x, y: sd_rbox(x, y, 31.0, 31.0, 7.0)
+    # one rim per layer: a second, inner rim tells the two-layer tile from the one-layer one
+    rims = [lambda x, y: abs(sd_rbox(x, y, 35.0, 35.0, 8.5)) - 2.2]
+    if layers == 2:
+        rims.append(lambda x, y: abs(inner(x, y)) - 1.6)
 
     def col(x, y, d):
         e = 1.0 - smoothstep(0.0, 5.0, -d)
@@ -704,11 +716,10 @@ def draw_jelly(layers):
         a = mix(a_in, a_edge, e)
         # a soft light from the top
         c = mixc(c, (1.0, 1.0, 1.0), 0.18 * clamp(-y / 38.0))
-        if layers == 2:
-            di = abs(inner(x, y)) - 1.0
-            if di < 1.5:
-                t = cov(di) * 0.75
-                c = mixc(c, (1.0, 0.78, 0.9), t)
+        for rim in rims:
+            t = cov(rim(x, y))
+            if t > 0.0:
+                c = mixc(c, JELLY_RIM, t)
                 a = mix(a, 1.0, t)
         # glossy highlight
         ge = ((x + 12) / 22.0) ** 2 + ((y + 25) / 8.0) ** 2
@@ -873,6 +884,11 @@ def tint_light(c):
     return mixc(c, (1.0, 1.0, 1.0), 0.35)
 
 
+# The dark of the special pieces' markers: a light mark inside a rim of it reads on every colour, also in
+# greyscale, where the colour of a piece is gone.
+INK = (0.07, 0.05, 0.12)
+
+
 def draw_cover_line(name, vertical):
     img = Img(78, 78)
     base = COLOURS[name]
@@ -882,19 +898,18 @@ def draw_cover_line(name, vertical):
     def uv(x, y):
         return (y, x) if vertical else (x, y)
 
-    # a capsule band across the piece, lighter than the piece, with bright edges
+    # a light band across the piece in a dark rim, with a dark line along it: the direction it clears
     band = lambda x, y: sd_rbox(*uv(x, y), 26.0, 9.5, 9.5)
-    fill(img, band, (1.0, 1.0, 1.0), 0.3)
-    edge = lambda x, y: abs(band(x, y)) - 1.3
-    fill(img, lambda x, y: edge(x, y) - 1.0, dark, 0.6)
-    fill(img, edge, (1.0, 1.0, 1.0), 0.95)
+    fill(img, lambda x, y: band(x, y) - 2.4, INK, 0.9)
+    fill(img, band, lambda x, y, d: mixc((1.0, 1.0, 1.0), tl, 0.3 * clamp(-d / 9.5)), 0.92)
+    fill(img, lambda x, y: sd_rbox(*uv(x, y), 19.0, 1.7, 1.7), dark, 0.9)
     # arrow heads at both ends, pointing outwards
     for sgn in (-1.0, 1.0):
-        tri = [(sgn * 34.0, 0.0), (sgn * 26.0, -8.5), (sgn * 26.0, 8.5)]
+        tri = [(sgn * 35.0, 0.0), (sgn * 26.0, -9.5), (sgn * 26.0, 9.5)]
         ar = lambda x, y, tri=tri: sd_polygon(*uv(x, y), tri) - 0.8
         glow(img, ar, tl, 2.0, 0.6)
-        fill(img, lambda x, y: ar(x, y) - 0.9, dark, 0.8)
-        fill(img, ar, lambda x, y, d: mixc(tl, (1, 1, 1), 0.6 * clamp(-d / 3.0)))
+        fill(img, lambda x, y: ar(x, y) - 2.2, INK, 0.9)
+        fill(img, ar, lambda x, y, d: mixc(tl, (1, 1, 1), 0.6 + 0.4 * clamp(-d / 3.0)))
     return img
 
 
@@ -902,22 +917,23 @@ def draw_cover_aoe(name):
     img = Img(78, 78)
     base = COLOURS[name]
     tl = tint_light(base)
-    ring = lambda x, y: abs(sd_circle(x, y, 32.0)) - 1.6
+    # a thick light ring in a dark rim round the piece, with sparkles on it
+    ring = lambda x, y: abs(sd_circle(x, y, 31.5)) - 2.8
     glow(img, ring, tl, 2.4, 0.75)
-    fill(img, lambda x, y: ring(x, y) - 0.8, scalec(base, 0.5), 0.6)
+    fill(img, lambda x, y: ring(x, y) - 2.2, INK, 0.9)
     fill(img, ring, (1.0, 1.0, 1.0))
     for k in range(4):
         a = math.pi / 4 + k * math.pi / 2
-        draw_sparkle(img, 32.0 * math.cos(a), 32.0 * math.sin(a), 5.5, halo=tl)
+        draw_sparkle(img, 31.5 * math.cos(a), 31.5 * math.sin(a), 7.5, halo=tl, ink=INK)
     return img
 
 
 def draw_cover_cai():
     img = Img(78, 78)
-    draw_sparkle(img, 16.0, -17.0, 13.0)
-    draw_sparkle(img, -19.0, 12.0, 8.0, halo=(0.8, 0.9, 1.0))
-    draw_sparkle(img, 19.0, 19.0, 6.0, halo=(1.0, 0.75, 0.95))
-    draw_sparkle(img, -12.0, -22.0, 4.5)
+    draw_sparkle(img, 16.0, -17.0, 13.0, ink=INK)
+    draw_sparkle(img, -19.0, 12.0, 8.0, halo=(0.8, 0.9, 1.0), ink=INK)
+    draw_sparkle(img, 19.0, 19.0, 6.0, halo=(1.0, 0.75, 0.95), ink=INK)
+    draw_sparkle(img, -12.0, -22.0, 4.5, ink=INK)
     return img
 
 

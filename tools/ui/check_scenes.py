@@ -5,9 +5,9 @@ python3 tools/ui/check_scenes.py   (gen_scenes.py runs it after writing)
 For every widget the game finds: it exists once, has the kind the game casts it
 to, and sits where the game looks (a direct child of a named parent, or anywhere
 below one for a recursive search). Also: the timelines hold the frames and
-animations the game plays and name nodes of the tree, every image exists, and
-nothing of the HUD or the booster bar reaches into the 9 x 9 board. Exits 1
-with one line per fault.
+animations the game plays and name nodes of the tree, every image exists,
+nothing of the HUD or the booster bar reaches into the 9 x 9 board, and every
+text reads at 14 sp or more on a phone. Exits 1 with one line per fault.
 """
 import json
 import os
@@ -20,6 +20,13 @@ FONTS = {"fonts/levels_num_font.fnt", "fonts/score_and_element.fnt", "fonts/hud_
          "fonts/default_text.fnt", "fonts/title_font.fnt", "fonts/logo_font.fnt"}
 # The board of a 720 x 1280 screen: 300 points kept above it, 150 below, nine cells of 75 points.
 BOARD = (22.5, 227.5, 697.5, 902.5)
+# Text sizes on a phone. The exact-fit view spreads the 720 design points over the screen's width; a typical
+# phone is 360 dp wide (the narrow end of common phones), and at the default font scale 1 sp = 1 dp, so
+#   sp = font size in design points (the font's own size x every scale down to the text) x 360 / 720.
+PHONE_WIDTH_DP = 360.0
+DESIGN_WIDTH = 720.0
+MIN_TEXT_SP = 14.0
+DEFAULT_TEXT_FONT = "fonts/default_text.fnt"  # what a plain Text is drawn with, whatever its fontSize
 
 
 def child(parent, name, kind=None):
@@ -88,6 +95,8 @@ CONTRACT = {
         "widgets": [child("root", "Panel_all")]
         + each(child, "Panel_all", ("btn_resume", "btn_retart", "btn_menu"), "Button")
         + each(child, "Panel_all", ("box_sound", "box_music"), "CheckBox"),
+        # found by the dialog, but there are no sound effects to switch
+        "hidden": ["box_sound", "Text_sound"],
         "frames": 115, "animations": []},
     "exit_game_layer.csb": {
         "widgets": [child("root", "panel_all")] + each(below, "panel_all", ("btn_close", "btn_next"), "Button")},
@@ -110,6 +119,42 @@ def walk(node, parent=None, out=None, box=(0.0, 0.0, 1.0, 1.0)):
     for k in node.get("children", []):
         walk(k, node, out, mine)
     return out
+
+
+def font_size(rel, cache={}):
+    """The size a bitmap font was made at (its info line), in design points."""
+    if rel not in cache:
+        cache[rel] = None
+        try:
+            with open(os.path.join(ASSETS, rel)) as f:
+                for word in f.readline().split():
+                    if word.startswith("size="):
+                        cache[rel] = float(word[5:])
+        except (OSError, ValueError):
+            pass
+    return cache[rel]
+
+
+def check_text_sizes(name, node, faults, scale=1.0):
+    """Every Text and TextBMFont reads at MIN_TEXT_SP or more on a typical phone, and a Text's fontSize says
+    the size it is drawn at."""
+    scale *= node.get("scale", 1.0)
+    if node.get("type") in ("Text", "TextBMFont"):
+        font = node.get("font") or DEFAULT_TEXT_FONT
+        size = font_size(font)
+        if size is None:
+            faults.append("%s: %s: the font %s has no size" % (name, node.get("name"), font))
+        else:
+            drawn = size * scale
+            sp = drawn * PHONE_WIDTH_DP / DESIGN_WIDTH
+            if sp < MIN_TEXT_SP - 1e-6:
+                faults.append("%s: %s is %.1f sp on a phone (%.1f design points), under %.0f sp" %
+                              (name, node.get("name"), sp, drawn, MIN_TEXT_SP))
+            if node["type"] == "Text" and abs(node.get("fontSize", drawn) - drawn) > 0.5:
+                faults.append("%s: %s says fontSize %s but is drawn at %.1f" %
+                              (name, node.get("name"), node.get("fontSize"), drawn))
+    for k in node.get("children", []):
+        check_text_sizes(name, k, faults, scale)
 
 
 def check(name, doc, faults):
@@ -140,6 +185,11 @@ def check(name, doc, faults):
             faults.append("%s: %s is not a direct child of %s" % (name, wname, parent))
         if how == "below" and parent not in ancestors(n):
             faults.append("%s: %s is not below %s" % (name, wname, parent))
+    check_text_sizes(name, doc["root"], faults)
+    for wname in want.get("hidden", []):
+        for n, _, _ in by_name.get(wname, []):
+            if n.get("visible", True):
+                faults.append("%s: %s is shown, but switches nothing" % (name, wname))
     for n, _, _ in nodes:
         for key in ("image", "pressed", "disabled", "cross"):
             if n.get(key) and not os.path.exists(os.path.join(ASSETS, n[key])):

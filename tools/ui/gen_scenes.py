@@ -27,7 +27,13 @@ F_SCORE = "fonts/score_and_element.fnt"
 F_HUD = "fonts/hud_digits.fnt"
 F_TITLE = "fonts/title_font.fnt"
 F_LOGO = "fonts/logo_font.fnt"  # the game's name only
-GOAL_FRACTION_SCALE = 0.8
+# Plain texts are drawn with the default bitmap font at its one size; a scene file's fontSize records the
+# size drawn, so it can be checked.
+F_TEXT = "fonts/default_text.fnt"
+TEXT_FONT_SIZE = 28
+# The goal's fraction: five digits a side of the slash inside the well, and still at least 14 sp on a phone
+# (28 design points; tools/ui/check_scenes.py holds every text to that).
+GOAL_FRACTION_SCALE = 0.94
 # Plain texts on a title ribbon are drawn larger than body text, so the title reads at phone size.
 RIBBON_TEXT_SCALE = 1.3
 
@@ -44,7 +50,8 @@ RIBBON_TEXT_SCALE = 1.3
 # image: the picture (a button's normal, a check box's background, a panel's stretched background);
 # pressed / disabled: a button's other looks; cross: drawn over a selected check box; selected: default
 # false; percent: a bar's fill 0..100; clip: touches outside a panel miss its children; margin: points
-# between list items; color: a panel's solid background [r, g, b(, a)]; fontSize: kept, the font has one size.
+# between list items; color: a panel's solid background [r, g, b(, a)]; fontSize: the size drawn (the
+# font has one size), for the checker.
 COMMON = {"type": "type", "name": "name", "pos": "pos", "size": "size", "anchor": "anchor",
           "visible": "visible", "z": "z", "scale": "scale", "rotation": "rotation", "opacity": "opacity",
           "touch": "touchEnabled", "enabled": "enabled", "children": "children"}
@@ -106,7 +113,8 @@ def image(name, pos, rel, **kw):
     return N("ImageView", name, pos, image=rel, **kw)
 
 
-def text(name, pos, s, size=28, anchor=(0.5, 0.5), **kw):
+def text(name, pos, s, anchor=(0.5, 0.5), **kw):
+    size = round(TEXT_FONT_SIZE * kw.get("scale", 1.0), 1)
     return N("Text", name, pos, anchor=anchor, text=s, fontSize=size, **kw)
 
 
@@ -174,7 +182,7 @@ def start_interface_layer():
         ]),
         layout("Panel_start", (0, 160), [W, 320], children=[
             button("btn_startGame", (360, 190), "start"),
-            text("Text_tap", (360, 90), "Tap to play", 26),
+            text("Text_tap", (360, 90), "Tap to play"),
         ]),
     ]
     panel = layout("Panel_all", (0, 0), [W, H], image=f + "mainBMGByAll.png", children=children)
@@ -232,10 +240,10 @@ def main_moves_toolbar_layer():
     pill_x, pill_y = W - 24 - pill_w / 2.0, 246
     level_score = layout("Panel_level_score", (0, 0), [W, 300], children=[
         image("Image_level_pill", (pill_x, pill_y), m + "main_level_pill.png"),
-        text("Text_level_caption", (pill_x - pill_w / 2.0 + 22, pill_y), "Level", 26, anchor=(0, 0.5)),
+        text("Text_level_caption", (pill_x - pill_w / 2.0 + 22, pill_y), "Level", anchor=(0, 0.5)),
         bmfont("fontLabel_level", (pill_x + pill_w / 2.0 - 22, pill_y), "1", F_SCORE, anchor=(1, 0.5)),
         image("Image_score_well", (22 + well_w / 2.0, 26 + well_h / 2.0), m + "main_info_well.png"),
-        text("Text_score_caption", (22 + well_w / 2.0, 26 + well_h - 36), "Score", 26),
+        text("Text_score_caption", (22 + well_w / 2.0, 26 + well_h - 36), "Score"),
         bmfont("fontLabel_score", (22 + well_w / 2.0, 26 + 46), "0", F_HUD),
     ])
     # two goals a row, each a small picture with its count to the right; two-digit counts stay in the well
@@ -249,7 +257,7 @@ def main_moves_toolbar_layer():
                             visible=False))
     suger = layout("Panel_suger", (W - 22 - well_w, 26), [well_w, well_h], image=m + "main_info_well.png",
                    children=slots + [
-                       text("textGoal", (well_w / 2.0, well_h - 36), "Goal", 26, visible=False),
+                       text("textGoal", (well_w / 2.0, well_h - 36), "Goal", visible=False),
                        # scaled so that five digits on each side of the slash stay inside the well
                        bmfont("fontLabel_front", (well_w / 2.0 - 7, 50), "0", F_SCORE, anchor=(1, 0.5),
                               scale=GOAL_FRACTION_SCALE, visible=False),
@@ -270,8 +278,8 @@ def main_moves_toolbar_layer():
                            visible=False))
     bar_star = layout("Panel_bar_star", ((W - bw) / 2.0, 14), [bw, 286], children=[
         image("Image_moves_well", (bw / 2.0, 186), m + "main_moves_well.png"),
-        text("textMoves", (bw / 2.0, 226), "Moves", 26, visible=False),
-        text("textTimes", (bw / 2.0, 226), "Seconds", 26, visible=False),
+        text("textMoves", (bw / 2.0, 226), "Moves", visible=False),
+        text("textTimes", (bw / 2.0, 226), "Seconds", visible=False),
         bmfont("fontLabel_moves", (bw / 2.0, 176), "0", F_HUD, z=12),
         image("Image_star_bar_bg", (bw / 2.0, bar_y), m + "star_bar_bg.png"),
         N("LoadingBar", "loadingBar_star", (bw / 2.0, bar_y), image=m + "star_bar_fill.png", percent=0),
@@ -327,7 +335,7 @@ def single_tools_layer():
                       pressed=u + "btn_booster_%s_pressed.png" % kind,
                       disabled=u + "btn_booster_%s_disabled.png" % kind, children=[
                           image("Image_badge_" + kind, (bw - 24, bh - 30), u + "badge.png", z=1),
-                          text(tname, (bw - 24, bh - 28), "0", 24, z=2),
+                          text(tname, (bw - 24, bh - 28), "0", z=2),
                       ]))
     panel = layout("panel_all", (0, 0), [W, 210], children=[image("Image_bar", (W / 2.0, 100), u + "booster_bar.png")]
                    + btns)
@@ -344,7 +352,7 @@ def ribbon_with(rel, name, caption, y, title_font=False):
     if title_font:
         label = bmfont("fontLabel_title", (rw / 2.0, rh / 2.0 + 10), caption, F_TITLE)
     else:
-        label = text("Text_title", (rw / 2.0, rh / 2.0 + 8), caption, 36, scale=RIBBON_TEXT_SCALE)
+        label = text("Text_title", (rw / 2.0, rh / 2.0 + 8), caption, scale=RIBBON_TEXT_SCALE)
     return image(name, (W / 2.0, y), rel, children=[label])
 
 
@@ -362,7 +370,7 @@ STAR_NAMES = [("Image_star_left_gray", "image_star_yellow_left"), ("Image_star_m
 
 def score_well(prefix, y, caption, label):
     return [image("Image_well_" + prefix, (W / 2.0, y), "ui_images/well_score.png"),
-            text("Text_%s_caption" % prefix, (W / 2.0, y + 34), caption, 26),
+            text("Text_%s_caption" % prefix, (W / 2.0, y + 34), caption),
             bmfont(label, (W / 2.0, y - 18), "0", F_SCORE)]
 
 
@@ -379,9 +387,9 @@ def dialog(children, bg="ui_images/dialog_large.png"):
 def start_level_layer():
     rw, rh = image_size("ui_images/ribbon_purple.png")
     rib = image("Image_ribbon", (W / 2.0, 1008), "ui_images/ribbon_purple.png", children=[
-        text("Text_level_caption", (rw / 2.0 - 8, rh / 2.0 + 8), "Level", 36, anchor=(1, 0.5),
+        text("Text_level_caption", (rw / 2.0 - 8, rh / 2.0 + 8), "Level", anchor=(1, 0.5),
              scale=RIBBON_TEXT_SCALE),
-        text("textLevel", (rw / 2.0 + 8, rh / 2.0 + 8), "1", 36, anchor=(0, 0.5), scale=RIBBON_TEXT_SCALE),
+        text("textLevel", (rw / 2.0 + 8, rh / 2.0 + 8), "1", anchor=(0, 0.5), scale=RIBBON_TEXT_SCALE),
     ])
     return dialog([rib] + stars(STAR_NAMES, 836) + score_well("best", 640, "Best score", "text_best_score") + [
         button("btn_next", (W / 2.0, 400), "play"),
@@ -402,13 +410,13 @@ def win_layer():
 def fail_layer():
     return dialog([
         ribbon_with("ui_images/ribbon_red.png", "Image_ribbon", "", 1008),
-        text("textMovesLose", (W / 2.0, 1016), "Out of moves!", 36, scale=RIBBON_TEXT_SCALE),
-        text("textTimesLose", (W / 2.0, 1016), "Time is up!", 36, scale=RIBBON_TEXT_SCALE, visible=False),
+        text("textMovesLose", (W / 2.0, 1016), "Out of moves!", scale=RIBBON_TEXT_SCALE),
+        text("textTimesLose", (W / 2.0, 1016), "Time is up!", scale=RIBBON_TEXT_SCALE, visible=False),
         image("Image_heart", (W / 2.0, 820), "ui_images/lose_heart.png"),
         image("Image_well", (W / 2.0, 620), "ui_images/well_score.png"),
-        text("textMoves", (W / 2.0, 620), "Play on with 5 more moves", 26),
-        text("textTimes", (W / 2.0, 640), "Play on with", 26, visible=False),
-        text("textTimeCounts", (W / 2.0, 600), "15 more seconds", 26, visible=False),
+        text("textMoves", (W / 2.0, 620), "Play on with 5 more moves"),
+        text("textTimes", (W / 2.0, 640), "Play on with", visible=False),
+        text("textTimeCounts", (W / 2.0, 600), "15 more seconds", visible=False),
         button("btn_next", (W / 2.0, 400), "revive"),
         button("btn_close", (630, 1000), "close"),
     ])
@@ -427,12 +435,14 @@ def puased_layer():
         button("btn_retart", (W / 2.0, 700), "restart"),
         button("btn_menu", (W / 2.0, 570), "menu"),
         image("Image_well", (W / 2.0, 410), u + "well_score.png"),
+        # The game has music and no sound effects: the sound switch, which the dialog still looks up,
+        # stays hidden, and the music switch sits alone in the middle of the well.
         N("CheckBox", "box_sound", (206, 412), image=u + "cb_sound_on.png", cross=u + "cb_cross.png",
+          selected=False, visible=False),
+        N("CheckBox", "box_music", (318, 412), image=u + "cb_music_on.png", cross=u + "cb_cross.png",
           selected=False),
-        N("CheckBox", "box_music", (406, 412), image=u + "cb_music_on.png", cross=u + "cb_cross.png",
-          selected=False),
-        text("Text_sound", (260, 410), "Sound", 26, anchor=(0, 0.5)),
-        text("Text_music", (460, 410), "Music", 26, anchor=(0, 0.5)),
+        text("Text_sound", (260, 410), "Sound", anchor=(0, 0.5), visible=False),
+        text("Text_music", (372, 410), "Music", anchor=(0, 0.5)),
     ]
     panel = layout("Panel_all", (W / 2.0, H / 2.0), [W, H], anchor=(0.5, 0.5), touch=True, children=kids)
     tracks = [
@@ -452,7 +462,7 @@ def exit_game_layer():
     return dialog([
         ribbon_with(u + "ribbon_red.png", "Image_ribbon", "Leave the game?", 842),
         image("Image_well", (W / 2.0, 680), u + "well_score.png"),
-        text("Text_message", (W / 2.0, 680), "Your progress is kept.", 26),
+        text("Text_message", (W / 2.0, 680), "Your progress is kept."),
         button("btn_close", (212, 540), "stay"),
         button("btn_next", (508, 540), "quit"),
     ], bg=u + "dialog_small.png")
