@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "GameHarness.h"
@@ -20,6 +21,21 @@ SimProcess sim(const std::string& args, const std::string& assets = VANTREL_ASSE
     r.status = testsupport::runCommand(
         std::string(VANTREL_BINARY) + " sim " + args + " --assets '" + assets + "' 2>&1", &r.output);
     return r;
+}
+
+// The shipped assets with one scene file replaced by `text`: links to everything else.
+std::string assetsWithScene(const testsupport::TempDir& dir, const std::string& scene,
+                            const std::string& text) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = VANTREL_ASSETS, root = dir / "assets";
+    fs::create_directories(root / "CSBFILE");
+    for (const auto& e : fs::directory_iterator(shipped))
+        if (e.path().filename() != "CSBFILE") fs::create_symlink(e.path(), root / e.path().filename());
+    for (const auto& e : fs::directory_iterator(shipped / "CSBFILE"))
+        if (e.path().filename() != scene)
+            fs::create_symlink(e.path(), root / "CSBFILE" / e.path().filename());
+    testsupport::writeFile((root / "CSBFILE" / scene).string(), text);
+    return root.string();
 }
 
 SimReport readReport(const std::string& path) {
@@ -157,4 +173,30 @@ TEST(SimCluster, LocalShardsGiveTheDirectRunsReport) {
         &output);
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(testsupport::readFile(dir / "cluster.json"), testsupport::readFile(dir / "direct.json"));
+}
+
+// The moves or seconds left on a win are the HUD's counter, not its label: a HUD scene file without the
+// label gives the same report. Level 15 is timed, where the frame count is no stand-in for the counter.
+TEST(SimRun, LeftOnWinsComesFromTheHudNotItsLabel) {
+    const testsupport::TempDir dir("sim");
+    const std::string hud = "main_moves_toolBar_layer.csb";
+    std::string scene = testsupport::readFile(std::string(VANTREL_ASSETS) + "/CSBFILE/" + hud);
+    const size_t at = scene.find("\"fontLabel_moves\"");
+    ASSERT_NE(at, std::string::npos);
+    scene.replace(at, 17, "\"fontLabel_gone\"");
+    const std::string root = assetsWithScene(dir, hud, scene);
+    const std::string run = "--levels 15-15 --games 3 --jobs 3 --seed 0 --out ";
+    ASSERT_EQ(sim(run + (dir / "shipped.json")).status, 0);
+    ASSERT_EQ(sim(run + (dir / "nolabel.json"), root).status, 0);
+    const SimReport shipped = readReport(dir / "shipped.json"), nolabel = readReport(dir / "nolabel.json");
+    ASSERT_EQ(shipped.runs.size(), 1u);
+    ASSERT_EQ(nolabel.runs.size(), 1u);
+    int wins = 0;
+    for (size_t g = 0; g < shipped.runs[0].results.size(); ++g) {
+        const SimGameResult &a = shipped.runs[0].results[g], &b = nolabel.runs[0].results.at(g);
+        wins += a.outcome == SimGameResult::Won;
+        EXPECT_EQ(a.left, b.left) << "game " << g;
+        EXPECT_EQ(a.score, b.score) << "game " << g;
+    }
+    EXPECT_GT(wins, 0) << "no win to compare";
 }
