@@ -280,6 +280,12 @@ int runSim(const Options& optsIn) {
             report.addError(level, opts.bot, message);
             continue;
         }
+        // The games' own log is silent, so the reason their games stop is said here, once.
+        if (VariableSystem::getInstance()->GetSpawnChance().empty())
+            engine::log(
+                "sim: Level/%d.json: no pieces can drop in (no key of \"gemSpawnChance\" is a piece): "
+                "its games stop when the board needs new pieces",
+                level);
         SimLevelRun& run = report.run(level, opts.bot);
         run.levelType = record->getLevelType();
         run.stars = record->getStarNums();

@@ -115,27 +115,37 @@ TEST(SimRun, MergeRefusesReportsOfTwoSeeds) {
 
 // Level 2 cannot be read and level 3 cannot be finished (every piece under a lock: no swap is taken, so
 // the moves never run out). The run goes on: level 2 is an error of its own, level 3's games are stopped
-// by the guard, level 1 is played, and the chart is drawn.
+// by the guard, level 1 is played, and the chart is drawn. Level 4 can never refill its board: the run
+// says why its games stop.
 TEST(SimRun, BadAndEndlessLevelsDoNotStopTheRun) {
+    // Level 4: one match, and then nothing can drop in to refill the board.
+    std::string noSpawn = textLevel({"A A B A", "B C D E", "C D E B", "D E B C"});
+    noSpawn.replace(noSpawn.find("{\"Q\": 100}"), 10, "{}");
     const std::string root = GameHarness::makeAssetRootFromText({
         {1, testsupport::readFile(std::string(VANTREL_ASSETS) + "/Level/1.json")},
         {2, "{\"Objective\": {\"levelTpye\": 1,"},
         {3, textLevel({"A/L B/L A/L B/L", "B/L A/L B/L A/L", "A/L B/L A/L B/L", "B/L A/L B/L A/L"})},
+        {4, noSpawn},
     });
     const testsupport::TempDir dir("sim");
     // A build without a drawing backend refuses the chart, so it is asked for only where it can be drawn.
     const bool chart = engine::canDrawOffscreen();
-    const SimProcess r = sim("--levels 1-3 --games 2 --bot greedy --jobs 4 --out " + (dir / "r.json") +
+    const SimProcess r = sim("--levels 1-4 --games 2 --bot greedy --jobs 4 --out " + (dir / "r.json") +
                                  (chart ? " --chart " + (dir / "chart.png") : std::string()),
                              root);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Level/2.json"), std::string::npos) << r.output;
+    // Said once for the level, not once per game.
+    const std::string why = "Level/4.json: no pieces can drop in";
+    const size_t said = r.output.find(why);
+    EXPECT_NE(said, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(why, said + 1), std::string::npos) << r.output;
 
     const SimReport report = readReport(dir / "r.json");
     ASSERT_EQ(report.errors.size(), 1u);
     EXPECT_EQ(report.errors[0].level, 2);
     EXPECT_NE(report.errors[0].message.find("Level/2.json"), std::string::npos);
-    ASSERT_EQ(report.runs.size(), 2u);
+    ASSERT_EQ(report.runs.size(), 3u);
     EXPECT_EQ(report.runs[0].level, 1);
     ASSERT_EQ(report.runs[1].level, 3);
     for (const SimGameResult& g : report.runs[1].results) {
