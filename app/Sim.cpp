@@ -261,7 +261,10 @@ int runSim(const Options& optsIn) {
 
     SimReport report;
     report.seed = opts.seed;
+    report.bot = opts.bot;
     report.gamesPerLevel = opts.games;
+    report.levelFrom = opts.levelFrom, report.levelTo = opts.levelTo;
+    report.shardIndex = opts.shardIndex, report.shardCount = opts.shardCount;
     // The levels' goals are read once, here: a level that cannot be read is an
     // error for that level only.
     std::map<int, int> perLevel;
@@ -273,11 +276,14 @@ int runSim(const Options& optsIn) {
             if (index % opts.shardCount == opts.shardIndex - 1) mine.push_back({level, g});
         }
         if (mine.empty()) continue;
+        const std::string file = "Level/" + std::to_string(level) + ".json";
+        // Shards played on other copies of a level are told apart by this.
+        const std::string hash = levelHash(engine::FileUtils::getInstance()->getStringFromFile(file));
         LevelJsonData* record = LevelJsonFileLoader::getInstance()->getJsonData(level);
         if (!record || !boardReads(level)) {
-            const std::string message = "Level/" + std::to_string(level) + ".json cannot be read as a level";
+            const std::string message = file + " cannot be read as a level";
             engine::log("sim: %s", message.c_str());
-            report.addError(level, opts.bot, message);
+            report.addError(level, opts.bot, message, hash);
             continue;
         }
         // The games' own log is silent, so the reason their games stop is said here, once.
@@ -287,6 +293,7 @@ int runSim(const Options& optsIn) {
                 "its games stop when the board needs new pieces",
                 level);
         SimLevelRun& run = report.run(level, opts.bot);
+        run.levelHash = hash;
         run.levelType = record->getLevelType();
         run.stars = record->getStarNums();
         run.condition = record->getLevelCondition();
@@ -364,17 +371,20 @@ int runSimMerge(int argc, char** argv) {
     }
     engine::FileUtils::getInstance()->setAssetRoot(absoluteAssetRoot(assets));
     SimReport all;
-    for (size_t i = 0; i < inputs.size(); ++i) {
+    for (const std::string& input : inputs) {
         std::string text, error;
         SimReport part;
-        if (!engine::FileUtils::readWholeFile(inputs[i], text)) error = "cannot be read";
+        if (!engine::FileUtils::readWholeFile(input, text)) error = "cannot be read";
         if (error.empty() && !part.fromJson(text, error)) error = "is no simulator report: " + error;
-        if (i == 0 && error.empty()) all.seed = part.seed;
         if (error.empty() && !all.merge(part, error)) error = "does not fit the others: " + error;
         if (!error.empty()) {
-            std::fprintf(stderr, "vantrel: %s %s\n", inputs[i].c_str(), error.c_str());
+            std::fprintf(stderr, "vantrel: %s %s\n", input.c_str(), error.c_str());
             return 1;
         }
+    }
+    if (std::string error; !all.whole(error)) {
+        std::fprintf(stderr, "vantrel: sim merge: the reports are not a whole run: %s\n", error.c_str());
+        return 1;
     }
     return finishReport(all, out, chart);
 }

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/core/Hash.h"
+
 namespace testsupport {
 
 TempDir::TempDir(const std::string& tag) {
@@ -50,12 +52,7 @@ int runCommand(const std::string& command, std::string* output) {
 }
 
 uint64_t fnv1a64(const std::string& bytes) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
+    return engine::fnv1a64(bytes);
 }
 
 }  // namespace testsupport

@@ -102,15 +102,32 @@ TEST(SimRun, ShardsMergedEqualOneFullRun) {
     }
 }
 
-// Reports of two seeds are two different runs: merging them is refused.
-TEST(SimRun, MergeRefusesReportsOfTwoSeeds) {
+// Shard 1/2 merged with what is not its other half: each refused with exit 1 and the reason.
+TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
     const testsupport::TempDir dir("sim");
-    ASSERT_EQ(sim("--levels 1-1 --games 2 --bot random --seed 11 --out " + (dir / "a.json")).status, 0);
-    ASSERT_EQ(sim("--levels 1-1 --games 2 --bot random --seed 12 --out " + (dir / "b.json")).status, 0);
-    const SimProcess mixed =
-        sim("merge " + (dir / "a.json") + " " + (dir / "b.json") + " --out " + (dir / "x.json"));
-    EXPECT_EQ(mixed.status, 1);
-    EXPECT_NE(mixed.output.find("different seeds"), std::string::npos) << mixed.output;
+    // Level 1 with one byte more: the same level to the game, another file.
+    const std::string edited = GameHarness::makeAssetRootFromText(
+        {{1, testsupport::readFile(std::string(VANTREL_ASSETS) + "/Level/1.json") + "\n"}});
+    const std::string run = "--levels 1-1 --bot random ";
+    ASSERT_EQ(sim(run + "--games 2 --seed 11 --shard 1/2 --out " + (dir / "a.json")).status, 0);
+    ASSERT_EQ(sim(run + "--games 3 --seed 11 --shard 2/2 --out " + (dir / "games.json")).status, 0);
+    ASSERT_EQ(sim(run + "--games 2 --seed 12 --shard 2/2 --out " + (dir / "seed.json")).status, 0);
+    ASSERT_EQ(sim(run + "--games 2 --seed 11 --shard 2/2 --out " + (dir / "file.json"), edited).status, 0);
+    struct Case {
+        const char* with;
+        const char* says;
+    } cases[] = {
+        {"", "shard 2/2 is missing"},
+        {"games.json", "different games per level (2 and 3)"},
+        {"seed.json", "different seeds (11 and 12)"},
+        {"file.json", "Level/1.json differs between the reports"},
+    };
+    for (const Case& c : cases) {
+        const std::string other = *c.with ? " " + (dir / c.with) : "";
+        const SimProcess r = sim("merge " + (dir / "a.json") + other + " --out " + (dir / "all.json"));
+        EXPECT_EQ(r.status, 1) << c.says << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << "\n" << r.output;
+    }
 }
 
 // Level 2 cannot be read and level 3 cannot be finished (every piece under a lock: no swap is taken, so
