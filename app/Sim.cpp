@@ -1,10 +1,13 @@
 #include "Sim.h"
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +65,36 @@ bool writeText(const std::string& path, const std::string& text) {
     if (!f) return false;
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
+}
+
+// Whether the report or chart can be written to `path` at the end, found out before the first game by
+// opening it for writing as the end will (without truncating it). A file made by the check is removed.
+bool writable(const std::string& path, std::string& why) {
+    struct stat st;
+    const bool existed = ::stat(path.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) {
+        why = "it is a folder";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
+    return true;
+}
+
+// --out ("" or "-": standard output) and --chart: one line for the first that cannot be written.
+bool outputsWritable(const std::string& out, const std::string& chart) {
+    auto check = [](const char* option, const std::string& path) {
+        std::string why;
+        if (writable(path, why)) return true;
+        std::fprintf(stderr, "vantrel: %s %s cannot be written: %s\n", option, path.c_str(), why.c_str());
+        return false;
+    };
+    return (out.empty() || out == "-" || check("--out", out)) && (chart.empty() || check("--chart", chart));
 }
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
@@ -238,6 +271,7 @@ int finishReport(SimReport& report, const std::string& out, const std::string& c
 
 int runSim(const Options& optsIn) {
     Options opts = optsIn;
+    if (!outputsWritable(opts.out, opts.chart)) return 2;
     ScratchDir scratch;
     if (scratch.path().empty()) {
         std::fprintf(stderr, "vantrel: cannot make a scratch folder for the simulator\n");
@@ -369,6 +403,7 @@ int runSimMerge(int argc, char** argv) {
         std::fprintf(stderr, "vantrel: sim merge needs the reports to join\n");
         return 2;
     }
+    if (!outputsWritable(out, chart)) return 2;
     engine::FileUtils::getInstance()->setAssetRoot(absoluteAssetRoot(assets));
     SimReport all;
     for (const std::string& input : inputs) {

@@ -130,6 +130,30 @@ TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
     }
 }
 
+// A report or chart that cannot be written is found before the first game (exit 2, no game played), and
+// the check leaves no file behind.
+TEST(SimRun, UnwritableOutputsAreRefusedBeforeTheFirstGame) {
+    const testsupport::TempDir dir("sim");
+    const std::string fresh = dir / "fresh.json";
+    struct Case {
+        std::string args, says;
+    } cases[] = {
+        {"--out " + dir.path(), "--out " + dir.path() + " cannot be written: it is a folder"},
+        {"--out " + (dir / "none/r.json"), "--out " + (dir / "none/r.json") + " cannot be written: No such"},
+        {"--out " + fresh + " --chart " + dir.path(), "--chart " + dir.path() + " cannot be written"},
+    };
+    for (const Case& c : cases) {
+        const SimProcess r = sim("--levels 1-1 --games 1 " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.output.find("games in"), std::string::npos) << "a game was played\n" << r.output;
+        EXPECT_FALSE(std::filesystem::exists(fresh)) << c.args;
+    }
+    const SimProcess merge = sim("merge " + fresh + " --out " + dir.path());
+    EXPECT_EQ(merge.status, 2) << merge.output;
+    EXPECT_NE(merge.output.find("it is a folder"), std::string::npos) << merge.output;
+}
+
 // Level 2 cannot be read and level 3 cannot be finished (every piece under a lock: no swap is taken, so
 // the moves never run out). The run goes on: level 2 is an error of its own, level 3's games are stopped
 // by the guard, level 1 is played, and the chart is drawn. Level 4 can never refill its board: the run
