@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +123,57 @@ private:
     std::string path_;
 };
 
+// The signal that asks the run to stop (SIGINT or SIGTERM): the handler sets it and does nothing else.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void noteStopSignal(int sig) {
+    stopSignal = sig;
+}
+
+// While a run plays, SIGINT and SIGTERM are noted rather than fatal, and blocked except while the parent
+// waits for its children (ppoll), so that none falls between the check and the wait. A signal the run was
+// started with ignored stays ignored (a background job of a script).
+class StopSignals {
+public:
+    StopSignals() {
+        sigemptyset(&stops_);
+        for (int sig : kSignals) sigaddset(&stops_, sig);
+        ::sigprocmask(SIG_BLOCK, &stops_, &oldMask_);
+        waitMask_ = oldMask_;
+        for (int sig : kSignals) sigdelset(&waitMask_, sig);
+        struct sigaction note {};
+        note.sa_handler = noteStopSignal;
+        sigemptyset(&note.sa_mask);
+        for (int i = 0; i < 2; ++i) {
+            ::sigaction(kSignals[i], nullptr, &old_[i]);
+            if (old_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &note, nullptr);
+        }
+    }
+    ~StopSignals() { restore(); }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // As the run was started: in a child, so that a signal ends it.
+    void restore() const {
+        for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &old_[i], nullptr);
+        ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+    }
+    // The signal that asks the run to stop, delivered or still pending (then taken); 0 for none.
+    int requested() const {
+        if (!stopSignal) {
+            const timespec now{};
+            const int sig = ::sigtimedwait(&stops_, nullptr, &now);
+            if (sig > 0) stopSignal = sig;
+        }
+        return stopSignal;
+    }
+    const sigset_t* waitMask() const { return &waitMask_; }
+
+private:
+    static constexpr int kSignals[2] = {SIGINT, SIGTERM};
+    sigset_t stops_, oldMask_, waitMask_;
+    struct sigaction old_[2];
+};
+
 struct GameJob {
     int level, game;
 };
@@ -201,7 +254,8 @@ struct Child {
     GameJob job;
 };
 
-bool startChild(const GameJob& job, const Options& opts, const std::string& scratch, Child& out) {
+bool startChild(const GameJob& job, const Options& opts, const std::string& scratch,
+                const StopSignals& signals, Child& out) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     std::fflush(stdout);
@@ -213,6 +267,7 @@ bool startChild(const GameJob& job, const Options& opts, const std::string& scra
         return false;
     }
     if (pid == 0) {
+        signals.restore();
         ::close(fds[0]);
         engine::setLogToStderr(false);
         engine::SettingsStore::setDirectory(scratch + "/" + std::to_string(::getpid()));
@@ -272,6 +327,8 @@ int finishReport(SimReport& report, const std::string& out, const std::string& c
 int runSim(const Options& optsIn) {
     Options opts = optsIn;
     if (!outputsWritable(opts.out, opts.chart)) return 2;
+    // Made before the scratch folder, so that the folder is gone before a late signal is let through.
+    const StopSignals signals;
     ScratchDir scratch;
     if (scratch.path().empty()) {
         std::fprintf(stderr, "vantrel: cannot make a scratch folder for the simulator\n");
@@ -320,12 +377,6 @@ int runSim(const Options& optsIn) {
             report.addError(level, opts.bot, message, hash);
             continue;
         }
-        // The games' own log is silent, so the reason their games stop is said here, once.
-        if (VariableSystem::getInstance()->GetSpawnChance().empty())
-            engine::log(
-                "sim: Level/%d.json: no pieces can drop in (no key of \"gemSpawnChance\" is a piece): "
-                "its games stop when the board needs new pieces",
-                level);
         SimLevelRun& run = report.run(level, opts.bot);
         run.levelHash = hash;
         run.levelType = record->getLevelType();
@@ -340,15 +391,28 @@ int runSim(const Options& optsIn) {
         std::fprintf(stderr, "vantrel: the game could not start\n");
         return 1;
     }
+    // The games' own log is silent, so the reason their games stop is said here, once a level. Which spawn
+    // keys are pieces is known once the game has read its piece table.
+    for (const auto& played : perLevel) {
+        auto* board = VariableSystem::getInstance();
+        board->InitLevelData(played.first);
+        if (board->GetSpawnChance().empty())
+            engine::log(
+                "sim: Level/%d.json: no pieces can drop in (no key of \"gemSpawnChance\" is a piece): "
+                "its games stop when the board needs new pieces",
+                played.first);
+    }
     const size_t width = static_cast<size_t>(opts.jobs > 0 ? opts.jobs : 1);
     Progress progress(static_cast<int>(perLevel.size()), jobs.size(), perLevel);
     std::vector<Child> running;
-    size_t next = 0;
+    size_t next = 0, finished = 0;
     bool forkFailed = false;
+    int stopped = 0;
     while (next < jobs.size() || !running.empty()) {
+        if ((stopped = signals.requested()) != 0) break;
         while (!forkFailed && next < jobs.size() && running.size() < width) {
             Child c;
-            if (!startChild(jobs[next], opts, scratch.path(), c)) {
+            if (!startChild(jobs[next], opts, scratch.path(), signals, c)) {
                 // Out of processes: go on with the children there are, or stop when
                 // there are none.
                 forkFailed = running.empty();
@@ -361,20 +425,36 @@ int runSim(const Options& optsIn) {
         if (forkFailed) break;
         std::vector<pollfd> fds;
         for (const Child& c : running) fds.push_back({c.fd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+        if (::ppoll(fds.data(), fds.size(), nullptr, signals.waitMask()) < 0) continue;
+        // A child ended by the same Ctrl-C has no result: it is no failed game.
+        if ((stopped = signals.requested()) != 0) break;
         for (size_t i = fds.size(); i-- > 0;) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             const Child c = running[i];
             running.erase(running.begin() + static_cast<long>(i));
             SimLevelRun& run = report.run(c.job.level, opts.bot);
             run.results.push_back(collect(c));
+            ++finished;
             progress.done(c.job.level, run);
         }
     }
+    if (stopped) {
+        // The games under way are cut short and left out: the report holds the finished ones.
+        for (const Child& c : running) ::kill(c.pid, SIGKILL);
+        for (const Child& c : running) {
+            ::close(c.fd);
+            ::waitpid(c.pid, nullptr, 0);
+        }
+        report.interrupted = true;
+    }
     progress.finish();
+    if (stopped)
+        std::fprintf(stderr, "sim: stopped by %s: the report holds the %zu of %zu games finished\n",
+                     stopped == SIGINT ? "SIGINT" : "SIGTERM", finished, jobs.size());
     if (forkFailed) return 1;
     shutdownGame();
-    return finishReport(report, opts.out, opts.chart);
+    const int status = finishReport(report, opts.out, opts.chart);
+    return status == 0 && stopped ? 128 + stopped : status;
 }
 
 int runSimMerge(int argc, char** argv) {

@@ -154,6 +154,51 @@ TEST(SimRun, UnwritableOutputsAreRefusedBeforeTheFirstGame) {
     EXPECT_NE(merge.output.find("it is a folder"), std::string::npos) << merge.output;
 }
 
+// SIGINT or SIGTERM to a run, once its first level is done: the games finished so far in a report marked
+// interrupted, the children stopped, the scratch folder gone, and exit 128 + the signal.
+TEST(SimRun, SignalEndsTheRunWithAPartialReport) {
+    struct Case {
+        const char* signal;
+        int status;
+    } cases[] = {{"INT", 130}, {"TERM", 143}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const testsupport::TempDir dir("sim");
+        std::filesystem::create_directories(dir / "tmp");
+        // Job control on, so that the run in the background takes SIGINT as it would in a terminal.
+        const std::string err = dir / "err";
+        std::string script = "set -m\n";
+        script += "TMPDIR=" + (dir / "tmp") + " " + VANTREL_BINARY + " sim --assets '" + VANTREL_ASSETS +
+                  "' --levels 1-20 --games 20 --jobs 2 --out " + (dir / "r.json") + " 2>" + err + " &\n";
+        script += "pid=$!\n";
+        script +=
+            "for i in $(seq 1200); do grep -q '^sim: level 1 ' " + err + " && break; sleep 0.05; done\n";
+        script += std::string("kill -") + c.signal + " $pid\nwait $pid\necho $?\n";
+        testsupport::writeFile(dir / "run.sh", script);
+        std::string output;
+        ASSERT_EQ(testsupport::runCommand("bash " + (dir / "run.sh"), &output), 0);
+        EXPECT_EQ(std::atoi(output.c_str()), c.status) << testsupport::readFile(err);
+        EXPECT_NE(testsupport::readFile(err).find(std::string("stopped by SIG") + c.signal),
+                  std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp")) << "the scratch folder is left";
+
+        const std::string json = testsupport::readFile(dir / "r.json");
+        EXPECT_NE(json.find("\"interrupted\": true"), std::string::npos) << json.substr(0, 300);
+        const SimReport report = readReport(dir / "r.json");
+        size_t games = 0;
+        for (const SimLevelRun& run : report.runs) {
+            games += run.results.size();
+            for (const SimGameResult& g : run.results) EXPECT_NE(g.outcome, SimGameResult::Failed);
+        }
+        EXPECT_GE(games, 20u);
+        EXPECT_LT(games, 400u);
+        // A partial report is no shard of a whole run.
+        const SimProcess merge = sim("merge " + (dir / "r.json") + " --out " + (dir / "m.json"));
+        EXPECT_EQ(merge.status, 1);
+        EXPECT_NE(merge.output.find("interrupted"), std::string::npos) << merge.output;
+    }
+}
+
 // Level 2 cannot be read and level 3 cannot be finished (every piece under a lock: no swap is taken, so
 // the moves never run out). The run goes on: level 2 is an error of its own, level 3's games are stopped
 // by the guard, level 1 is played, and the chart is drawn. Level 4 can never refill its board: the run
@@ -181,6 +226,7 @@ TEST(SimRun, BadAndEndlessLevelsDoNotStopTheRun) {
     const size_t said = r.output.find(why);
     EXPECT_NE(said, std::string::npos) << r.output;
     EXPECT_EQ(r.output.find(why, said + 1), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Level/1.json: no pieces"), std::string::npos) << r.output;
 
     const SimReport report = readReport(dir / "r.json");
     ASSERT_EQ(report.errors.size(), 1u);
