@@ -255,23 +255,6 @@ TEST(SimRun, BadAndEndlessLevelsDoNotStopTheRun) {
     EXPECT_EQ(be32(20), 700u);
 }
 
-// The cluster script on this host alone: its shards, run by GNU parallel and merged, give the report of
-// one direct run.
-TEST(SimCluster, LocalShardsGiveTheDirectRunsReport) {
-    if (testsupport::runCommand("command -v parallel >/dev/null") != 0)
-        GTEST_SKIP() << "GNU parallel is not installed";
-    const testsupport::TempDir dir("sim");
-    const std::string options = "--levels 1-2 --games 3 --bot greedy --seed 5";
-    ASSERT_EQ(sim(options + " --jobs 2 --out " + (dir / "direct.json")).status, 0);
-    std::string output;
-    const int status = testsupport::runCommand(
-        std::string(VANTREL_ASSETS) + "/../scripts/sim-cluster.sh --bin " + VANTREL_BINARY +
-            " --shards 4 --out " + (dir / "cluster.json") + " -- " + options + " 2>&1",
-        &output);
-    ASSERT_EQ(status, 0) << output;
-    EXPECT_EQ(testsupport::readFile(dir / "cluster.json"), testsupport::readFile(dir / "direct.json"));
-}
-
 // The moves or seconds left on a win are the HUD's counter, not its label: a HUD scene file without the
 // label gives the same report. Level 15 is timed, where the frame count is no stand-in for the counter.
 TEST(SimRun, LeftOnWinsComesFromTheHudNotItsLabel) {
@@ -296,4 +279,62 @@ TEST(SimRun, LeftOnWinsComesFromTheHudNotItsLabel) {
         EXPECT_EQ(a.score, b.score) << "game " << g;
     }
     EXPECT_GT(wins, 0) << "no win to compare";
+}
+
+// The cluster script on this host alone: its shards, run by GNU parallel and merged, give the report of
+// one direct run.
+TEST(SimCluster, LocalShardsGiveTheDirectRunsReport) {
+    if (testsupport::runCommand("command -v parallel >/dev/null") != 0)
+        GTEST_SKIP() << "GNU parallel is not installed";
+    const testsupport::TempDir dir("sim");
+    const std::string options = "--levels 1-2 --games 3 --bot greedy --seed 5";
+    ASSERT_EQ(sim(options + " --jobs 2 --out " + (dir / "direct.json")).status, 0);
+    std::string output;
+    const int status = testsupport::runCommand(
+        std::string(VANTREL_ASSETS) + "/../scripts/sim-cluster.sh --bin " + VANTREL_BINARY +
+            " --shards 4 --out " + (dir / "cluster.json") + " -- " + options + " 2>&1",
+        &output);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(testsupport::readFile(dir / "cluster.json"), testsupport::readFile(dir / "direct.json"));
+}
+
+// The default of 4 x cores shards is capped at the run's games, here 2: each shard has a game to play.
+TEST(SimCluster, DefaultShardsAreCappedAtTheGames) {
+    if (testsupport::runCommand("command -v parallel >/dev/null") != 0)
+        GTEST_SKIP() << "GNU parallel is not installed";
+    const testsupport::TempDir dir("sim");
+    const std::string options = "--levels 1-1 --games 2 --bot random --seed 3";
+    ASSERT_EQ(sim(options + " --out " + (dir / "direct.json")).status, 0);
+    std::string output;
+    const int status = testsupport::runCommand(
+        std::string(VANTREL_ASSETS) + "/../scripts/sim-cluster.sh --bin " + VANTREL_BINARY + " --out " +
+            (dir / "cluster.json") + " -- " + options + " 2>&1",
+        &output);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(testsupport::readFile(dir / "cluster.json"), testsupport::readFile(dir / "direct.json"));
+}
+
+// Options the script sets for each shard itself are refused among the shards' options, before any shard.
+TEST(SimCluster, RefusesShardOutAndChartForTheShards) {
+    const testsupport::TempDir dir("sim");
+    struct Case {
+        const char* options;
+        const char* says;
+    } cases[] = {
+        {"--shard 1/2", "--shard among the shards' options"},
+        {"--levels 1-1 --shard=2/2", "--shard among the shards' options"},
+        {"--out x.json", "--out among the shards' options"},
+        {"--out=x.json", "--out among the shards' options"},
+        {"--chart c.png", "--chart among the shards' options"},
+    };
+    for (const Case& c : cases) {
+        std::string output;
+        const int status = testsupport::runCommand(
+            std::string(VANTREL_ASSETS) + "/../scripts/sim-cluster.sh --bin " + VANTREL_BINARY + " --out " +
+                (dir / "all.json") + " -- " + c.options + " 2>&1",
+            &output);
+        EXPECT_EQ(status, 2) << c.options << "\n" << output;
+        EXPECT_NE(output.find(c.says), std::string::npos) << c.options << "\n" << output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "all.json")) << c.options;
+    }
 }
