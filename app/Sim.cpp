@@ -352,7 +352,7 @@ int runSim(const Options& optsIn) {
 
     SimReport report;
     report.seed = opts.seed;
-    report.bot = opts.bot;
+    report.bots = {opts.bot};
     report.gamesPerLevel = opts.games;
     report.levelFrom = opts.levelFrom, report.levelTo = opts.levelTo;
     report.shardIndex = opts.shardIndex, report.shardCount = opts.shardCount;

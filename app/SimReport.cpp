@@ -112,19 +112,25 @@ bool SimReport::merge(const SimReport& shard, std::string& error) {
         return false;
     }
     if (merged_.empty() && runs.empty() && errors.empty()) {
-        seed = shard.seed, bot = shard.bot, gamesPerLevel = shard.gamesPerLevel;
-        levelFrom = shard.levelFrom, levelTo = shard.levelTo, shardCount = shard.shardCount;
+        seed = shard.seed, gamesPerLevel = shard.gamesPerLevel;
+        levelFrom = shard.levelFrom, levelTo = shard.levelTo;
     }
-    if (differ("seeds", seed, shard.seed, error) || differ("bots", bot, shard.bot, error) ||
+    if (differ("seeds", seed, shard.seed, error) ||
         differ("games per level", gamesPerLevel, shard.gamesPerLevel, error) ||
         differ("levels", std::to_string(levelFrom) + "-" + std::to_string(levelTo),
-               std::to_string(shard.levelFrom) + "-" + std::to_string(shard.levelTo), error) ||
-        differ("shard counts", shardCount, shard.shardCount, error))
+               std::to_string(shard.levelFrom) + "-" + std::to_string(shard.levelTo), error))
         return false;
-    if (!merged_.insert(shard.shardIndex).second) {
-        error = "shard " + shardName(shard.shardIndex, shard.shardCount) + " is given twice";
-        return false;
+    for (const std::string& b : shard.bots) {
+        auto& [count, taken] =
+            merged_.emplace(b, std::make_pair(shard.shardCount, std::set<int>{})).first->second;
+        if (differ("shard counts", count, shard.shardCount, error)) return false;
+        if (!taken.insert(shard.shardIndex).second) {
+            error = "shard " + shardName(shard.shardIndex, shard.shardCount) + " (" + b + ") is given twice";
+            return false;
+        }
+        if (std::find(bots.begin(), bots.end(), b) == bots.end()) bots.push_back(b);
     }
+    std::sort(bots.begin(), bots.end());
     // One file per level across the shards: a level's runs and its error all carry its hash.
     std::map<int, std::string> hashes;
     for (const SimLevelRun& r : runs) hashes.emplace(r.level, r.levelHash);
@@ -171,42 +177,48 @@ bool SimReport::merge(const SimReport& shard, std::string& error) {
 }
 
 bool SimReport::whole(std::string& error) {
-    std::string missing;
-    int count = 0;
-    for (int k = 1; k <= shardCount; ++k)
-        if (!merged_.count(k)) missing += (count++ ? ", " : "") + shardName(k, shardCount);
-    if (count > 0) {
-        error = (count == 1 ? "shard " : "shards ") + missing + (count == 1 ? " is" : " are") + " missing";
-        return false;
+    for (const auto& [b, shards] : merged_) {
+        std::string missing;
+        int count = 0;
+        for (int k = 1; k <= shards.first; ++k)
+            if (!shards.second.count(k)) missing += (count++ ? ", " : "") + shardName(k, shards.first);
+        if (count > 0) {
+            error = (count == 1 ? "shard " : "shards ") + missing + " (" + b + ")" +
+                    (count == 1 ? " is" : " are") + " missing";
+            return false;
+        }
     }
     normalise();
     for (const SimLevelRun& r : runs) {
-        if (r.level < levelFrom || r.level > levelTo || r.bot != bot) {
-            error = "level " + std::to_string(r.level) + " (" + r.bot + ") is not of the run (levels " +
-                    std::to_string(levelFrom) + "-" + std::to_string(levelTo) + ", " + bot + ")";
+        if (r.level < levelFrom || r.level > levelTo ||
+            !std::binary_search(bots.begin(), bots.end(), r.bot)) {
+            error = "level " + std::to_string(r.level) + " (" + r.bot + ") is not of the runs (levels " +
+                    std::to_string(levelFrom) + "-" + std::to_string(levelTo) + ")";
             return false;
         }
         // Sorted and without repeats: the games are 0..N-1 when the first and the count say so.
         const int n = static_cast<int>(r.results.size());
         if (n != gamesPerLevel ||
             (n > 0 && (r.results.front().game != 0 || r.results.back().game != n - 1))) {
-            error = "level " + std::to_string(r.level) + " has " + std::to_string(n) +
+            error = "level " + std::to_string(r.level) + " (" + r.bot + ") has " + std::to_string(n) +
                     " games, not games 0-" + std::to_string(gamesPerLevel - 1);
             return false;
         }
     }
-    for (int level = levelFrom; level <= levelTo; ++level) {
-        const bool played =
-            std::any_of(runs.begin(), runs.end(), [&](const SimLevelRun& r) { return r.level == level; });
-        const bool failed =
-            std::any_of(errors.begin(), errors.end(), [&](const Error& e) { return e.level == level; });
-        if (!played && !failed) {
-            error = "level " + std::to_string(level) + " is in none of the reports";
-            return false;
+    for (const std::string& b : bots)
+        for (int level = levelFrom; level <= levelTo; ++level) {
+            const bool played = std::any_of(runs.begin(), runs.end(), [&](const SimLevelRun& r) {
+                return r.level == level && r.bot == b;
+            });
+            const bool failed = std::any_of(errors.begin(), errors.end(),
+                                            [&](const Error& e) { return e.level == level && e.bot == b; });
+            if (!played && !failed) {
+                error = "level " + std::to_string(level) + " (" + b + ") is in none of the reports";
+                return false;
+            }
         }
-    }
     shardIndex = shardCount = 1;
-    merged_ = {1};
+    for (auto& [b, shards] : merged_) shards = {1, {1}};
     return true;
 }
 
@@ -289,7 +301,9 @@ std::string SimReport::toJson() const {
     w.SetFormatOptions(rapidjson::kFormatSingleLineArray);
     w.StartObject();
     w.Key("seed"), w.Uint64(seed);
-    w.Key("bot"), w.String(bot.c_str());
+    w.Key("bots"), w.StartArray();
+    for (const std::string& b : bots) w.String(b.c_str());
+    w.EndArray();
     w.Key("games_per_level"), w.Int(gamesPerLevel);
     w.Key("level_range"), w.StartArray(), w.Int(levelFrom), w.Int(levelTo), w.EndArray();
     w.Key("shard"), w.StartArray(), w.Int(shardIndex), w.Int(shardCount), w.EndArray();
@@ -333,11 +347,17 @@ bool SimReport::fromJson(const std::string& text, std::string& error) {
         return true;
     };
     const rapidjson::Value* cut = engine::jsonMember(doc, "interrupted");
-    if (!engine::jsonString(doc, "bot", bot) || !engine::jsonInt(doc, "games_per_level", gamesPerLevel) ||
+    const rapidjson::Value* botList = engine::jsonMember(doc, "bots");
+    if (botList && botList->IsArray())
+        for (const auto& b : botList->GetArray())
+            if (b.IsString()) bots.emplace_back(b.GetString(), b.GetStringLength());
+    std::sort(bots.begin(), bots.end());
+    bots.erase(std::unique(bots.begin(), bots.end()), bots.end());
+    if (bots.empty() || !engine::jsonInt(doc, "games_per_level", gamesPerLevel) ||
         !pair("level_range", levelFrom, levelTo) || !pair("shard", shardIndex, shardCount) || !cut ||
         !cut->IsBool()) {
         error =
-            "no \"bot\", \"games_per_level\", \"level_range\", \"shard\" or \"interrupted\" of a "
+            "no \"bots\", \"games_per_level\", \"level_range\", \"shard\" or \"interrupted\" of a "
             "simulator report";
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -46,12 +47,13 @@ struct SimLevelRun {
 };
 
 struct SimReport {
-    // What the run was asked for: shards of one run agree on all of it.
+    // What the run was asked for: shards of one run agree on all of it. A run plays one bot; merged whole
+    // runs of other bots (same seed, games and levels) stand side by side in one report.
     uint64_t seed = 0;
-    std::string bot;
+    std::vector<std::string> bots;  // sorted
     int gamesPerLevel = 0;
     int levelFrom = 0, levelTo = 0;
-    int shardIndex = 1, shardCount = 1;
+    int shardIndex = 1, shardCount = 1;  // of each bot's run
     // Stopped by a signal: only the games finished before it. Never merged.
     bool interrupted = false;
 
@@ -68,14 +70,14 @@ struct SimReport {
                   const std::string& hash = "");
     // Sorts runs, games and errors, so that any order of arrival gives the same report.
     void normalise();
-    // Takes in a shard's games and errors; the first shard merged into an empty report sets what the run
-    // was asked for. False, with a message, when the shard belongs to another run (seed, bot, games per
-    // level, levels or shard count differ), repeats a shard, was played on another file of a level, or
-    // disagrees on a game.
+    // Takes in a shard's games and errors; the first shard merged into an empty report sets the seed,
+    // games per level and levels. False, with a message, when the shard belongs to another run (seed,
+    // games per level, levels, or its bot's shard count differ), repeats a shard of its bot, was played
+    // on another file of a level, disagrees on a game, or is an interrupted run's.
     bool merge(const SimReport& shard, std::string& error);
-    // After the merges: true when every shard and every game of every level is there (a level that could
-    // not be read counts by its error), and the report then stands for the whole run (shard 1/1, sorted).
-    // False, with a message naming what is missing.
+    // After the merges: true when, for each bot, every shard and every game of every level is there (a
+    // level that could not be read counts by its error); the report then stands for the whole runs
+    // (shard 1/1, sorted). False, with a message naming what is missing.
     bool whole(std::string& error);
 
     std::string toJson() const;
@@ -83,5 +85,6 @@ struct SimReport {
     bool fromJson(const std::string& text, std::string& error);
 
 private:
-    std::set<int> merged_;  // the shard numbers taken in by merge
+    // Per bot: its shard count and the shard numbers taken in by merge.
+    std::map<std::string, std::pair<int, std::set<int>>> merged_;
 };

@@ -14,19 +14,27 @@ SimGameResult game(int g, int outcome, int score, int left = 0) {
     return r;
 }
 
-// Shard k/n of a run of levels 1-2, three games each, seed 9, played by "greedy".
-SimReport shard(int k, int n, std::initializer_list<std::pair<int, SimGameResult>> games) {
+// Shard k/n of a run of levels 1-2, three games each, seed 9, played by `bot`.
+SimReport shard(int k, int n, std::initializer_list<std::pair<int, SimGameResult>> games,
+                const std::string& bot = "greedy") {
     SimReport r;
-    r.seed = 9, r.bot = "greedy", r.gamesPerLevel = 3;
+    r.seed = 9, r.bots = {bot}, r.gamesPerLevel = 3;
     r.levelFrom = 1, r.levelTo = 2;
     r.shardIndex = k, r.shardCount = n;
     for (const auto& [level, g] : games) {
-        SimLevelRun& run = r.run(level, "greedy");
+        SimLevelRun& run = r.run(level, bot);
         run.stars = {1000, 2000, 3000};
         run.levelHash = "hash-of-level-" + std::to_string(level);
         run.results.push_back(g);
     }
     r.normalise();
+    return r;
+}
+
+// The same games, played by "random".
+SimReport asRandom(SimReport r) {
+    r.bots = {"random"};
+    for (SimLevelRun& run : r.runs) run.bot = "random";
     return r;
 }
 
@@ -115,11 +123,10 @@ TEST(SimReportMerge, RefusesAShardOfAnotherRun) {
         std::function<void(SimReport&)> change;
     } cases[] = {
         {"different seeds (9 and 10)", [](SimReport& r) { r.seed = 10; }},
-        {"different bots (greedy and random)", [](SimReport& r) { r.bot = "random"; }},
         {"different games per level (3 and 4)", [](SimReport& r) { r.gamesPerLevel = 4; }},
         {"different levels (1-2 and 1-3)", [](SimReport& r) { r.levelTo = 3; }},
         {"different shard counts (2 and 3)", [](SimReport& r) { r.shardCount = 3; }},
-        {"shard 1/2 is given twice", [](SimReport& r) { r.shardIndex = 1; }},
+        {"shard 1/2 (greedy) is given twice", [](SimReport& r) { r.shardIndex = 1; }},
         {"Level/2.json differs between the reports", [](SimReport& r) { r.runs[1].levelHash = "other"; }},
         // The same game with another result: not made by the same build or options.
         {"game 0 of level 2 (greedy) differs", [](SimReport& r) { r.runs[1].results[1] = game(0, 0, 900); }},
@@ -152,16 +159,20 @@ TEST(SimReportMerge, WholeRefusesWhatIsMissing) {
         const char* says;  // "" when the merge is whole
         std::vector<SimReport> shards;
     } cases[] = {
-        {"shard 2/2 is missing", {shardA()}},
-        {"shard 2/3 is missing",
+        {"shard 2/2 (greedy) is missing", {shardA()}},
+        // The other half played by another bot: two runs, each missing a half.
+        {"shard 2/2 (greedy) is missing", {shardA(), asRandom(shardB())}},
+        {"shard 2/3 (greedy) is missing",
          {shard(1, 3, {{1, game(0, 1, 10)}, {2, game(0, 1, 10)}}), shard(3, 3, {{1, game(2, 1, 10)}})}},
-        {"shards 1/3, 3/3 are missing", {shard(2, 3, {{1, game(1, 1, 10)}})}},
-        {"level 1 has 2 games, not games 0-2",
+        {"shards 1/3, 3/3 (greedy) are missing", {shard(2, 3, {{1, game(1, 1, 10)}})}},
+        {"level 1 (greedy) has 2 games, not games 0-2",
          {shardA(), shard(2, 2, {{2, game(0, 2, 1200)}, {2, game(2, 0, 500)}})}},
-        {"level 2 is in none of the reports",
+        {"level 2 (greedy) is in none of the reports",
          {shard(1, 2, {{1, game(0, 1, 10)}, {1, game(2, 1, 10)}}), shard(2, 2, {{1, game(1, 1, 10)}})}},
-        {"level 3 (greedy) is not of the run", {shardA(), past}},
+        {"level 3 (greedy) is not of the runs", {shardA(), past}},
         {"", {shardA(), shardB()}},
+        // Whole runs of two bots side by side.
+        {"", {shardA(), shardB(), asRandom(shardA()), asRandom(shardB())}},
     };
     for (const Case& c : cases) {
         SimReport merged;
@@ -185,14 +196,14 @@ TEST(SimReportMerge, WholeRefusesWhatIsMissing) {
 
 TEST(SimReportMerge, NamesWhatIsWrongWithABrokenReport) {
     const std::string head =
-        R"({"seed":1,"bot":"greedy","games_per_level":1,"level_range":[1,1],"shard":[1,1],"interrupted":false,)";
+        R"({"seed":1,"bots":["greedy"],"games_per_level":1,"level_range":[1,1],"shard":[1,1],"interrupted":false,)";
     struct Case {
         std::string text;
         const char* says;
     } cases[] = {
         {"not json", ""},
         {"{\"levels\":[]}", "\"seed\""},
-        {R"({"seed":1,"levels":[],"bot":"greedy","games_per_level":1,"level_range":[1,1]})", "\"shard\""},
+        {R"({"seed":1,"levels":[],"bots":["greedy"],"games_per_level":1,"level_range":[1,1]})", "\"shard\""},
         {head + R"("levels":[{"level":1,"bot":"greedy"}]})", "\"results\""},
         {head + R"("levels":[{"level":1,"bot":"greedy","results":[[0,1,2]]}]})", "[game, outcome"},
         {head + R"("levels":[{"level":1,"bot":"greedy","results":[[0,1,2,3,"x"]]}]})", "integers"},

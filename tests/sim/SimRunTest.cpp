@@ -112,12 +112,16 @@ TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
     ASSERT_EQ(sim(run + "--games 2 --seed 11 --shard 1/2 --out " + (dir / "a.json")).status, 0);
     ASSERT_EQ(sim(run + "--games 3 --seed 11 --shard 2/2 --out " + (dir / "games.json")).status, 0);
     ASSERT_EQ(sim(run + "--games 2 --seed 12 --shard 2/2 --out " + (dir / "seed.json")).status, 0);
+    ASSERT_EQ(
+        sim("--levels 1-1 --bot greedy --games 2 --seed 11 --shard 2/2 --out " + (dir / "bot.json")).status,
+        0);
     ASSERT_EQ(sim(run + "--games 2 --seed 11 --shard 2/2 --out " + (dir / "file.json"), edited).status, 0);
     struct Case {
         const char* with;
         const char* says;
     } cases[] = {
-        {"", "shard 2/2 is missing"},
+        {"", "shard 2/2 (random) is missing"},
+        {"bot.json", "shard 1/2 (greedy) is missing"},  // the other half of another run
         {"games.json", "different games per level (2 and 3)"},
         {"seed.json", "different seeds (11 and 12)"},
         {"file.json", "Level/1.json differs between the reports"},
