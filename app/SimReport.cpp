@@ -108,7 +108,7 @@ bool differ(const char* what, const T& ours, const T& theirs, std::string& error
 
 bool SimReport::merge(const SimReport& shard, std::string& error) {
     if (shard.interrupted) {
-        error = "is the partial report of an interrupted run";
+        error = "it is the partial report of an interrupted run";
         return false;
     }
     if (merged_.empty() && runs.empty() && errors.empty()) {
