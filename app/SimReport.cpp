@@ -362,6 +362,12 @@ bool SimReport::fromJson(const std::string& text, std::string& error) {
         return false;
     }
     interrupted = cut->GetBool();
+    // As the command line would have them; merge and its messages rely on these bounds.
+    if (gamesPerLevel < 1 || levelFrom < 1 || levelTo < levelFrom || shardIndex < 1 ||
+        shardCount < shardIndex) {
+        error = "\"games_per_level\", \"level_range\" or \"shard\" out of range";
+        return false;
+    }
     for (const auto& entry : levels->GetArray()) {
         int level = 0;
         std::string runBot, limit;

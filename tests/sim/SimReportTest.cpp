@@ -204,6 +204,9 @@ TEST(SimReportMerge, NamesWhatIsWrongWithABrokenReport) {
         {"not json", ""},
         {"{\"levels\":[]}", "\"seed\""},
         {R"({"seed":1,"levels":[],"bots":["greedy"],"games_per_level":1,"level_range":[1,1]})", "\"shard\""},
+        {R"({"seed":1,"levels":[],"bots":["greedy"],"games_per_level":1,"level_range":[1,1],"shard":[3,2],)"
+         R"("interrupted":false})",
+         "out of range"},
         {head + R"("levels":[{"level":1,"bot":"greedy"}]})", "\"results\""},
         {head + R"("levels":[{"level":1,"bot":"greedy","results":[[0,1,2]]}]})", "[game, outcome"},
         {head + R"("levels":[{"level":1,"bot":"greedy","results":[[0,1,2,3,"x"]]}]})", "integers"},
