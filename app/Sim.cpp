@@ -1,10 +1,15 @@
 #include "Sim.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +68,87 @@ bool writeText(const std::string& path, const std::string& text) {
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
 }
+
+// Whether the report or chart can be written to `path` at the end, found out before the first game by
+// opening it for writing as the end will (without truncating it). A file made by the check is removed.
+bool writable(const std::string& path, std::string& why) {
+    struct stat st;
+    const bool existed = ::stat(path.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) {
+        why = "it is a folder";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
+    return true;
+}
+
+// --out ("" or "-": standard output) and --chart: one line for the first that cannot be written.
+bool outputsWritable(const std::string& out, const std::string& chart) {
+    auto check = [](const char* option, const std::string& path) {
+        std::string why;
+        if (writable(path, why)) return true;
+        std::fprintf(stderr, "vantrel: %s %s cannot be written: %s\n", option, path.c_str(), why.c_str());
+        return false;
+    };
+    return (out.empty() || out == "-" || check("--out", out)) && (chart.empty() || check("--chart", chart));
+}
+
+// The signal that asks the run to stop (SIGINT or SIGTERM): the handler sets it and does nothing else.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void noteStopSignal(int sig) {
+    stopSignal = sig;
+}
+
+// While a run plays, SIGINT and SIGTERM are noted rather than fatal, and blocked except while the parent
+// waits for its children (ppoll), so that none falls between the check and the wait. A signal the run was
+// started with ignored stays ignored (a background job of a script).
+class StopSignals {
+public:
+    StopSignals() {
+        sigemptyset(&stops_);
+        for (int sig : kSignals) sigaddset(&stops_, sig);
+        ::sigprocmask(SIG_BLOCK, &stops_, &oldMask_);
+        waitMask_ = oldMask_;
+        for (int sig : kSignals) sigdelset(&waitMask_, sig);
+        struct sigaction note {};
+        note.sa_handler = noteStopSignal;
+        sigemptyset(&note.sa_mask);
+        for (int i = 0; i < 2; ++i) {
+            ::sigaction(kSignals[i], nullptr, &old_[i]);
+            if (old_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &note, nullptr);
+        }
+    }
+    ~StopSignals() { restore(); }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // As the run was started: in a child, so that a signal ends it.
+    void restore() const {
+        for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &old_[i], nullptr);
+        ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+    }
+    // The signal that asks the run to stop, delivered or still pending (then taken); 0 for none.
+    int requested() const {
+        if (!stopSignal) {
+            const timespec now{};
+            const int sig = ::sigtimedwait(&stops_, nullptr, &now);
+            if (sig > 0) stopSignal = sig;
+        }
+        return stopSignal;
+    }
+    const sigset_t* waitMask() const { return &waitMask_; }
+
+private:
+    static constexpr int kSignals[2] = {SIGINT, SIGTERM};
+    sigset_t stops_, oldMask_, waitMask_;
+    struct sigaction old_[2];
+};
 
 struct GameJob {
     int level, game;
@@ -144,7 +230,8 @@ struct Child {
     GameJob job;
 };
 
-bool startChild(const GameJob& job, const Options& opts, const std::string& scratch, Child& out) {
+bool startChild(const GameJob& job, const Options& opts, const std::string& scratch,
+                const StopSignals& signals, Child& out) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     std::fflush(stdout);
@@ -156,6 +243,7 @@ bool startChild(const GameJob& job, const Options& opts, const std::string& scra
         return false;
     }
     if (pid == 0) {
+        signals.restore();
         ::close(fds[0]);
         engine::setLogToStderr(false);
         engine::SettingsStore::setDirectory(scratch + "/" + std::to_string(::getpid()));
@@ -214,6 +302,9 @@ int finishReport(SimReport& report, const std::string& out, const std::string& c
 
 int runSim(const Options& optsIn) {
     Options opts = optsIn;
+    if (!outputsWritable(opts.out, opts.chart)) return 2;
+    // Made before the scratch folder, so that the folder is gone before a late signal is let through.
+    const StopSignals signals;
     // The games' settings stores live here, so that a run never touches the player's progress.
     ScratchDir scratch("sim");
     if (scratch.path().empty()) {
@@ -238,7 +329,10 @@ int runSim(const Options& optsIn) {
 
     SimReport report;
     report.seed = opts.seed;
+    report.bots = {opts.bot};
     report.gamesPerLevel = opts.games;
+    report.levelFrom = opts.levelFrom, report.levelTo = opts.levelTo;
+    report.shardIndex = opts.shardIndex, report.shardCount = opts.shardCount;
     // The levels' goals are read once, here: a level that cannot be read is an
     // error for that level only.
     std::map<int, int> perLevel;
@@ -250,14 +344,18 @@ int runSim(const Options& optsIn) {
             if (index % opts.shardCount == opts.shardIndex - 1) mine.push_back({level, g});
         }
         if (mine.empty()) continue;
+        const std::string file = "Level/" + std::to_string(level) + ".json";
+        // Shards played on other copies of a level are told apart by this.
+        const std::string hash = levelHash(engine::FileUtils::getInstance()->getStringFromFile(file));
         LevelJsonData* record = LevelJsonFileLoader::getInstance()->getJsonData(level);
         if (!record || !boardReads(level)) {
-            const std::string message = "Level/" + std::to_string(level) + ".json cannot be read as a level";
+            const std::string message = file + " cannot be read as a level";
             engine::log("sim: %s", message.c_str());
-            report.addError(level, opts.bot, message);
+            report.addError(level, opts.bot, message, hash);
             continue;
         }
         SimLevelRun& run = report.run(level, opts.bot);
+        run.levelHash = hash;
         run.levelType = record->getLevelType();
         run.stars = record->getStarNums();
         run.condition = record->getLevelCondition();
@@ -270,15 +368,28 @@ int runSim(const Options& optsIn) {
         std::fprintf(stderr, "vantrel: the game could not start\n");
         return 1;
     }
+    // The games' own log is silent, so the reason their games stop is said here, once a level. Which spawn
+    // keys are pieces is known once the game has read its piece table.
+    for (const auto& played : perLevel) {
+        auto* board = VariableSystem::getInstance();
+        board->InitLevelData(played.first);
+        if (board->GetSpawnChance().empty())
+            engine::log(
+                "sim: Level/%d.json: no pieces can drop in (no key of \"gemSpawnChance\" is a piece): "
+                "its games stop when the board needs new pieces",
+                played.first);
+    }
     const size_t width = static_cast<size_t>(opts.jobs > 0 ? opts.jobs : 1);
     Progress progress(static_cast<int>(perLevel.size()), jobs.size(), perLevel);
     std::vector<Child> running;
-    size_t next = 0;
+    size_t next = 0, finished = 0;
     bool forkFailed = false;
+    int stopped = 0;
     while (next < jobs.size() || !running.empty()) {
+        if ((stopped = signals.requested()) != 0) break;
         while (!forkFailed && next < jobs.size() && running.size() < width) {
             Child c;
-            if (!startChild(jobs[next], opts, scratch.path(), c)) {
+            if (!startChild(jobs[next], opts, scratch.path(), signals, c)) {
                 // Out of processes: go on with the children there are, or stop when
                 // there are none.
                 forkFailed = running.empty();
@@ -291,20 +402,36 @@ int runSim(const Options& optsIn) {
         if (forkFailed) break;
         std::vector<pollfd> fds;
         for (const Child& c : running) fds.push_back({c.fd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+        if (::ppoll(fds.data(), fds.size(), nullptr, signals.waitMask()) < 0) continue;
+        // A child ended by the same Ctrl-C has no result: it is no failed game.
+        if ((stopped = signals.requested()) != 0) break;
         for (size_t i = fds.size(); i-- > 0;) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             const Child c = running[i];
             running.erase(running.begin() + static_cast<long>(i));
             SimLevelRun& run = report.run(c.job.level, opts.bot);
             run.results.push_back(collect(c));
+            ++finished;
             progress.done(c.job.level, run);
         }
     }
+    if (stopped) {
+        // The games under way are cut short and left out: the report holds the finished ones.
+        for (const Child& c : running) ::kill(c.pid, SIGKILL);
+        for (const Child& c : running) {
+            ::close(c.fd);
+            ::waitpid(c.pid, nullptr, 0);
+        }
+        report.interrupted = true;
+    }
     progress.finish();
+    if (stopped)
+        std::fprintf(stderr, "sim: stopped by %s: the report holds the %zu of %zu games finished\n",
+                     stopped == SIGINT ? "SIGINT" : "SIGTERM", finished, jobs.size());
     if (forkFailed) return 1;
     shutdownGame();
-    return finishReport(report, opts.out, opts.chart);
+    const int status = finishReport(report, opts.out, opts.chart);
+    return status == 0 && stopped ? 128 + stopped : status;
 }
 
 int runSimMerge(int argc, char** argv) {
@@ -333,19 +460,23 @@ int runSimMerge(int argc, char** argv) {
         std::fprintf(stderr, "vantrel: sim merge needs the reports to join\n");
         return 2;
     }
+    if (!outputsWritable(out, chart)) return 2;
     engine::FileUtils::getInstance()->setAssetRoot(absoluteAssetRoot(assets));
     SimReport all;
-    for (size_t i = 0; i < inputs.size(); ++i) {
+    for (const std::string& input : inputs) {
         std::string text, error;
         SimReport part;
-        if (!engine::FileUtils::readWholeFile(inputs[i], text)) error = "cannot be read";
+        if (!engine::FileUtils::readWholeFile(input, text)) error = "cannot be read";
         if (error.empty() && !part.fromJson(text, error)) error = "is no simulator report: " + error;
-        if (i == 0 && error.empty()) all.seed = part.seed;
         if (error.empty() && !all.merge(part, error)) error = "does not fit the others: " + error;
         if (!error.empty()) {
-            std::fprintf(stderr, "vantrel: %s %s\n", inputs[i].c_str(), error.c_str());
+            std::fprintf(stderr, "vantrel: %s %s\n", input.c_str(), error.c_str());
             return 1;
         }
+    }
+    if (std::string error; !all.whole(error)) {
+        std::fprintf(stderr, "vantrel: sim merge: the reports are not a whole run: %s\n", error.c_str());
+        return 1;
     }
     return finishReport(all, out, chart);
 }

@@ -1,23 +1,21 @@
 #include "SimGame.h"
 
-#include <cstdlib>
 #include <random>
 
 #include "BoardDump.h"
 #include "DBSystem.h"
+#include "GUISystem.h"
 #include "GameEvents.h"
 #include "GameRunner.h"
 #include "LevelJsonData.h"
 #include "LevelJsonFileLoader.h"
+#include "MainMovesTopToolLayer.h"
 #include "SimBot.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/TouchDispatcher.h"
-#include "engine/scene/Scene.h"
-#include "engine/ui/TextBMFont.h"
-#include "engine/ui/Widget.h"
 
 namespace {
 
@@ -27,10 +25,11 @@ constexpr int kStillFrames = 3;
 // No swap taken (touches off, a dialog over the board, nothing to swap): try again this much later.
 constexpr int kRetryFrames = 30;
 
+// The HUD's own counter, not its label's text (a scene file may lack the label); -1 without a HUD.
 int hudCounter() {
-    auto* label = engine::ui::findWidget<engine::ui::TextBMFont>(
-        engine::Director::getInstance()->getRunningScene(), "fontLabel_moves");
-    return label ? std::atoi(label->getString().c_str()) : -1;
+    GUISystem* gui = runningGUISystem();
+    const MainMovesTopToolLayer* hud = gui ? gui->getTopToolLayer() : nullptr;
+    return hud ? hud->getCounter() : -1;
 }
 
 // Any swap the touch input accepts, each as likely as the others: random neighbour pairs are offered

@@ -4,9 +4,14 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <tuple>
 
+#include "engine/core/Hash.h"
 #include "engine/runtime/JsonUtil.h"
 
 std::pair<double, double> wilson95(int wins, int games) {
@@ -40,6 +45,12 @@ const char* kOutcomeNames[] = {"lost", "won", "stopped", "failed"};
 
 }  // namespace
 
+std::string levelHash(const std::string& bytes) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016" PRIx64, engine::fnv1a64(bytes));
+    return hex;
+}
+
 uint64_t gameSeed(uint64_t seed, int level, int game) {
     uint64_t h = mix(seed);
     h = mix(h ^ static_cast<uint64_t>(level));
@@ -56,53 +67,158 @@ SimLevelRun& SimReport::run(int level, const std::string& bot) {
     return runs.back();
 }
 
-void SimReport::addError(int level, const std::string& bot, const std::string& message) {
+void SimReport::addError(int level, const std::string& bot, const std::string& message,
+                         const std::string& hash) {
     for (const Error& e : errors)
         if (e.level == level && e.bot == bot) return;
-    errors.push_back({level, bot, message});
+    errors.push_back({level, bot, message, hash});
 }
 
 void SimReport::normalise() {
     std::sort(runs.begin(), runs.end(), [](const SimLevelRun& a, const SimLevelRun& b) {
         return std::tie(a.level, a.bot) < std::tie(b.level, b.bot);
     });
-    for (SimLevelRun& r : runs)
+    for (SimLevelRun& r : runs) {
         std::sort(r.results.begin(), r.results.end(),
                   [](const SimGameResult& a, const SimGameResult& b) { return a.game < b.game; });
+        r.byGame.clear();
+    }
     std::sort(errors.begin(), errors.end(), [](const Error& a, const Error& b) {
         return std::tie(a.level, a.bot) < std::tie(b.level, b.bot);
     });
 }
 
-bool SimReport::merge(const SimReport& other, std::string& error) {
-    if (other.seed != seed) {
-        error = "the reports come from runs with different seeds (" + std::to_string(seed) + " and " +
-                std::to_string(other.seed) + ")";
+namespace {
+
+std::string shardName(int k, int n) {
+    return std::to_string(k) + "/" + std::to_string(n);
+}
+
+// The first of (what, ours, theirs) that differs, as the reason two reports are not one run.
+template <typename T>
+bool differ(const char* what, const T& ours, const T& theirs, std::string& error) {
+    if (ours == theirs) return false;
+    std::ostringstream s;
+    s << "the reports come from runs with different " << what << " (" << ours << " and " << theirs << ")";
+    error = s.str();
+    return true;
+}
+
+}  // namespace
+
+bool SimReport::merge(const SimReport& shard, std::string& error) {
+    if (shard.interrupted) {
+        error = "it is the partial report of an interrupted run";
         return false;
     }
-    gamesPerLevel = std::max(gamesPerLevel, other.gamesPerLevel);
-    for (const SimLevelRun& theirs : other.runs) {
+    if (merged_.empty() && runs.empty() && errors.empty()) {
+        seed = shard.seed, gamesPerLevel = shard.gamesPerLevel;
+        levelFrom = shard.levelFrom, levelTo = shard.levelTo;
+    }
+    if (differ("seeds", seed, shard.seed, error) ||
+        differ("games per level", gamesPerLevel, shard.gamesPerLevel, error) ||
+        differ("levels", std::to_string(levelFrom) + "-" + std::to_string(levelTo),
+               std::to_string(shard.levelFrom) + "-" + std::to_string(shard.levelTo), error))
+        return false;
+    for (const std::string& b : shard.bots) {
+        auto& [count, taken] =
+            merged_.emplace(b, std::make_pair(shard.shardCount, std::set<int>{})).first->second;
+        if (differ("shard counts", count, shard.shardCount, error)) return false;
+        if (!taken.insert(shard.shardIndex).second) {
+            error = "shard " + shardName(shard.shardIndex, shard.shardCount) + " (" + b + ") is given twice";
+            return false;
+        }
+        if (std::find(bots.begin(), bots.end(), b) == bots.end()) bots.push_back(b);
+    }
+    std::sort(bots.begin(), bots.end());
+    // One file per level across the shards: a level's runs and its error all carry its hash.
+    std::map<int, std::string> hashes;
+    for (const SimLevelRun& r : runs) hashes.emplace(r.level, r.levelHash);
+    for (const Error& e : errors) hashes.emplace(e.level, e.levelHash);
+    auto sameFile = [&](int level, const std::string& hash) {
+        const auto known = hashes.emplace(level, hash).first;
+        if (known->second == hash) return true;
+        error = "Level/" + std::to_string(level) + ".json differs between the reports (level_hash " +
+                known->second + " and " + hash + ")";
+        return false;
+    };
+    for (const Error& e : shard.errors)
+        if (!sameFile(e.level, e.levelHash)) return false;
+    for (const SimLevelRun& theirs : shard.runs) {
+        if (!sameFile(theirs.level, theirs.levelHash)) return false;
         SimLevelRun& mine = run(theirs.level, theirs.bot);
         if (mine.results.empty()) {
             mine.levelType = theirs.levelType;
             mine.condition = theirs.condition;
             mine.stars = theirs.stars;
+            mine.levelHash = theirs.levelHash;
+        }
+        if (mine.byGame.size() != mine.results.size()) {
+            mine.byGame.clear();
+            for (size_t i = 0; i < mine.results.size(); ++i) mine.byGame.emplace(mine.results[i].game, i);
         }
         for (const SimGameResult& g : theirs.results) {
-            auto same = std::find_if(mine.results.begin(), mine.results.end(),
-                                     [&](const SimGameResult& m) { return m.game == g.game; });
-            if (same == mine.results.end()) {
+            const auto [at, fresh] = mine.byGame.emplace(g.game, mine.results.size());
+            if (fresh) {
                 mine.results.push_back(g);
-            } else if (std::tie(same->outcome, same->score, same->left, same->frames) !=
-                       std::tie(g.outcome, g.score, g.left, g.frames)) {
+                continue;
+            }
+            const SimGameResult& same = mine.results[at->second];
+            if (std::tie(same.outcome, same.score, same.left, same.frames) !=
+                std::tie(g.outcome, g.score, g.left, g.frames)) {
                 error = "game " + std::to_string(g.game) + " of level " + std::to_string(theirs.level) +
                         " (" + theirs.bot + ") differs between the reports";
                 return false;
             }
         }
     }
-    for (const Error& e : other.errors) addError(e.level, e.bot, e.message);
+    for (const Error& e : shard.errors) addError(e.level, e.bot, e.message, e.levelHash);
+    return true;
+}
+
+bool SimReport::whole(std::string& error) {
+    for (const auto& [b, shards] : merged_) {
+        std::string missing;
+        int count = 0;
+        for (int k = 1; k <= shards.first; ++k)
+            if (!shards.second.count(k)) missing += (count++ ? ", " : "") + shardName(k, shards.first);
+        if (count > 0) {
+            error = (count == 1 ? "shard " : "shards ") + missing + " (" + b + ")" +
+                    (count == 1 ? " is" : " are") + " missing";
+            return false;
+        }
+    }
     normalise();
+    for (const SimLevelRun& r : runs) {
+        if (r.level < levelFrom || r.level > levelTo ||
+            !std::binary_search(bots.begin(), bots.end(), r.bot)) {
+            error = "level " + std::to_string(r.level) + " (" + r.bot + ") is not of the runs (levels " +
+                    std::to_string(levelFrom) + "-" + std::to_string(levelTo) + ")";
+            return false;
+        }
+        // Sorted and without repeats: the games are 0..N-1 when the first and the count say so.
+        const int n = static_cast<int>(r.results.size());
+        if (n != gamesPerLevel ||
+            (n > 0 && (r.results.front().game != 0 || r.results.back().game != n - 1))) {
+            error = "level " + std::to_string(r.level) + " (" + r.bot + ") has " + std::to_string(n) +
+                    " games, not games 0-" + std::to_string(gamesPerLevel - 1);
+            return false;
+        }
+    }
+    for (const std::string& b : bots)
+        for (int level = levelFrom; level <= levelTo; ++level) {
+            const bool played = std::any_of(runs.begin(), runs.end(), [&](const SimLevelRun& r) {
+                return r.level == level && r.bot == b;
+            });
+            const bool failed = std::any_of(errors.begin(), errors.end(),
+                                            [&](const Error& e) { return e.level == level && e.bot == b; });
+            if (!played && !failed) {
+                error = "level " + std::to_string(level) + " (" + b + ") is in none of the reports";
+                return false;
+            }
+        }
+    shardIndex = shardCount = 1;
+    for (auto& [b, shards] : merged_) shards = {1, {1}};
     return true;
 }
 
@@ -128,6 +244,7 @@ void writeRun(Writer& w, const SimLevelRun& r) {
     w.StartObject();
     w.Key("level"), w.Int(r.level);
     w.Key("bot"), w.String(r.bot.c_str());
+    w.Key("level_hash"), w.String(r.levelHash.c_str());
     w.Key("games"), w.Int(games);
     w.Key("wins"), w.Int(wins);
     w.Key("win_rate"), w.Double(games ? static_cast<double>(wins) / games : 0.0);
@@ -184,7 +301,13 @@ std::string SimReport::toJson() const {
     w.SetFormatOptions(rapidjson::kFormatSingleLineArray);
     w.StartObject();
     w.Key("seed"), w.Uint64(seed);
+    w.Key("bots"), w.StartArray();
+    for (const std::string& b : bots) w.String(b.c_str());
+    w.EndArray();
     w.Key("games_per_level"), w.Int(gamesPerLevel);
+    w.Key("level_range"), w.StartArray(), w.Int(levelFrom), w.Int(levelTo), w.EndArray();
+    w.Key("shard"), w.StartArray(), w.Int(shardIndex), w.Int(shardCount), w.EndArray();
+    w.Key("interrupted"), w.Bool(interrupted);
     w.Key("outcomes"), w.StartArray();
     for (const char* name : kOutcomeNames) w.String(name);
     w.EndArray();
@@ -197,6 +320,7 @@ std::string SimReport::toJson() const {
         w.Key("level"), w.Int(e.level);
         w.Key("bot"), w.String(e.bot.c_str());
         w.Key("error"), w.String(e.message.c_str());
+        w.Key("level_hash"), w.String(e.levelHash.c_str());
         w.EndObject();
     }
     w.EndArray();
@@ -215,17 +339,46 @@ bool SimReport::fromJson(const std::string& text, std::string& error) {
         return false;
     }
     seed = seedValue->GetUint64();
-    engine::jsonInt(doc, "games_per_level", gamesPerLevel);
+    // What the run was asked for, which merge compares between shards.
+    auto pair = [&](const char* key, int& a, int& b) {
+        const rapidjson::Value* v = engine::jsonMember(doc, key);
+        if (!v || !v->IsArray() || v->Size() != 2 || !(*v)[0].IsInt() || !(*v)[1].IsInt()) return false;
+        a = (*v)[0].GetInt(), b = (*v)[1].GetInt();
+        return true;
+    };
+    const rapidjson::Value* cut = engine::jsonMember(doc, "interrupted");
+    const rapidjson::Value* botList = engine::jsonMember(doc, "bots");
+    if (botList && botList->IsArray())
+        for (const auto& b : botList->GetArray())
+            if (b.IsString()) bots.emplace_back(b.GetString(), b.GetStringLength());
+    std::sort(bots.begin(), bots.end());
+    bots.erase(std::unique(bots.begin(), bots.end()), bots.end());
+    if (bots.empty() || !engine::jsonInt(doc, "games_per_level", gamesPerLevel) ||
+        !pair("level_range", levelFrom, levelTo) || !pair("shard", shardIndex, shardCount) || !cut ||
+        !cut->IsBool()) {
+        error =
+            "no \"bots\", \"games_per_level\", \"level_range\", \"shard\" or \"interrupted\" of a "
+            "simulator report";
+        return false;
+    }
+    interrupted = cut->GetBool();
+    // As the command line would have them; merge and its messages rely on these bounds.
+    if (gamesPerLevel < 1 || levelFrom < 1 || levelTo < levelFrom || shardIndex < 1 ||
+        shardCount < shardIndex) {
+        error = "\"games_per_level\", \"level_range\" or \"shard\" out of range";
+        return false;
+    }
     for (const auto& entry : levels->GetArray()) {
         int level = 0;
-        std::string bot, limit;
+        std::string runBot, limit;
         const rapidjson::Value* results = entry.IsObject() ? engine::jsonMember(entry, "results") : nullptr;
         if (!entry.IsObject() || !engine::jsonInt(entry, "level", level) ||
-            !engine::jsonString(entry, "bot", bot) || !results || !results->IsArray()) {
+            !engine::jsonString(entry, "bot", runBot) || !results || !results->IsArray()) {
             error = "a level entry without \"level\", \"bot\" or \"results\"";
             return false;
         }
-        SimLevelRun& r = run(level, bot);
+        SimLevelRun& r = run(level, runBot);
+        engine::jsonString(entry, "level_hash", r.levelHash);
         r.levelType = engine::jsonString(entry, "limit", limit) && limit == "seconds" ? 2 : 1;
         engine::jsonInt(entry, "condition", r.condition);
         if (const rapidjson::Value* stars = engine::jsonMember(entry, "stars"); stars && stars->IsArray())
@@ -255,11 +408,12 @@ bool SimReport::fromJson(const std::string& text, std::string& error) {
     if (const rapidjson::Value* errs = engine::jsonMember(doc, "errors"); errs && errs->IsArray())
         for (const auto& e : errs->GetArray()) {
             int level = 0;
-            std::string bot, message;
+            std::string errorBot, message, hash;
             if (e.IsObject() && engine::jsonInt(e, "level", level)) {
-                engine::jsonString(e, "bot", bot);
+                engine::jsonString(e, "bot", errorBot);
                 engine::jsonString(e, "error", message);
-                addError(level, bot, message);
+                engine::jsonString(e, "level_hash", hash);
+                addError(level, errorBot, message, hash);
             }
         }
     normalise();

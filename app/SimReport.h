@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,6 +16,9 @@ std::pair<double, double> wilson95(int wins, int games);
 
 // The p-th percentile (0..100) of the values, linearly interpolated between neighbours; 0 for none.
 double percentile(std::vector<int> values, double p);
+
+// The hash of a level file's bytes as the report carries it: FNV-1a 64, 16 hex digits.
+std::string levelHash(const std::string& bytes);
 
 // The seed of game g of level L in a run seeded with `seed`: from these three alone, so that jobs and
 // shards never change a game. Kept below 2^31 since it also starts the virtual clock.
@@ -34,29 +40,51 @@ struct SimLevelRun {
     int levelType = 1;                   // 1 moves, 2 seconds
     int condition = 0;                   // the limit: moves or seconds
     std::vector<int> stars;              // the three star thresholds of the level file
+    std::string levelHash;               // of the level file the games were played on
     std::vector<SimGameResult> results;  // by game number
+    // Game number -> index in `results`, kept by merge for its look-up; cleared when results are sorted.
+    std::unordered_map<int, size_t> byGame;
 };
 
 struct SimReport {
+    // What the run was asked for: shards of one run agree on all of it. A run plays one bot; merged whole
+    // runs of other bots (same seed, games and levels) stand side by side in one report.
     uint64_t seed = 0;
+    std::vector<std::string> bots;  // sorted
     int gamesPerLevel = 0;
+    int levelFrom = 0, levelTo = 0;
+    int shardIndex = 1, shardCount = 1;  // of each bot's run
+    // Stopped by a signal: only the games finished before it. Never merged.
+    bool interrupted = false;
+
     std::vector<SimLevelRun> runs;  // by level, then bot
     struct Error {
         int level;
-        std::string bot, message;
+        std::string bot, message, levelHash;
     };
     std::vector<Error> errors;  // levels that could not be played
 
     // Adds a finished game to its level's run, making the run on first use.
     SimLevelRun& run(int level, const std::string& bot);
-    void addError(int level, const std::string& bot, const std::string& message);
+    void addError(int level, const std::string& bot, const std::string& message,
+                  const std::string& hash = "");
     // Sorts runs, games and errors, so that any order of arrival gives the same report.
     void normalise();
-    // Takes in another report's games and errors. False, with a message, when the two do not belong to
-    // one run (different seeds) or disagree on a game.
-    bool merge(const SimReport& other, std::string& error);
+    // Takes in a shard's games and errors; the first shard merged into an empty report sets the seed,
+    // games per level and levels. False, with a message, when the shard belongs to another run (seed,
+    // games per level, levels, or its bot's shard count differ), repeats a shard of its bot, was played
+    // on another file of a level, disagrees on a game, or is an interrupted run's.
+    bool merge(const SimReport& shard, std::string& error);
+    // After the merges: true when, for each bot, every shard and every game of every level is there (a
+    // level that could not be read counts by its error); the report then stands for the whole runs
+    // (shard 1/1, sorted). False, with a message naming what is missing.
+    bool whole(std::string& error);
 
     std::string toJson() const;
     // False, with a message, when the text is no simulator report.
     bool fromJson(const std::string& text, std::string& error);
+
+private:
+    // Per bot: its shard count and the shard numbers taken in by merge.
+    std::map<std::string, std::pair<int, std::set<int>>> merged_;
 };

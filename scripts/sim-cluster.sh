@@ -4,26 +4,28 @@
 #   scripts/sim-cluster.sh [--shards N] [--sshloginfile FILE] [--bin PATH] [--out all.json]
 #                          [--chart chart.png] [-- SIM OPTIONS...]
 #
-#   --shards N          slices of the run (default: 4 x the local cores)
+#   --shards N          slices of the run (default: 4 x the local cores), at most one per game
 #   --sshloginfile F    GNU parallel's list of machines; without it every shard runs on this host.
 #                       Each machine needs the binary and the assets at the same paths as here.
 #   --bin PATH          the vantrel binary (default: build/vantrel)
 #   --out FILE          merged report (default: sim-report.json)
 #   --chart FILE        chart of the merged report
-#   SIM OPTIONS         passed to every shard: --levels, --games, --bot, --seed (not --shard, --out)
+#   SIM OPTIONS         passed to every shard: --levels, --games, --bot, --seed, --jobs (not --shard,
+#                       --out or --chart: the script sets the shard and writes the merged report itself)
 #
 # Each shard writes its report to standard output, which parallel carries back to this host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 shards=$(( $(nproc) * 4 ))
+shards_given=""
 login=""
 bin="$PWD/build/vantrel"
 out="sim-report.json"
 chart=""
 while [ $# -gt 0 ]; do
     case "$1" in
-        --shards) shards=$2; shift 2 ;;
+        --shards) shards=$2; shards_given=1; shift 2 ;;
         --sshloginfile) login=$2; shift 2 ;;
         --bin) bin=$(realpath "$2"); shift 2 ;;
         --out) out=$2; shift 2 ;;
@@ -33,6 +35,37 @@ while [ $# -gt 0 ]; do
     esac
 done
 case "$shards" in '' | *[!0-9]* | 0) echo "sim-cluster: --shards needs a whole number >= 1" >&2; exit 2 ;; esac
+
+# The run's size, from the shards' options (the binary's defaults otherwise: levels 1-55, 20 games).
+levels="1-55"
+games=20
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+    a=${args[i]}
+    case "$a" in
+        --shard | --shard=*)
+            echo "sim-cluster: --shard among the shards' options: the script slices the run itself (--shards N)" >&2
+            exit 2 ;;
+        --out | --out=* | --chart | --chart=*)
+            echo "sim-cluster: ${a%%=*} among the shards' options: give it before -- (it names the merged file)" >&2
+            exit 2 ;;
+        --levels=*) levels=${a#*=} ;;
+        --levels) levels=${args[i + 1]:-} ;;
+        --games=*) games=${a#*=} ;;
+        --games) games=${args[i + 1]:-} ;;
+    esac
+done
+# Game i of the run (levels in order, then games) goes to shard i mod N, so a shard has a game only while
+# N is at most the number of games. Values the script cannot read are left to the binary to refuse.
+from=${levels%%-*}
+to=${levels#*-}
+if [[ $from =~ ^[0-9]{1,6}$ && $to =~ ^[0-9]{1,6}$ && $games =~ ^[0-9]{1,9}$ ]] && ((to >= from)); then
+    total=$(( (10#$to - 10#$from + 1) * 10#$games ))
+    if ((total >= 1 && shards > total)); then
+        [ -n "$shards_given" ] && echo "sim-cluster: --shards $shards is more than the run's $total games: $total shards" >&2
+        shards=$total
+    fi
+fi
 [ -x "$bin" ] || { echo "sim-cluster: no binary at $bin (run scripts/setup.sh)" >&2; exit 2; }
 
 if ! command -v parallel >/dev/null; then
@@ -51,7 +84,7 @@ where=(--sshlogin :)
 # One shard per job slot; a failed shard fails the run rather than leaving a hole in the report.
 quoted=$(printf ' %q' "$@")
 if ! seq 1 "$shards" | parallel --will-cite --halt now,fail=1 "${where[@]}" --results "$work/shards" \
-    "$bin sim --assets $assets --shard {}/$shards --out -$quoted" >/dev/null; then
+    "$(printf %q "$bin") sim --assets $(printf %q "$assets") --shard {}/$shards --out -$quoted" >/dev/null; then
     # The shards' own messages say why.
     find "$work/shards" -name stderr -exec grep -h '^vantrel:' {} + | sort -u >&2 || true
     exit 1

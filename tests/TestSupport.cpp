@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/core/Hash.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/AudioPlayer.h"
@@ -114,12 +115,7 @@ void resetAll() {
 }
 
 uint64_t fnv1a64(const std::string& bytes) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
+    return engine::fnv1a64(bytes);
 }
 
 }  // namespace testsupport

@@ -1,28 +1,48 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "SimReport.h"
 
 namespace {
 
-SimReport reportOf(uint64_t seed, std::initializer_list<std::pair<int, SimGameResult>> games) {
+SimGameResult game(int g, int outcome, int score, int left = 0) {
+    SimGameResult r;
+    r.game = g, r.outcome = outcome, r.score = score, r.left = left, r.frames = 1000 + g;
+    return r;
+}
+
+// Shard k/n of a run of levels 1-2, three games each, seed 9, played by `bot`.
+SimReport shard(int k, int n, std::initializer_list<std::pair<int, SimGameResult>> games,
+                const std::string& bot = "greedy") {
     SimReport r;
-    r.seed = seed;
-    r.gamesPerLevel = 4;
+    r.seed = 9, r.bots = {bot}, r.gamesPerLevel = 3;
+    r.levelFrom = 1, r.levelTo = 2;
+    r.shardIndex = k, r.shardCount = n;
     for (const auto& [level, g] : games) {
-        SimLevelRun& run = r.run(level, "greedy");
+        SimLevelRun& run = r.run(level, bot);
         run.stars = {1000, 2000, 3000};
+        run.levelHash = "hash-of-level-" + std::to_string(level);
         run.results.push_back(g);
     }
     r.normalise();
     return r;
 }
 
-SimGameResult game(int g, int outcome, int score, int left = 0) {
-    SimGameResult r;
-    r.game = g, r.outcome = outcome, r.score = score, r.left = left, r.frames = 1000 + g;
+// The same games, played by "random".
+SimReport asRandom(SimReport r) {
+    r.bots = {"random"};
+    for (SimLevelRun& run : r.runs) run.bot = "random";
     return r;
+}
+
+SimReport shardA() {
+    return shard(1, 2, {{1, game(0, 1, 2500, 4)}, {1, game(2, 1, 3100, 2)}, {2, game(1, 1, 1900, 7)}});
+}
+SimReport shardB() {
+    return shard(2, 2, {{1, game(1, 0, 800)}, {2, game(0, 2, 1200)}, {2, game(2, 0, 500)}});
 }
 
 }  // namespace
@@ -70,22 +90,22 @@ TEST(SimStats, GameSeedsAreStableAndDistinct) {
 
 // Shards written as JSON and merged in any order give the report of the whole run, byte for byte.
 TEST(SimReportMerge, ShardsMergeIntoTheWholeRun) {
-    const SimReport whole = reportOf(9, {{1, game(0, 1, 2500, 4)},
-                                         {1, game(1, 0, 800)},
-                                         {1, game(2, 1, 3100, 2)},
-                                         {2, game(0, 2, 1200)},
-                                         {2, game(1, 1, 1900, 7)}});
-    const SimReport a =
-        reportOf(9, {{1, game(0, 1, 2500, 4)}, {1, game(2, 1, 3100, 2)}, {2, game(1, 1, 1900, 7)}});
-    const SimReport b = reportOf(9, {{1, game(1, 0, 800)}, {2, game(0, 2, 1200)}});
+    const SimReport whole = shard(1, 1,
+                                  {{1, game(0, 1, 2500, 4)},
+                                   {1, game(1, 0, 800)},
+                                   {1, game(2, 1, 3100, 2)},
+                                   {2, game(0, 2, 1200)},
+                                   {2, game(1, 1, 1900, 7)},
+                                   {2, game(2, 0, 500)}});
+    const SimReport a = shardA(), b = shardB();
     for (const auto& order : {std::make_pair(&a, &b), std::make_pair(&b, &a)}) {
         SimReport first, second, merged;
         std::string error;
         ASSERT_TRUE(first.fromJson(order.first->toJson(), error)) << error;
         ASSERT_TRUE(second.fromJson(order.second->toJson(), error)) << error;
-        merged.seed = 9;
         ASSERT_TRUE(merged.merge(first, error)) << error;
         ASSERT_TRUE(merged.merge(second, error)) << error;
+        ASSERT_TRUE(merged.whole(error)) << error;
         EXPECT_EQ(merged.toJson(), whole.toJson());
     }
     // The summary fields of a level, from its games: 2 of 3 won, percentiles over all scores.
@@ -93,33 +113,103 @@ TEST(SimReportMerge, ShardsMergeIntoTheWholeRun) {
     EXPECT_NE(json.find("\"games\": 3,\n      \"wins\": 2,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"stopped\": 1"), std::string::npos);
     EXPECT_NE(json.find("\"star_share\": [1.0, 1.0, 0.5]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"level_hash\": \"hash-of-level-1\""), std::string::npos) << json;
 }
 
-TEST(SimReportMerge, RefusesReportsOfDifferentRuns) {
-    SimReport mine = reportOf(1, {{1, game(0, 1, 2500, 4)}});
+// Shard A with a second report that is shard B changed in one way: each is refused with its reason.
+TEST(SimReportMerge, RefusesAShardOfAnotherRun) {
+    struct Case {
+        const char* says;
+        std::function<void(SimReport&)> change;
+    } cases[] = {
+        {"different seeds (9 and 10)", [](SimReport& r) { r.seed = 10; }},
+        {"different games per level (3 and 4)", [](SimReport& r) { r.gamesPerLevel = 4; }},
+        {"different levels (1-2 and 1-3)", [](SimReport& r) { r.levelTo = 3; }},
+        {"different shard counts (2 and 3)", [](SimReport& r) { r.shardCount = 3; }},
+        {"shard 1/2 (greedy) is given twice", [](SimReport& r) { r.shardIndex = 1; }},
+        {"Level/2.json differs between the reports", [](SimReport& r) { r.runs[1].levelHash = "other"; }},
+        // The same game with another result: not made by the same build or options.
+        {"game 0 of level 2 (greedy) differs", [](SimReport& r) { r.runs[1].results[1] = game(0, 0, 900); }},
+        {"interrupted", [](SimReport& r) { r.interrupted = true; }},
+    };
+    for (const Case& c : cases) {
+        SimReport merged, b = shardB();
+        c.change(b);
+        b.normalise();
+        std::string error;
+        ASSERT_TRUE(merged.merge(shardA(), error)) << error;
+        EXPECT_FALSE(merged.merge(b, error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.says << " -> " << error;
+    }
+    // A level file that could not be read is compared by its hash too.
+    SimReport merged, b = shardB();
+    b.runs.erase(b.runs.begin());
+    b.addError(1, "greedy", "Level/1.json cannot be read as a level", "other");
     std::string error;
-    EXPECT_FALSE(mine.merge(reportOf(2, {{1, game(1, 1, 2500, 4)}}), error));
-    EXPECT_NE(error.find("different seeds"), std::string::npos);
-    // The same game with another result: the reports were not made by the same build or options.
-    EXPECT_FALSE(mine.merge(reportOf(1, {{1, game(0, 0, 900)}}), error));
-    EXPECT_NE(error.find("game 0 of level 1"), std::string::npos);
-    // The same game twice with the same result is one game.
-    EXPECT_TRUE(mine.merge(reportOf(1, {{1, game(0, 1, 2500, 4)}}), error));
-    EXPECT_EQ(mine.runs[0].results.size(), 1u);
+    ASSERT_TRUE(merged.merge(shardA(), error)) << error;
+    EXPECT_FALSE(merged.merge(b, error));
+    EXPECT_NE(error.find("Level/1.json differs"), std::string::npos) << error;
+}
+
+// Shards that fit each other but leave a hole are not the whole run.
+TEST(SimReportMerge, WholeRefusesWhatIsMissing) {
+    SimReport past = shardB();  // with a level past the run's end
+    past.run(3, "greedy").results.push_back(game(0, 1, 10));
+    struct Case {
+        const char* says;  // "" when the merge is whole
+        std::vector<SimReport> shards;
+    } cases[] = {
+        {"shard 2/2 (greedy) is missing", {shardA()}},
+        // The other half played by another bot: two runs, each missing a half.
+        {"shard 2/2 (greedy) is missing", {shardA(), asRandom(shardB())}},
+        {"shard 2/3 (greedy) is missing",
+         {shard(1, 3, {{1, game(0, 1, 10)}, {2, game(0, 1, 10)}}), shard(3, 3, {{1, game(2, 1, 10)}})}},
+        {"shards 1/3, 3/3 (greedy) are missing", {shard(2, 3, {{1, game(1, 1, 10)}})}},
+        {"level 1 (greedy) has 2 games, not games 0-2",
+         {shardA(), shard(2, 2, {{2, game(0, 2, 1200)}, {2, game(2, 0, 500)}})}},
+        {"level 2 (greedy) is in none of the reports",
+         {shard(1, 2, {{1, game(0, 1, 10)}, {1, game(2, 1, 10)}}), shard(2, 2, {{1, game(1, 1, 10)}})}},
+        {"level 3 (greedy) is not of the runs", {shardA(), past}},
+        {"", {shardA(), shardB()}},
+        // Whole runs of two bots side by side.
+        {"", {shardA(), shardB(), asRandom(shardA()), asRandom(shardB())}},
+    };
+    for (const Case& c : cases) {
+        SimReport merged;
+        std::string error;
+        for (const SimReport& s : c.shards) ASSERT_TRUE(merged.merge(s, error)) << c.says << ": " << error;
+        EXPECT_EQ(merged.whole(error), !*c.says) << c.says;
+        if (*c.says) {
+            EXPECT_NE(error.find(c.says), std::string::npos) << c.says << " -> " << error;
+        }
+    }
+    // A level that could not be read counts by its error.
+    SimReport merged, b = shardB();
+    b.runs.pop_back();
+    b.addError(2, "greedy", "Level/2.json cannot be read as a level", "hash-of-level-2");
+    SimReport a = shard(1, 2, {{1, game(0, 1, 2500, 4)}, {1, game(2, 1, 3100, 2)}});
+    std::string error;
+    ASSERT_TRUE(merged.merge(a, error)) << error;
+    ASSERT_TRUE(merged.merge(b, error)) << error;
+    EXPECT_TRUE(merged.whole(error)) << error;
 }
 
 TEST(SimReportMerge, NamesWhatIsWrongWithABrokenReport) {
+    const std::string head =
+        R"({"seed":1,"bots":["greedy"],"games_per_level":1,"level_range":[1,1],"shard":[1,1],"interrupted":false,)";
     struct Case {
-        const char* text;
+        std::string text;
         const char* says;
     } cases[] = {
         {"not json", ""},
         {"{\"levels\":[]}", "\"seed\""},
-        {"{\"seed\":1,\"levels\":[{\"level\":1,\"bot\":\"greedy\"}]}", "\"results\""},
-        {"{\"seed\":1,\"levels\":[{\"level\":1,\"bot\":\"greedy\",\"results\":[[0,1,2]]}]}",
-         "[game, outcome"},
-        {"{\"seed\":1,\"levels\":[{\"level\":1,\"bot\":\"greedy\",\"results\":[[0,1,2,3,\"x\"]]}]}",
-         "integers"},
+        {R"({"seed":1,"levels":[],"bots":["greedy"],"games_per_level":1,"level_range":[1,1]})", "\"shard\""},
+        {R"({"seed":1,"levels":[],"bots":["greedy"],"games_per_level":1,"level_range":[1,1],"shard":[3,2],)"
+         R"("interrupted":false})",
+         "out of range"},
+        {head + R"("levels":[{"level":1,"bot":"greedy"}]})", "\"results\""},
+        {head + R"("levels":[{"level":1,"bot":"greedy","results":[[0,1,2]]}]})", "[game, outcome"},
+        {head + R"("levels":[{"level":1,"bot":"greedy","results":[[0,1,2,3,"x"]]}]})", "integers"},
     };
     for (const Case& c : cases) {
         SimReport r;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "GameHarness.h"
@@ -20,6 +21,21 @@ SimProcess sim(const std::string& args, const std::string& assets = VANTREL_ASSE
     r.status = testsupport::runCommand(
         std::string(VANTREL_BINARY) + " sim " + args + " --assets '" + assets + "' 2>&1", &r.output);
     return r;
+}
+
+// The shipped assets with one scene file replaced by `text`: links to everything else.
+std::string assetsWithScene(const testsupport::TempDir& dir, const std::string& scene,
+                            const std::string& text) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = VANTREL_ASSETS, root = dir / "assets";
+    fs::create_directories(root / "CSBFILE");
+    for (const auto& e : fs::directory_iterator(shipped))
+        if (e.path().filename() != "CSBFILE") fs::create_symlink(e.path(), root / e.path().filename());
+    for (const auto& e : fs::directory_iterator(shipped / "CSBFILE"))
+        if (e.path().filename() != scene)
+            fs::create_symlink(e.path(), root / "CSBFILE" / e.path().filename());
+    testsupport::writeFile((root / "CSBFILE" / scene).string(), text);
+    return root.string();
 }
 
 SimReport readReport(const std::string& path) {
@@ -86,40 +102,141 @@ TEST(SimRun, ShardsMergedEqualOneFullRun) {
     }
 }
 
-// Reports of two seeds are two different runs: merging them is refused.
-TEST(SimRun, MergeRefusesReportsOfTwoSeeds) {
+// Shard 1/2 merged with what is not its other half: each refused with exit 1 and the reason.
+TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
     const testsupport::TempDir dir("sim");
-    ASSERT_EQ(sim("--levels 1-1 --games 2 --bot random --seed 11 --out " + (dir / "a.json")).status, 0);
-    ASSERT_EQ(sim("--levels 1-1 --games 2 --bot random --seed 12 --out " + (dir / "b.json")).status, 0);
-    const SimProcess mixed =
-        sim("merge " + (dir / "a.json") + " " + (dir / "b.json") + " --out " + (dir / "x.json"));
-    EXPECT_EQ(mixed.status, 1);
-    EXPECT_NE(mixed.output.find("different seeds"), std::string::npos) << mixed.output;
+    // Level 1 with one byte more: the same level to the game, another file.
+    const std::string edited = GameHarness::makeAssetRootFromText(
+        {{1, testsupport::readFile(std::string(VANTREL_ASSETS) + "/Level/1.json") + "\n"}});
+    const std::string run = "--levels 1-1 --bot random ";
+    ASSERT_EQ(sim(run + "--games 2 --seed 11 --shard 1/2 --out " + (dir / "a.json")).status, 0);
+    ASSERT_EQ(sim(run + "--games 3 --seed 11 --shard 2/2 --out " + (dir / "games.json")).status, 0);
+    ASSERT_EQ(sim(run + "--games 2 --seed 12 --shard 2/2 --out " + (dir / "seed.json")).status, 0);
+    ASSERT_EQ(
+        sim("--levels 1-1 --bot greedy --games 2 --seed 11 --shard 2/2 --out " + (dir / "bot.json")).status,
+        0);
+    ASSERT_EQ(sim(run + "--games 2 --seed 11 --shard 2/2 --out " + (dir / "file.json"), edited).status, 0);
+    struct Case {
+        const char* with;
+        const char* says;
+    } cases[] = {
+        {"", "shard 2/2 (random) is missing"},
+        {"bot.json", "shard 1/2 (greedy) is missing"},  // the other half of another run
+        {"games.json", "different games per level (2 and 3)"},
+        {"seed.json", "different seeds (11 and 12)"},
+        {"file.json", "Level/1.json differs between the reports"},
+    };
+    for (const Case& c : cases) {
+        const std::string other = *c.with ? " " + (dir / c.with) : "";
+        const SimProcess r = sim("merge " + (dir / "a.json") + other + " --out " + (dir / "all.json"));
+        EXPECT_EQ(r.status, 1) << c.says << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << "\n" << r.output;
+    }
+}
+
+// A report or chart that cannot be written is found before the first game (exit 2, no game played), and
+// the check leaves no file behind.
+TEST(SimRun, UnwritableOutputsAreRefusedBeforeTheFirstGame) {
+    const testsupport::TempDir dir("sim");
+    const std::string fresh = dir / "fresh.json";
+    struct Case {
+        std::string args, says;
+    } cases[] = {
+        {"--out " + dir.path(), "--out " + dir.path() + " cannot be written: it is a folder"},
+        {"--out " + (dir / "none/r.json"), "--out " + (dir / "none/r.json") + " cannot be written: No such"},
+        {"--out " + fresh + " --chart " + dir.path(), "--chart " + dir.path() + " cannot be written"},
+    };
+    for (const Case& c : cases) {
+        const SimProcess r = sim("--levels 1-1 --games 1 " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.output.find("games in"), std::string::npos) << "a game was played\n" << r.output;
+        EXPECT_FALSE(std::filesystem::exists(fresh)) << c.args;
+    }
+    const SimProcess merge = sim("merge " + fresh + " --out " + dir.path());
+    EXPECT_EQ(merge.status, 2) << merge.output;
+    EXPECT_NE(merge.output.find("it is a folder"), std::string::npos) << merge.output;
+}
+
+// SIGINT or SIGTERM to a run, once its first level is done: the games finished so far in a report marked
+// interrupted, the children stopped, the scratch folder gone, and exit 128 + the signal.
+TEST(SimRun, SignalEndsTheRunWithAPartialReport) {
+    struct Case {
+        const char* signal;
+        int status;
+    } cases[] = {{"INT", 130}, {"TERM", 143}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const testsupport::TempDir dir("sim");
+        std::filesystem::create_directories(dir / "tmp");
+        // Job control on, so that the run in the background takes SIGINT as it would in a terminal.
+        const std::string err = dir / "err";
+        std::string script = "set -m\n";
+        script += "TMPDIR=" + (dir / "tmp") + " " + VANTREL_BINARY + " sim --assets '" + VANTREL_ASSETS +
+                  "' --levels 1-20 --games 20 --jobs 2 --out " + (dir / "r.json") + " 2>" + err + " &\n";
+        script += "pid=$!\n";
+        script +=
+            "for i in $(seq 1200); do grep -q '^sim: level 1 ' " + err + " && break; sleep 0.05; done\n";
+        script += std::string("kill -") + c.signal + " $pid\nwait $pid\necho $?\n";
+        testsupport::writeFile(dir / "run.sh", script);
+        std::string output;
+        ASSERT_EQ(testsupport::runCommand("bash " + (dir / "run.sh"), &output), 0);
+        EXPECT_EQ(std::atoi(output.c_str()), c.status) << testsupport::readFile(err);
+        EXPECT_NE(testsupport::readFile(err).find(std::string("stopped by SIG") + c.signal),
+                  std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp")) << "the scratch folder is left";
+
+        const std::string json = testsupport::readFile(dir / "r.json");
+        EXPECT_NE(json.find("\"interrupted\": true"), std::string::npos) << json.substr(0, 300);
+        const SimReport report = readReport(dir / "r.json");
+        size_t games = 0;
+        for (const SimLevelRun& run : report.runs) {
+            games += run.results.size();
+            for (const SimGameResult& g : run.results) EXPECT_NE(g.outcome, SimGameResult::Failed);
+        }
+        EXPECT_GE(games, 20u);
+        EXPECT_LT(games, 400u);
+        // A partial report is no shard of a whole run.
+        const SimProcess merge = sim("merge " + (dir / "r.json") + " --out " + (dir / "m.json"));
+        EXPECT_EQ(merge.status, 1);
+        EXPECT_NE(merge.output.find("interrupted"), std::string::npos) << merge.output;
+    }
 }
 
 // Level 2 cannot be read and level 3 cannot be finished (every piece under a lock: no swap is taken, so
 // the moves never run out). The run goes on: level 2 is an error of its own, level 3's games are stopped
-// by the guard, level 1 is played, and the chart is drawn.
+// by the guard, level 1 is played, and the chart is drawn. Level 4 can never refill its board: the run
+// says why its games stop.
 TEST(SimRun, BadAndEndlessLevelsDoNotStopTheRun) {
+    // Level 4: one match, and then nothing can drop in to refill the board.
+    std::string noSpawn = textLevel({"A A B A", "B C D E", "C D E B", "D E B C"});
+    noSpawn.replace(noSpawn.find("{\"Q\": 100}"), 10, "{}");
     const std::string root = GameHarness::makeAssetRootFromText({
         {1, testsupport::readFile(std::string(VANTREL_ASSETS) + "/Level/1.json")},
         {2, "{\"Objective\": {\"levelTpye\": 1,"},
         {3, textLevel({"A/L B/L A/L B/L", "B/L A/L B/L A/L", "A/L B/L A/L B/L", "B/L A/L B/L A/L"})},
+        {4, noSpawn},
     });
     const testsupport::TempDir dir("sim");
     // A build without a drawing backend refuses the chart, so it is asked for only where it can be drawn.
     const bool chart = engine::canDrawOffscreen();
-    const SimProcess r = sim("--levels 1-3 --games 2 --bot greedy --jobs 4 --out " + (dir / "r.json") +
+    const SimProcess r = sim("--levels 1-4 --games 2 --bot greedy --jobs 4 --out " + (dir / "r.json") +
                                  (chart ? " --chart " + (dir / "chart.png") : std::string()),
                              root);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Level/2.json"), std::string::npos) << r.output;
+    // Said once for the level, not once per game.
+    const std::string why = "Level/4.json: no pieces can drop in";
+    const size_t said = r.output.find(why);
+    EXPECT_NE(said, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(why, said + 1), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Level/1.json: no pieces"), std::string::npos) << r.output;
 
     const SimReport report = readReport(dir / "r.json");
     ASSERT_EQ(report.errors.size(), 1u);
     EXPECT_EQ(report.errors[0].level, 2);
     EXPECT_NE(report.errors[0].message.find("Level/2.json"), std::string::npos);
-    ASSERT_EQ(report.runs.size(), 2u);
+    ASSERT_EQ(report.runs.size(), 3u);
     EXPECT_EQ(report.runs[0].level, 1);
     ASSERT_EQ(report.runs[1].level, 3);
     for (const SimGameResult& g : report.runs[1].results) {
@@ -142,6 +259,32 @@ TEST(SimRun, BadAndEndlessLevelsDoNotStopTheRun) {
     EXPECT_EQ(be32(20), 700u);
 }
 
+// The moves or seconds left on a win are the HUD's counter, not its label: a HUD scene file without the
+// label gives the same report. Level 15 is timed, where the frame count is no stand-in for the counter.
+TEST(SimRun, LeftOnWinsComesFromTheHudNotItsLabel) {
+    const testsupport::TempDir dir("sim");
+    const std::string hud = "main_moves_toolBar_layer.csb";
+    std::string scene = testsupport::readFile(std::string(VANTREL_ASSETS) + "/CSBFILE/" + hud);
+    const size_t at = scene.find("\"fontLabel_moves\"");
+    ASSERT_NE(at, std::string::npos);
+    scene.replace(at, 17, "\"fontLabel_gone\"");
+    const std::string root = assetsWithScene(dir, hud, scene);
+    const std::string run = "--levels 15-15 --games 3 --jobs 3 --seed 0 --out ";
+    ASSERT_EQ(sim(run + (dir / "shipped.json")).status, 0);
+    ASSERT_EQ(sim(run + (dir / "nolabel.json"), root).status, 0);
+    const SimReport shipped = readReport(dir / "shipped.json"), nolabel = readReport(dir / "nolabel.json");
+    ASSERT_EQ(shipped.runs.size(), 1u);
+    ASSERT_EQ(nolabel.runs.size(), 1u);
+    int wins = 0;
+    for (size_t g = 0; g < shipped.runs[0].results.size(); ++g) {
+        const SimGameResult &a = shipped.runs[0].results[g], &b = nolabel.runs[0].results.at(g);
+        wins += a.outcome == SimGameResult::Won;
+        EXPECT_EQ(a.left, b.left) << "game " << g;
+        EXPECT_EQ(a.score, b.score) << "game " << g;
+    }
+    EXPECT_GT(wins, 0) << "no win to compare";
+}
+
 // The cluster script on this host alone: its shards, run by GNU parallel and merged, give the report of
 // one direct run.
 TEST(SimCluster, LocalShardsGiveTheDirectRunsReport) {
@@ -157,4 +300,45 @@ TEST(SimCluster, LocalShardsGiveTheDirectRunsReport) {
         &output);
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(testsupport::readFile(dir / "cluster.json"), testsupport::readFile(dir / "direct.json"));
+}
+
+// The default of 4 x cores shards is capped at the run's games, here 2: each shard has a game to play.
+TEST(SimCluster, DefaultShardsAreCappedAtTheGames) {
+    if (testsupport::runCommand("command -v parallel >/dev/null") != 0)
+        GTEST_SKIP() << "GNU parallel is not installed";
+    const testsupport::TempDir dir("sim");
+    const std::string options = "--levels 1-1 --games 2 --bot random --seed 3";
+    ASSERT_EQ(sim(options + " --out " + (dir / "direct.json")).status, 0);
+    std::string output;
+    const int status = testsupport::runCommand(
+        std::string(VANTREL_ASSETS) + "/../scripts/sim-cluster.sh --bin " + VANTREL_BINARY + " --out " +
+            (dir / "cluster.json") + " -- " + options + " 2>&1",
+        &output);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(testsupport::readFile(dir / "cluster.json"), testsupport::readFile(dir / "direct.json"));
+}
+
+// Options the script sets for each shard itself are refused among the shards' options, before any shard.
+TEST(SimCluster, RefusesShardOutAndChartForTheShards) {
+    const testsupport::TempDir dir("sim");
+    struct Case {
+        const char* options;
+        const char* says;
+    } cases[] = {
+        {"--shard 1/2", "--shard among the shards' options"},
+        {"--levels 1-1 --shard=2/2", "--shard among the shards' options"},
+        {"--out x.json", "--out among the shards' options"},
+        {"--out=x.json", "--out among the shards' options"},
+        {"--chart c.png", "--chart among the shards' options"},
+    };
+    for (const Case& c : cases) {
+        std::string output;
+        const int status = testsupport::runCommand(
+            std::string(VANTREL_ASSETS) + "/../scripts/sim-cluster.sh --bin " + VANTREL_BINARY + " --out " +
+                (dir / "all.json") + " -- " + c.options + " 2>&1",
+            &output);
+        EXPECT_EQ(status, 2) << c.options << "\n" << output;
+        EXPECT_NE(output.find(c.says), std::string::npos) << c.options << "\n" << output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "all.json")) << c.options;
+    }
 }
