@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "GameCodes.h"
 #include "LevelCheck.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/FileUtils.h"
@@ -44,7 +45,7 @@ LevelJsonData* LevelJsonFileLoader::getJsonData(int level) {
 
     int passScore = 0;
     std::map<std::string, int> collection;
-    if (targetType == 1) {
+    if (targetType == kTargetScore) {
         if (!engine::jsonInt(*objective, "target", passScore))
             return refuse("\"Objective\".\"target\" is missing or not an integer (a score goal)");
     } else {
@@ -77,7 +78,7 @@ LevelJsonData* LevelJsonFileLoader::getJsonData(int level) {
     data->setLevelType(levelType);
     data->setLevelCondition(condition);
     data->setTargetType(targetType);
-    if (targetType == 1)
+    if (targetType == kTargetScore)
         data->setPassScore(passScore);
     else
         data->setCollectionTarget(collection);

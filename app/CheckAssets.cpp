@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GameCodes.h"
 #include "GameObjData.h"
 #include "HCSVFile.h"
 #include "LevelCheck.h"
@@ -29,8 +30,6 @@
 #include "engine/skeleton/SkeletonData.h"
 
 namespace {
-
-constexpr int kLevels = 55;
 
 std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
@@ -87,7 +86,7 @@ public:
             fault(pieces_.file, "the key \"G\" (the colour clearer) is missing");
         checkScores();
         checkSkeletons();
-        for (int level = 1; level <= kLevels; ++level) checkLevel(level);
+        for (int level = 1; level <= kLevelCount; ++level) checkLevel(level);
         checkScenesFontsAndImages();
 
         if (faults_ == 0) {
@@ -222,7 +221,7 @@ private:
             return;
         }
         std::map<std::string, int> collection;
-        if (targetType == 1) {
+        if (targetType == kTargetScore) {
             if (!engine::jsonInt(*objective, "target", passScore)) {
                 fault(file, "\"Objective\".\"target\" is missing or not an integer (a score goal)");
                 valuesOk = false;
@@ -244,9 +243,9 @@ private:
                 }
                 // A tile goal shows "D" and "D2"; a collection goal the other eight, "D" there being the
                 // colour.
-                if (targetType == 3 && name != "D" && name != "D2")
+                if (targetType == kTargetTile && name != "D" && name != "D2")
                     fault(file, where + " is no tile and is not shown on a tile goal");
-                if (targetType == 2 && name == "D2")
+                if (targetType == kTargetCollection && name == "D2")
                     fault(file, where + " is a tile and is not shown on a collection goal");
                 if (!m->value.IsInt()) {
                     fault(file, where + " is not an integer");
@@ -293,7 +292,7 @@ private:
         }
 
         const std::vector<std::string> spawn = checkSpawn(file, doc);
-        if (targetType == 3) {
+        if (targetType == kTargetTile) {
             for (const std::string& key : spawn)
                 if (key == "D")
                     fault(file, "a tile-goal level spawns the colour \"D\", which counts as the tile");
@@ -360,7 +359,7 @@ private:
         LevelLayers layers;
         LevelCheck::CheckLayers(*board, height, width, kinds, layers, faults);
         report(file, faults);
-        if (targetType == 3) {
+        if (targetType == kTargetTile) {
             for (size_t i = 0; i < layers.pieces.size(); ++i)
                 if (UniqueIdentifier::GetObjKeyByID(layers.pieces[i]) == "D")
                     fault(file,

@@ -9,6 +9,7 @@
 
 #include "BoardDump.h"
 #include "DBSystem.h"
+#include "GameCodes.h"
 #include "Options.h"
 #include "Trace.h"
 #include "engine/runtime/Application.h"

@@ -8,6 +8,7 @@
 
 #include "CheckAssets.h"
 #include "DataTest.h"
+#include "GameCodes.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +34,7 @@ testsupport::TempDir copyMiniRoot() {
                   fs::copy_options::overwrite_existing);
     fs::copy_file(shipped + "/OBJ/basic/basic.png", dir + "/OBJ/mini/basic.png",
                   fs::copy_options::overwrite_existing);
-    for (int level = 2; level <= 55; ++level)
+    for (int level = 2; level <= kLevelCount; ++level)
         fs::copy_file(dir + "/Level/1.json", dir + "/Level/" + std::to_string(level) + ".json");
     return root;
 }
@@ -50,7 +51,7 @@ int filesOk(const std::string& out) {
 }
 
 // Every root holds at least its four tables and the 55 levels.
-constexpr int kAtLeast = 4 + 55;
+constexpr int kAtLeast = 4 + kLevelCount;
 
 int miniRootFiles() {
     const testsupport::TempDir root = copyMiniRoot();

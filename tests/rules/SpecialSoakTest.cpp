@@ -17,6 +17,7 @@
 #include "BoardDump.h"
 #include "DBSystem.h"
 #include "EntityManager.h"
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "GameHarness.h"
 #include "GameObjData.h"
@@ -154,10 +155,12 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
     while (frames < 3000) {
         ++actions;
         if (actions % 5 == 0) {
-            GameEvents::postInteger(GameEvents::kUsedSkill, 1 + static_cast<int>(random() % 3));
+            GameEvents::postInteger(GameEvents::kUsedSkill,
+                                    kBoosterImpactWave + static_cast<int>(random() % 3));
             game.touchDown(static_cast<int>(random() % db->rows), static_cast<int>(random() % db->cols));
             boosters += game.count(GameEvents::kSkillFinished);
-            GameEvents::postInteger(GameEvents::kUsedSkill, 0);  // a touch on an obstacle leaves it armed
+            GameEvents::postInteger(GameEvents::kUsedSkill,
+                                    kBoosterNone);  // a touch on an obstacle leaves it armed
         } else {
             std::vector<Swap> choice = goodSwaps(finder, true);
             const bool combination = !choice.empty() && random() % 2 == 0;
