@@ -192,6 +192,11 @@ TEST(CheckAssets, EachFaultHasItsLine) {
         {"Level/7.json",
          {{"\"levelTpye\": 1", "\"levelTpye\": 4"}},
          "Level/7.json: \"Objective\".\"levelTpye\" is 4, not 1 (moves) or 2 (time)"},
+        // Two crates side by side in the top row: no fall, refill or slide reaches the cells under the
+        // corner one, found by the game's own movement rules.
+        {"Level/7.json",
+         {{"[\"T#0#0#0#\", \"@#0#0#0#\",", "[\"T#0#0#0#\", \"T#0#0#0#\","}},
+         "Level/7.json: no piece ever reaches (1,0), (2,0)"},
     };
     const int files = miniRootFiles();
     ASSERT_GE(files, kAtLeast);

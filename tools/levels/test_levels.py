@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Tests of the level generator's drift check and of check_levels.py's refill reach.
+"""Tests of the level generator's drift check.
 
     python3 -m unittest discover -s tools/levels -p 'test_*.py'
 """
@@ -13,7 +13,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 
-import check_levels  # noqa: E402
 import gen_levels  # noqa: E402
 
 
@@ -56,44 +55,6 @@ class DriftTest(unittest.TestCase):
         self.assertEqual(gen_levels.drift(text, json.dumps(json.loads(text)) + "\n"),
                          ["not in the generator's layout"])
         self.assertTrue(gen_levels.drift(text, "{")[0].startswith("not JSON"))
-
-
-def grid(board, top=None):
-    """A 5 x 5 level: '.' plain tile, 'x' hole, 'r' rock; overlays 'a'/'1' the two ends of transfer 1."""
-    keys = {".": ("@", "S"), "x": ("@", "X"), "r": ("R", "S")}
-    overlay = {".": "@#0#0#", "1": "P1#0#1#", "a": "P2#0#1#"}
-    rows = board.split()
-    tops = (top or " ".join("." * 5 for _ in rows)).split()
-    data = {"board": {
-        "visibleSize": {"height": len(rows), "width": len(rows[0])},
-        "pieces": [["%s#0#0#0#" % keys[ch][0] for ch in row] for row in rows],
-        "tiles": [["%s#0#0#" % keys[ch][1] for ch in row] for row in rows],
-        "subjoin": [[overlay[ch] for ch in row] for row in tops],
-    }}
-    problems = []
-    tables = check_levels.check_tables(os.path.normpath(os.path.join(HERE, "..", "..")), problems)
-    said = []
-    g = check_levels.Grid(data, tables, said.append)
-    assert g.ok, said
-    return g
-
-
-class RefillReachTest(unittest.TestCase):
-    def test_cells_no_fall_refill_slide_or_transfer_reaches(self):
-        cases = [
-            ("an open board", ".....\n.....\n.....\n.....\n.....", None, []),
-            # A slide feeds the cell under a rock from the upper neighbours.
-            ("under a rock", "..r..\n.....\n.....\n.....\n.....", None, []),
-            ("under a rock between holes", ".xrx.\n.....\n.....\n.....\n.....", None,
-             [(1, 2), (2, 2), (3, 2), (4, 2)]),
-            # The receiving end cuts the column off from the refill; its sending end feeds it.
-            ("a fed transfer", ".....\n.....\n.....\n.....\n.....", "....a\n.....\n.....\n.....\n1....", []),
-            ("a receiving end alone", ".....\n.....\n.....\n.....\n.....", "....a\n.....\n.....\n.....\n.....",
-             [(r, 4) for r in range(5)]),
-        ]
-        for why, board, top, dead in cases:
-            with self.subTest(why):
-                self.assertEqual(grid(board, top).unfed(), dead)
 
 
 if __name__ == "__main__":
