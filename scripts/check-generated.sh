@@ -13,20 +13,14 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 export PYTHONDONTWRITEBYTECODE=1
 
-# What the generators need besides the build's own packages: sox encodes the music, DejaVu is the fonts'
-# source, stb and g++ build the font generator.
-PKGS=(python3 sox libsox-fmt-all fonts-dejavu-core libstb-dev g++)
-missing=()
-for p in "${PKGS[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+# scripts/setup.sh installs what the generators need (python3, sox and its formats for the music, the
+# DejaVu fonts and stb for the fonts) and builds the game that draws the contact sheet.
+for tool in python3 sox g++; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "check-generated: $tool is missing; run scripts/setup.sh first" >&2
+        exit 1
+    fi
 done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "check-generated: installing ${missing[*]}"
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
-fi
 if [ ! -x "$BUILD_DIR/vantrel" ]; then
     echo "check-generated: $BUILD_DIR/vantrel is missing; run scripts/setup.sh first" >&2
     exit 1
