@@ -444,6 +444,30 @@ private:
                     fixed.emplace_back(r, c);
                 }
             }
+        // The cells left empty once every cell that can be reached holds a piece.
+        auto deadCells = [&](const std::vector<std::pair<int, int>>& broken) {
+            db->objGrid = built;
+            for (int r = 0; r < db->rows; ++r)
+                for (int c = 0; c < db->cols; ++c) {
+                    const int64_t p = db->cell(db->objGrid, r, c);
+                    if (p != -1 && objects->objFlags(Board::keyOf(p)).iscanmovedown) db->objGrid[r][c] = -1;
+                }
+            for (const auto& [r, c] : broken) db->objGrid[r][c] = -1;
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (int r = 0; r < db->rows; ++r)
+                    for (int c = 0; c < db->cols; ++c)
+                        if (moves->canFill(r, c)) db->objGrid[r][c] = token, grew = true;
+            }
+            std::vector<std::pair<int, int>> dead;
+            for (int r = 0; r < db->rows; ++r)
+                for (int c = 0; c < db->cols; ++c)
+                    if (db->cell(db->objGrid, r, c) == -1 && !moves->isNullGrid(r, c) &&
+                        moves->isCanMove(r, c))
+                        dead.emplace_back(r, c);
+            return dead;
+        };
+        const std::string file = "Level/" + std::to_string(level) + ".json";
         if (token != -1) {
             std::vector<std::vector<std::pair<int, int>>> variants = {{}};
             if (!fixed.empty()) variants.push_back(fixed);
@@ -456,28 +480,8 @@ private:
                         variants.back().erase(variants.back().begin() + static_cast<long>(i));
                     }
                 }
-            const std::string file = "Level/" + std::to_string(level) + ".json";
             for (const auto& broken : variants) {
-                db->objGrid = built;
-                for (int r = 0; r < db->rows; ++r)
-                    for (int c = 0; c < db->cols; ++c) {
-                        const int64_t p = db->cell(db->objGrid, r, c);
-                        if (p != -1 && objects->objFlags(Board::keyOf(p)).iscanmovedown)
-                            db->objGrid[r][c] = -1;
-                    }
-                for (const auto& [r, c] : broken) db->objGrid[r][c] = -1;
-                for (bool grew = true; grew;) {
-                    grew = false;
-                    for (int r = 0; r < db->rows; ++r)
-                        for (int c = 0; c < db->cols; ++c)
-                            if (moves->canFill(r, c)) db->objGrid[r][c] = token, grew = true;
-                }
-                std::vector<std::pair<int, int>> dead;
-                for (int r = 0; r < db->rows; ++r)
-                    for (int c = 0; c < db->cols; ++c)
-                        if (db->cell(db->objGrid, r, c) == -1 && !moves->isNullGrid(r, c) &&
-                            moves->isCanMove(r, c))
-                            dead.emplace_back(r, c);
+                const std::vector<std::pair<int, int>> dead = deadCells(broken);
                 if (dead.empty()) continue;
                 fault(file, "no piece ever reaches " + cellList(dead) +
                                 (broken.empty()
