@@ -3,8 +3,8 @@
 #include "GameCodes.h"
 #include "LevelJsonData.h"
 #include "engine/core/Ref.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/NotificationCenter.h"
 
 class GameLayer;
 class GoogleWinLayer;

@@ -1,6 +1,6 @@
 #include "HCSVFile.h"
 
-#include "engine/runtime/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 HCSVFile::HCSVFile(const std::string& separator) : separator_(separator) {}
 

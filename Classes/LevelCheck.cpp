@@ -3,7 +3,7 @@
 #include "GameCodes.h"
 #include "UniqueIdentifier.h"
 #include "engine/core/Log.h"
-#include "engine/runtime/JsonUtil.h"
+#include "engine/services/JsonUtil.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "GameCodes.h"
 #include "LevelCheck.h"
 #include "engine/core/Log.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/JsonUtil.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/JsonUtil.h"
 
 const char* const LevelJsonFileLoader::kTargetNames[10] = {"A", "B",  "C", "D",  "E",
                                                            "F", "D2", "T", "T2", "Q"};

@@ -2,8 +2,8 @@
 
 #include "ComponetLayerAction.h"
 #include "GameCodes.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/NotificationCenter.h"
 
 namespace engine::ui {
 class Button;

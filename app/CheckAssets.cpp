@@ -30,11 +30,11 @@
 #include "VantrelApp.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/JsonUtil.h"
 #include "engine/scene/BitmapFont.h"
 #include "engine/scene/Texture.h"
 #include "engine/scenefile/SceneReader.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/JsonUtil.h"
 #include "engine/skeleton/SkeletonData.h"
 
 namespace {

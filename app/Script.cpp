@@ -14,9 +14,9 @@
 #include "Trace.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/FileUtils.h"
 #include "engine/ui/ListView.h"
 
 namespace {

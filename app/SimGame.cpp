@@ -14,9 +14,9 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/NotificationCenter.h"
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/Widget.h"
 

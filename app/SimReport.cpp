@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "GameCodes.h"
-#include "engine/runtime/JsonUtil.h"
+#include "engine/services/JsonUtil.h"
 
 std::pair<double, double> wilson95(int wins, int games) {
     if (games <= 0) return {0.0, 1.0};

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/runtime/NotificationCenter.h"
+#include "engine/services/NotificationCenter.h"
 
 // Records every game event posted (and, when writing to a file, every log line) as JSON lines:
 // {"frame":F,"event":"name","payload":...}, {"frame":F,"log":"text"} and, per timeline range that ends,

@@ -12,7 +12,7 @@
 #include "TestSupport.h"
 #include "Trace.h"
 #include "engine/core/Log.h"
-#include "engine/runtime/NotificationCenter.h"
+#include "engine/services/NotificationCenter.h"
 
 namespace {
 

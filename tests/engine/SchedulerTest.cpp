@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/Scheduler.h"
+#include "engine/services/Scheduler.h"
 
 namespace {
 

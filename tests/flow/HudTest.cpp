@@ -9,8 +9,8 @@
 #include "LevelDataUtils.h"
 #include "NumberChangeUtils.h"
 #include "TestSupport.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/scene/Sprite.h"
+#include "engine/services/FileUtils.h"
 
 using engine::ui::LoadingBar;
 
