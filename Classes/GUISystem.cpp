@@ -3,6 +3,7 @@
 #include "AudioSystem.h"
 #include "DBSystem.h"
 #include "ExitGameLayer.h"
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "GameLayer.h"
 #include "GameObjData.h"
@@ -257,7 +258,8 @@ void GUISystem::loadNextLevel(const engine::Payload& payload) {
 
 void GUISystem::enterLoseLayer(const engine::Payload& payload) {
     if (!loseLayer_) return;
-    loseLayer_->reloadLayerData(payload.asInteger() == 1 ? LoseLayer::MOVES_LOSE : LoseLayer::TIMES_LOSE);
+    loseLayer_->reloadLayerData(payload.asInteger() == kLevelMoves ? LoseLayer::MOVES_LOSE
+                                                                   : LoseLayer::TIMES_LOSE);
     loseLayer_->showLayer();
 }
 

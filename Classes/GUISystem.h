@@ -1,9 +1,10 @@
 #pragma once
 
+#include "GameCodes.h"
 #include "LevelJsonData.h"
 #include "engine/core/Ref.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/NotificationCenter.h"
 
 class GameLayer;
 class GoogleWinLayer;
@@ -53,7 +54,7 @@ public:
     void addTopToolLayer(LevelJsonData* record);
 
     // The level after `levelId`: the levels form a cycle of 55.
-    static int nextLevelId(int levelId) { return levelId <= 54 ? levelId + 1 : 1; }
+    static int nextLevelId(int levelId) { return levelId < kLevelCount ? levelId + 1 : 1; }
 
     LevelJsonData* getCurrentLevel() const { return currentLevel_.get(); }
     MainLayer* getMainLayer() const { return mainLayer_; }

@@ -48,6 +48,26 @@ enum ScoreRecord : int {
     kScoreColourClear = 8,  // the pieces of one colour cleared
 };
 
+// Kind of goal of a level (its "Objective"."targetType").
+enum TargetType : int {
+    kTargetScore = 1,       // a score to reach
+    kTargetCollection = 2,  // numbers of pieces and obstacles to clear
+    kTargetTile = 3,        // numbers of board tiles to clear
+};
+
+// Kind of limit of a level (its "Objective"."levelTpye"; also the payload of "enterLoseLayer").
+enum LevelType : int { kLevelMoves = 1, kLevelTimed = 2 };
+
+// Booster that the next touch applies: the payload of "USEDSKILL" and the booster bar's selection.
+enum BoosterKind : int { kBoosterNone = 0, kBoosterImpactWave = 1, kBoosterBomb = 2, kBoosterColourBall = 3 };
+
+// The campaign's levels are numbered 1 to kLevelCount.
+constexpr int kLevelCount = 55;
+
+// Frames of stillness in a row before a script's wait-idle or the simulator's bot takes the board as idle;
+// the logic pass runs every second frame, so three still frames mean a pass looked at the still board.
+constexpr int kStillFrames = 3;
+
 namespace Lumo {
 // Component masks: drawable and moving entities (render, position, velocity); board entities (the same
 // with a state).

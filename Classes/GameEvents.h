@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/runtime/NotificationCenter.h"
+#include "engine/services/NotificationCenter.h"
 
 // Every game event, by name. Payloads: none; an integer; a text valid during delivery; a level record.
 namespace GameEvents {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "LevelDataUtils.h"
 #include "NumberChangeUtils.h"
@@ -63,8 +64,8 @@ void GoogleWinLayer::reloadLayerData(LevelJsonData* level) {
     record.levelId = level->getLevelId();
     record.highScore = total;
     record.starNums = starCount_;
-    record.levelType =
-        level->getLevelType() == 1 ? PASS_LEVEL_DATA_RECORD::kMoves : PASS_LEVEL_DATA_RECORD::kTimed;
+    record.levelType = level->getLevelType() == kLevelMoves ? PASS_LEVEL_DATA_RECORD::kMoves
+                                                            : PASS_LEVEL_DATA_RECORD::kTimed;
     progress->savePassLevelData(record);
 }
 

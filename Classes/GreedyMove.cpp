@@ -23,7 +23,7 @@ bool needed(const std::string& key, const GreedyMove::Goal& goal, const GreedyMo
 namespace GreedyMove {
 
 Goal goalOf(const LevelJsonData* level) {
-    if (!level || level->getTargetType() == 1) return {};
+    if (!level || level->getTargetType() == kTargetScore) return {};
     return level->getCollectionTarget();
 }
 

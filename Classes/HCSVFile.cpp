@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/runtime/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 HCSVFile::HCSVFile(const std::string& separator) : separator_(separator) {}
 

@@ -1,6 +1,7 @@
 #include "HealthSystem.h"
 
 #include "BoardAccess.h"
+#include "GameCodes.h"
 #include "GameObjData.h"
 #include "RemoveLogic.h"
 #include "RemoveSystem.h"
@@ -26,7 +27,7 @@ void HealthSystem::excute(float) {
                 if (!cellOf(objects->GetObjDateByKey(st->key), "nextlevel").empty()) {
                     rs->ObjNextLevel(e);
                     st->state = kStateIdle;
-                } else if (!sk || sk->pendingSkill == 1) {
+                } else if (!sk || sk->pendingSkill == kSkillNone) {
                     if (render->node) render->node->setVisible(false);
                     auto* pos = Board::position(e);
                     pos->x = pos->y = -100;

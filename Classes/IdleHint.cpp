@@ -10,9 +10,9 @@
 #include "GameEvents.h"
 #include "GreedyMove.h"
 #include "InputSystem.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/runtime/TouchDispatcher.h"
+#include "engine/services/NotificationCenter.h"
 
 namespace {
 

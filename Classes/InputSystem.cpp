@@ -2,6 +2,7 @@
 
 #include "BoardAccess.h"
 #include "DBSystem.h"
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "GameObjData.h"
 #include "RemoveSystem.h"
@@ -27,13 +28,13 @@ bool InputSystem::init() {
     nc->addObserver(this, GameEvents::kObjTouchTrue, [this](const engine::Payload& p) { setTouchTrue(p); });
     nc->addObserver(this, GameEvents::kObjTouchFalse, [this](const engine::Payload& p) { setTouchFalse(p); });
     nc->addObserver(this, GameEvents::kUsedSkill, [this](const engine::Payload& p) { usedSkill(p); });
-    armedBooster = 0;
+    armedBooster = kBoosterNone;
     return true;
 }
 
 void InputSystem::usedSkill(const engine::Payload& payload) {
     const intptr_t v = payload.asInteger();
-    if (v >= 0 && v <= 3) armedBooster = static_cast<int>(v);
+    if (v >= kBoosterNone && v <= kBoosterColourBall) armedBooster = static_cast<int>(v);
 }
 
 bool InputSystem::onTouchBegan(engine::Touch* touch) {
@@ -50,20 +51,20 @@ void InputSystem::applyBooster(int64_t piece) {
     auto* pos = Board::position(piece);
     auto* rs = RemoveSystem::getInstance();
     switch (armedBooster) {
-        case 1:
+        case kBoosterImpactWave:
             rs->ExplodeObjV(pos->row, pos->col);
             rs->ExplodeObjH(pos->row, pos->col);
             break;
-        case 2:
+        case kBoosterBomb:
             rs->ExplodeObjO(pos->row, pos->col, 2);
             break;
-        case 3:
+        case kBoosterColourBall:
             rs->CheckObj(piece, kSkillColour);
             break;
         default:
             return;
     }
-    armedBooster = 0;
+    armedBooster = kBoosterNone;
     GameEvents::post(GameEvents::kSkillFinished);
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Node.h"
+#include "engine/services/NotificationCenter.h"
 
 // Turns the finger into board actions: a touch selects an idle piece, dragging into a neighbouring cell
 // swaps the two, and an armed booster acts on the touched piece.

@@ -1,8 +1,9 @@
 #include "LevelCheck.h"
 
+#include "GameCodes.h"
 #include "UniqueIdentifier.h"
 #include "engine/core/Log.h"
-#include "engine/runtime/JsonUtil.h"
+#include "engine/services/JsonUtil.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void add(std::vector<LevelFault>& faults, bool unreadable, std::string what) {
 void LevelCheck::CheckGoal(int levelType, int condition, int targetType, int passScore,
                            const std::map<std::string, int>& collection, std::vector<LevelFault>& faults) {
     // Any level type but 1 is played as a timed level.
-    if (levelType != 1 && levelType != 2)
+    if (levelType != kLevelMoves && levelType != kLevelTimed)
         add(faults, false,
             "\"Objective\".\"levelTpye\" is " + std::to_string(levelType) +
                 ", not 1 (moves) or 2 (time); it is played as timed");
@@ -24,15 +25,15 @@ void LevelCheck::CheckGoal(int levelType, int condition, int targetType, int pas
             "\"Objective\".\"levelCondition\" is " + std::to_string(condition) +
                 ", not 1 or more; the level is lost at the first check");
     // Any target type but 1 is played as a collection goal.
-    if (targetType < 1 || targetType > 3)
+    if (targetType < kTargetScore || targetType > kTargetTile)
         add(faults, false,
             "\"Objective\".\"targetType\" is " + std::to_string(targetType) +
                 ", not 1, 2 or 3; it is played as a collection goal");
-    if (targetType == 1 && passScore < 1)
+    if (targetType == kTargetScore && passScore < 1)
         add(faults, false,
             "\"Objective\".\"target\" is " + std::to_string(passScore) +
                 ", not a score above 0; the level is won at the first check");
-    if (targetType != 1) {
+    if (targetType != kTargetScore) {
         for (const auto& [name, count] : collection) {
             if (count < 0)
                 add(faults, true,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "GameCodes.h"
 #include "LevelJsonData.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/SettingsStore.h"
@@ -13,8 +14,8 @@
 namespace {
 
 // Level file values of "levelTpye", as the store keeps them.
-constexpr int kStoredMoves = 1;
-constexpr int kStoredTimed = 2;
+constexpr int kStoredMoves = kLevelMoves;
+constexpr int kStoredTimed = kLevelTimed;
 
 enum class Stored { Absent, Value, WrongType };
 
@@ -233,9 +234,9 @@ std::vector<COLLECTION_GOODS> LevelDataUtils::getSpriteVector(LevelJsonData* lev
     goods_.clear();
     if (!levelData) return goods_;
     const int type = levelData->getTargetType();
-    if (type == 2) {
+    if (type == kTargetCollection) {
         appendPictures(kCollectionSheets, kCollectionPictures, levelData->getCollectionTarget(), goods_);
-    } else if (type == 3) {
+    } else if (type == kTargetTile) {
         appendPictures(kTileSheets, kTilePictures, levelData->getCollectionTarget(), goods_);
     }
     return goods_;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "GameCodes.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
 #include "engine/scene/Sprite.h"
@@ -42,7 +43,7 @@ public:
     static constexpr const char* kStarNums = "LEVEL_STAR_NUMS";                // integer 1..3, default 0
     static constexpr const char* kMovesOrTimes = "LEVEL_TYPE_MOVES_OR_TIMES";  // 1 moves, 2 timed; default 0
     static constexpr int kFirstLevel = 1;
-    static constexpr int kLastLevel = 55;
+    static constexpr int kLastLevel = kLevelCount;
 
     static LevelDataUtils* getInstance();
     // The settings key of a key word for a level: keyFor("LEVEL_HIGH_SCORE", 12) is "LEVEL_HIGH_SCORE12".

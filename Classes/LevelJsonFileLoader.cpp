@@ -2,10 +2,11 @@
 
 #include <cstdio>
 
+#include "GameCodes.h"
 #include "LevelCheck.h"
 #include "engine/core/Log.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/JsonUtil.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/JsonUtil.h"
 
 const char* const LevelJsonFileLoader::kTargetNames[10] = {"A", "B",  "C", "D",  "E",
                                                            "F", "D2", "T", "T2", "Q"};
@@ -49,7 +50,7 @@ LevelJsonData* LevelJsonFileLoader::getJsonData(int level) {
 
     int passScore = 0;
     std::map<std::string, int> collection;
-    if (targetType == 1) {
+    if (targetType == kTargetScore) {
         if (!engine::jsonInt(*objective, "target", passScore))
             return refuse("\"Objective\".\"target\" is missing or not an integer (a score goal)");
     } else {
@@ -82,7 +83,7 @@ LevelJsonData* LevelJsonFileLoader::getJsonData(int level) {
     data->setLevelType(levelType);
     data->setLevelCondition(condition);
     data->setTargetType(targetType);
-    if (targetType == 1)
+    if (targetType == kTargetScore)
         data->setPassScore(passScore);
     else
         data->setCollectionTarget(collection);

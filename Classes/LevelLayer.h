@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "GameCodes.h"
 #include "LevelDataUtils.h"
 #include "LevelJsonData.h"
 #include "engine/scene/Scene.h"
@@ -42,7 +43,6 @@ public:
     ExitGameLayer* getExitGameLayer() const { return exitGameLayer_; }
 
     static constexpr const char* kSceneFile = "CSBFILE/levels_layer.csb";
-    static constexpr int kLevelCount = 55;
     static constexpr int kExitDialogZOrder = 2901;
 
 private:

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "BoardAccess.h"
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "LevelDataUtils.h"
 #include "LevelJsonData.h"
@@ -26,9 +27,6 @@ constexpr const char* kCheckKey = "gameWinOrLose";
 constexpr const char* kClockKey = "timeMinusCounts";
 constexpr const char* kBonusKey = "passLevelAnimationRemove";
 
-constexpr int kScoreTarget = 1;  // target type of a score level
-constexpr int kMovesLevel = 1;   // level types
-constexpr int kTimedLevel = 2;
 constexpr int kBonusSkill = kSkillRow;  // what a bonus piece turns into
 
 // Child by child from `from`; null as soon as one name is missing.
@@ -180,7 +178,7 @@ void MainMovesTopToolLayer::reloadLayerData(LevelJsonData* level) {
         return;
     }
 
-    if (level_->getTargetType() > kScoreTarget) {
+    if (level_->getTargetType() > kTargetScore) {
         for (auto* label : goalLabels_) setText(label, 0);
         std::vector<COLLECTION_GOODS> goods = LevelDataUtils::getInstance()->getSpriteVector(level_);
         if (!goods.empty() && goods.size() <= static_cast<size_t>(kGoalSlots)) {
@@ -198,7 +196,7 @@ void MainMovesTopToolLayer::reloadLayerData(LevelJsonData* level) {
             }
         }
     }
-    if (level_->getTargetType() == kScoreTarget) {
+    if (level_->getTargetType() == kTargetScore) {
         setShown(textGoal_, true);
         setText(fontFront_, 0);
         setShown(fontFront_, true);
@@ -215,7 +213,7 @@ void MainMovesTopToolLayer::reloadLayerData(LevelJsonData* level) {
     showCounter(level_->getLevelCondition());
     setText(fontLevel_, level_->getLevelId());
 
-    if (level_->getLevelType() == kTimedLevel) {
+    if (level_->getLevelType() == kLevelTimed) {
         schedule([this](float dt) { timeMinusCounts(dt); }, 1.0f, kClockKey);
         setShown(textMoves_, false);
         setShown(textTimes_, true);
@@ -264,7 +262,7 @@ void MainMovesTopToolLayer::addRemoveObjectScore(const engine::Payload& payload)
     const int from = score_;
     score_ = sum(score_, points);
     countLabel(fontScore_, scoreCount_, from, score_);
-    if (level_ && level_->getTargetType() == kScoreTarget) countLabel(fontFront_, frontCount_, from, score_);
+    if (level_ && level_->getTargetType() == kTargetScore) countLabel(fontFront_, frontCount_, from, score_);
 
     if (!starBar_) return;
     const float fill = starBar_->getPercent();
@@ -279,7 +277,7 @@ void MainMovesTopToolLayer::addRemoveObjectScore(const engine::Payload& payload)
 }
 
 void MainMovesTopToolLayer::removeSingleObject(const engine::Payload& payload) {
-    if (won_ || !level_ || level_->getTargetType() <= kScoreTarget) return;
+    if (won_ || !level_ || level_->getTargetType() <= kTargetScore) return;
     const char* key = payload.asText();
     if (!key) return;
     for (int i = 0; i < kGoalSlots; ++i) {
@@ -291,7 +289,7 @@ void MainMovesTopToolLayer::removeSingleObject(const engine::Payload& payload) {
 }
 
 void MainMovesTopToolLayer::moveAndMinusMovesCounts(const engine::Payload&) {
-    if (won_ || lost_ || !level_ || level_->getLevelType() != kMovesLevel) return;
+    if (won_ || lost_ || !level_ || level_->getLevelType() != kLevelMoves) return;
     if (counter_ > 0) {
         showCounter(counter_ - 1);
         return;
@@ -322,13 +320,13 @@ void MainMovesTopToolLayer::lose() {
     pause();
     lost_ = true;
     GameEvents::post(GameEvents::kObjTouchFalse);
-    GameEvents::postInteger(GameEvents::kEnterLoseLayer, level_ ? level_->getLevelType() : kMovesLevel);
+    GameEvents::postInteger(GameEvents::kEnterLoseLayer, level_ ? level_->getLevelType() : kLevelMoves);
 }
 
 void MainMovesTopToolLayer::gameWinOrLose(float) {
     if (!level_) return;
     bool met = !lost_;
-    if (level_->getTargetType() == kScoreTarget) {
+    if (level_->getTargetType() == kTargetScore) {
         met = met && score_ >= level_->getPassScore();
     } else {
         for (int r : remaining_) met = met && r == 0;
@@ -355,7 +353,7 @@ void MainMovesTopToolLayer::passLevelAnimationRemove(float) {
     int points = 0, left = 0, pieces = 0;
     // A counter no level file reaches; keeps 300 x m inside an int.
     constexpr int kMaxBonusUnits = INT_MAX / kBonusPointsPerStep;
-    if (level_ && level_->getLevelType() == kMovesLevel) {
+    if (level_ && level_->getLevelType() == kLevelMoves) {
         points = kBonusPointsPerStep * std::min(m, kMaxBonusUnits);
         if (m > 2) {
             left = m - 3;
@@ -422,6 +420,6 @@ void MainMovesTopToolLayer::reviveLife(const engine::Payload&) {
     resume();
     GameEvents::post(GameEvents::kCloseLoseLayer);
     GameEvents::post(GameEvents::kObjTouchTrue);
-    showCounter(level_ && level_->getLevelType() == kTimedLevel ? kReviveSeconds : kReviveMoves);
+    showCounter(level_ && level_->getLevelType() == kLevelTimed ? kReviveSeconds : kReviveMoves);
     won_ = lost_ = false;
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/NotificationCenter.h"
 #include "engine/ui/Widget.h"
 
 class LevelJsonData;

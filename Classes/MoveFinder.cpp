@@ -141,13 +141,13 @@ MoveFinder::Moves MoveFinder::find(bool all) {
                 std::swap(kinds_[i], kinds_[j]);
                 const bool runA = mayRun(j), runB = mayRun(i);
                 std::swap(kinds_[i], kinds_[j]);
-                if (!runA && !runB && combination == 1 && !all) continue;
+                if (!runA && !runB && combination == kComboNone && !all) continue;
                 Move& m = next();
                 m.row1 = r, m.col1 = c, m.row2 = r2, m.col2 = c2;
                 m.first = a, m.second = b;
                 m.combination = combination;
                 if (runA || runB) evaluate(m, runA, runB);
-                if (!all && combination == 1 && !m.matches()) --count_;
+                if (!all && combination == kComboNone && !m.matches()) --count_;
             }
         }
     }

@@ -64,15 +64,67 @@ void MoveLogic::fallExisting() {
     transfer();
 }
 
+int64_t MoveLogic::fallSource(int r, int c) {
+    auto* db = DBSystem::getInstance();
+    int64_t found = -1;
+    for (int rr = r; rr >= 0 && isCanMove(rr, c); --rr) {
+        found = db->cell(db->objGrid, rr, c);
+        if (found != -1) break;
+    }
+    return found;
+}
+
+bool MoveLogic::refillOpen(int r, int c) {
+    auto* db = DBSystem::getInstance();
+    bool open = true;
+    for (int rr = r; rr >= 0 && open; --rr) {
+        const int64_t piece = db->cell(db->objGrid, rr, c);
+        open = isCanMove(rr, c) && !isReceivingEnd(rr, c) &&
+               (piece == -1 || Board::stateOf(piece) == kStateIdle);
+    }
+    return open;
+}
+
+int MoveLogic::slideTarget(int r, int c) {
+    auto* db = DBSystem::getInstance();
+    int rr = r;
+    while (rr >= 0 && isCanMove(rr, c)) --rr;
+    if (rr < 0 || isReceivingEnd(rr, c)) return -1;
+    const int b = rr + 1;
+    if (b >= db->rows || db->cell(db->objGrid, b, c) != -1 || !isCanMove(b, c)) return -1;
+    return b;
+}
+
+int64_t MoveLogic::transferSource(int64_t receiver, int64_t* sendingEnd) {
+    auto* db = DBSystem::getInstance();
+    auto* pos = Board::position(receiver);
+    if (db->cell(db->topGrid, pos->row, pos->col) == -1 || db->cell(db->objGrid, pos->row, pos->col) != -1)
+        return -1;
+    const int64_t sender = GetTransferId(Board::state(receiver)->transferId);
+    if (sender == -1) return -1;
+    if (sendingEnd) *sendingEnd = sender;
+    auto* spos = Board::position(sender);
+    const int64_t p = db->cell(db->objGrid, spos->row, spos->col);
+    return p != -1 && Board::stateOf(p) == kStateIdle ? p : -1;
+}
+
+bool MoveLogic::canFill(int r, int c) {
+    auto* db = DBSystem::getInstance();
+    if (!db->inBoard(r, c) || db->cell(db->objGrid, r, c) != -1 || isNullGrid(r, c) || !isCanMove(r, c))
+        return false;
+    const int64_t falling = fallSource(r, c);
+    if (falling != -1 && Board::stateOf(falling) == kStateIdle) return true;
+    if (refillOpen(r, c)) return true;
+    if (slideTarget(r, c) == r && (slideSource(r, c, -1) != -1 || slideSource(r, c, +1) != -1)) return true;
+    const int64_t top = db->cell(db->topGrid, r, c);
+    return top != -1 && isTransferEnd(top, kReceivingEnd) && transferSource(top) != -1;
+}
+
 void MoveLogic::fallExistingByCol(int c) {
     auto* db = DBSystem::getInstance();
     for (int r = db->rows - 1; r >= 0; --r) {
         if (db->cell(db->objGrid, r, c) != -1 || isNullGrid(r, c)) continue;
-        int64_t found = -1;
-        for (int rr = r; rr >= 0 && isCanMove(rr, c); --rr) {
-            found = db->cell(db->objGrid, rr, c);
-            if (found != -1) break;
-        }
+        const int64_t found = fallSource(r, c);
         if (found != -1 && Board::stateOf(found) == kStateIdle) orderMove(found, r, c);
     }
 }
@@ -83,13 +135,7 @@ void MoveLogic::refill() {
         int n = 0;
         for (int r = db->rows - 1; r >= 0; --r) {
             if (db->cell(db->objGrid, r, c) != -1 || isNullGrid(r, c)) continue;
-            bool open = true;
-            for (int rr = r; rr >= 0 && open; --rr) {
-                const int64_t piece = db->cell(db->objGrid, rr, c);
-                open = isCanMove(rr, c) && !isReceivingEnd(rr, c) &&
-                       (piece == -1 || Board::stateOf(piece) == kStateIdle);
-            }
-            if (open) EntityCreator::createAndDropObjByPoint(++n, r, c);
+            if (refillOpen(r, c)) EntityCreator::createAndDropObjByPoint(++n, r, c);
         }
     }
 }
@@ -99,11 +145,8 @@ void MoveLogic::slide() {
     for (int c = 0; c < db->cols; ++c) {
         for (int r = db->rows - 1; r >= 0; --r) {
             if (db->cell(db->objGrid, r, c) != -1 || isNullGrid(r, c)) continue;
-            int rr = r;
-            while (rr >= 0 && isCanMove(rr, c)) --rr;
-            if (rr < 0 || isReceivingEnd(rr, c)) continue;
-            const int b = rr + 1;
-            if (b >= db->rows || db->cell(db->objGrid, b, c) != -1 || !isCanMove(b, c)) continue;
+            const int b = slideTarget(r, c);
+            if (b == -1) continue;
             const int k = static_cast<int>(engine::randomFloat01() * 1000);
             if (k < 500) {
                 if (!moveDownL(b, c)) moveDownR(b, c);
@@ -122,13 +165,18 @@ bool MoveLogic::moveDownR(int b, int c) {
     return slideFrom(b, c, +1);
 }
 
-bool MoveLogic::slideFrom(int b, int c, int side) {
+int64_t MoveLogic::slideSource(int b, int c, int side) {
     auto* db = DBSystem::getInstance();
     const int from = c + side;
     if (db->cell(db->objGrid, b, c) != -1 || from < 0 || from >= db->cols || !isCanMove(b - 1, from))
-        return false;
+        return -1;
     const int64_t piece = db->cell(db->objGrid, b - 1, from);
-    if (piece == -1 || Board::stateOf(piece) != kStateIdle) return false;
+    return piece != -1 && Board::stateOf(piece) == kStateIdle ? piece : -1;
+}
+
+bool MoveLogic::slideFrom(int b, int c, int side) {
+    const int64_t piece = slideSource(b, c, side);
+    if (piece == -1) return false;
     orderMove(piece, b, c);
     return true;
 }
@@ -146,16 +194,11 @@ void MoveLogic::transfer() {
     const int64_t size = Lumo::EntityManager::getEntityManager()->getEntitySize();
     for (int64_t j = 0; j < size; ++j) {
         if (!isTransferEnd(j, kReceivingEnd)) continue;
-        auto* st = Board::state(j);
+        int64_t sender = -1;
+        const int64_t p = transferSource(j, &sender);
+        if (p == -1) continue;
         auto* pos = Board::position(j);
-        if (db->cell(db->topGrid, pos->row, pos->col) == -1 ||
-            db->cell(db->objGrid, pos->row, pos->col) != -1)
-            continue;
-        const int64_t sender = GetTransferId(st->transferId);
-        if (sender == -1) continue;
         auto* spos = Board::position(sender);
-        const int64_t p = db->cell(db->objGrid, spos->row, spos->col);
-        if (p == -1 || Board::stateOf(p) != kStateIdle) continue;
         db->objGrid[spos->row][spos->col] = -1;
         db->objGrid[pos->row][pos->col] = p;
         auto* vel = Board::velocity(p);

@@ -84,7 +84,7 @@ bool PlayerToolsLayer::init() {
             [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { colorBallCallback(s, t); });
 
     setVisible(false);
-    selected_ = 0;
+    selected_ = kBoosterNone;
     auto* nc = engine::NotificationCenter::getInstance();
     nc->addObserver(this, GameEvents::kSkillFinished, [this](const engine::Payload& p) { skillFinished(p); });
     nc->addObserver(this, GameEvents::kSetBtnEnableFalse,
@@ -104,10 +104,10 @@ void PlayerToolsLayer::stopPulse(int v) {
 }
 
 void PlayerToolsLayer::reloadLayerData() {
-    if (selected_ != 0) stopPulse(selected_);
+    if (selected_ != kBoosterNone) stopPulse(selected_);
     for (auto* b : buttons_)
         if (b) b->setEnabled(true);
-    selected_ = 0;
+    selected_ = kBoosterNone;
     for (int i = 0; i < 3; ++i)
         if (texts_[i]) {
             char text[16];
@@ -139,10 +139,10 @@ void PlayerToolsLayer::setSelectedButtonAndAction(BTN_TYPE v) {
     if (!valid(v)) return;
     if (selected_ == v) {
         stopPulse(v);
-        selected_ = 0;
+        selected_ = kBoosterNone;
         return;
     }
-    if (selected_ != 0) stopPulse(selected_);
+    if (selected_ != kBoosterNone) stopPulse(selected_);
     selected_ = v;
     if (auto* b = buttonOf(v)) {
         using namespace engine;
@@ -152,9 +152,9 @@ void PlayerToolsLayer::setSelectedButtonAndAction(BTN_TYPE v) {
 }
 
 void PlayerToolsLayer::skillFinished(const engine::Payload&) {
-    if (selected_ == 0) return;
+    if (selected_ == kBoosterNone) return;
     const int used = selected_;
-    selected_ = 0;
+    selected_ = kBoosterNone;
     stopPulse(used);
     const int count = storedCount(static_cast<BTN_TYPE>(used));
     // Never below 0, even if the store was changed behind the bar's back since the selection.

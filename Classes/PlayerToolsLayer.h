@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ComponetLayerAction.h"
-#include "engine/runtime/NotificationCenter.h"
+#include "GameCodes.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/NotificationCenter.h"
 
 namespace engine::ui {
 class Button;
@@ -14,7 +15,11 @@ class Text;
 class PlayerToolsLayer : public engine::Layer, public ComponetLayerAction {
 public:
     // The selection values of the boosters; 0 is no selection.
-    enum BTN_TYPE { BTN_IMPACT_WAVE = 1, BTN_BOMB = 2, BTN_COLOR_BALL = 3 };
+    enum BTN_TYPE {
+        BTN_IMPACT_WAVE = kBoosterImpactWave,
+        BTN_BOMB = kBoosterBomb,
+        BTN_COLOR_BALL = kBoosterColourBall
+    };
 
     // Settings keys of the stored counts (integers, missing reads as 0) and of the first-entry flag
     // (bool, missing reads as true).
@@ -61,6 +66,6 @@ private:
     engine::Node* root_ = nullptr;
     engine::ui::Button* buttons_[3] = {nullptr, nullptr, nullptr};  // by BTN_TYPE - 1
     engine::ui::Text* texts_[3] = {nullptr, nullptr, nullptr};
-    int selected_ = 0;
+    int selected_ = kBoosterNone;
     bool reported_[3] = {false, false, false};
 };

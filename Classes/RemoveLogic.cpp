@@ -2,6 +2,7 @@
 
 #include "BoardAccess.h"
 #include "DBSystem.h"
+#include "GameCodes.h"
 #include "GameObjData.h"
 #include "RemoveSystem.h"
 #include "engine/skeleton/SkeletonNode.h"
@@ -72,7 +73,7 @@ void RemoveLogic::freeCellAtFall(int64_t e) {
     auto* sk = Board::skill(e);
     if (!st || !pos) return;
     auto* db = DBSystem::getInstance();
-    if (db->cell(db->objGrid, pos->row, pos->col) != -1 && (!sk || sk->pendingSkill == 1) &&
+    if (db->cell(db->objGrid, pos->row, pos->col) != -1 && (!sk || sk->pendingSkill == kSkillNone) &&
         cellOf(GameObjData::getInstance()->GetObjDateByKey(st->key), "nextlevel").empty()) {
         db->objGrid[pos->row][pos->col] = -1;
     }
@@ -90,7 +91,7 @@ bool RemoveLogic::CheckEntity(int64_t p) {
     auto* sk = Board::skill(p);
     if (pos)
         Board::playOneOff("FX/pop/pop", "add", DBSystem::getInstance()->getPosByRowCol(pos->row, pos->col));
-    if (!sk || sk->pendingSkill == 1) {
+    if (!sk || sk->pendingSkill == kSkillNone) {
         st->state = kStateBusy;
         auto* node = Board::skeleton(p);
         if (node && node->setAnimation(0, "remove", false)) {

@@ -2,6 +2,7 @@
 
 #include "DBSystem.h"
 #include "EntityManager.h"
+#include "GameCodes.h"
 #include "PositionComponent.h"
 #include "RenderComponent.h"
 #include "SkillComponent.h"
@@ -64,7 +65,8 @@ void RenderSystem::excute(float) {
             }
         }
         auto* skill = em->get<SkillComponent>(kSkill, e);
-        if (node && skill && skill->skillType != 1 && skill->effectNode && !skill->effectNode->getParent()) {
+        if (node && skill && skill->skillType != kSkillNone && skill->effectNode &&
+            !skill->effectNode->getParent()) {
             node->addChild(skill->effectNode);
             node->setLocalZOrder(z);
             node->setScale(render->scale);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "GameCodes.h"
 #include "LevelDataUtils.h"
 #include "LevelJsonData.h"
 #include "engine/core/Log.h"
@@ -13,8 +14,6 @@
 #include "engine/ui/UI.h"
 
 namespace {
-
-constexpr int kScoreTarget = 1;
 
 void setNumber(engine::ui::TextBMFont* label, int v) {
     if (!label) return;
@@ -89,7 +88,7 @@ void TargetMaskLayer::reloadLayer(LevelJsonData* level) {
     if (!level || !content_) return;
     const float w = content_->getContentSize().width;
 
-    if (level->getTargetType() == kScoreTarget) {
+    if (level->getTargetType() == kTargetScore) {
         engine::Sprite* picture = images_[0];
         if (picture) {
             picture->setTexture(engine::TextureCache::getInstance()->addImage(kScoreGoalImage));

@@ -3,7 +3,7 @@
 #include "AudioSystem.h"
 #include "GameScene.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 void VantrelApp::prepareView() {
     auto* director = engine::Director::getInstance();

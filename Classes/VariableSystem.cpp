@@ -9,8 +9,8 @@
 #include "LevelCheck.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/JsonUtil.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/JsonUtil.h"
 
 VariableSystem* VariableSystem::getInstance() {
     static VariableSystem* vars = new VariableSystem();  // never destroyed: safe to use during exit

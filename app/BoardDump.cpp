@@ -1,45 +1,79 @@
 #include "BoardDump.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "BoardAccess.h"
 #include "DBSystem.h"
 #include "EntityManager.h"
-#include "JsonText.h"
 #include "UiDump.h"
 
 bool boardIsStill() {
     return Board::isStill();
 }
 
+namespace {
+void writeKey(rapidjson::Writer<rapidjson::StringBuffer>& w, int64_t entity) {
+    if (entity == -1) {
+        w.Null();
+        return;
+    }
+    const std::string& key = Board::keyOf(entity);
+    w.String(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+}
+}  // namespace
+
 std::string boardDumpJson(long frame) {
     auto* db = DBSystem::getInstance();
     auto* em = Lumo::EntityManager::getEntityManager();
-    std::string out = "{\"frame\":" + std::to_string(frame) + ",\"rows\":" + std::to_string(db->rows) +
-                      ",\"cols\":" + std::to_string(db->cols) +
-                      ",\"entities\":" + std::to_string(em->getEntitySize()) +
-                      ",\"running\":" + (db->running ? "true" : "false") +
-                      ",\"still\":" + (boardIsStill() ? "true" : "false") + ",\"cells\":[";
+    rapidjson::StringBuffer buf;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    w.StartObject();
+    w.Key("frame");
+    w.Int64(frame);
+    w.Key("rows");
+    w.Int(db->rows);
+    w.Key("cols");
+    w.Int(db->cols);
+    w.Key("entities");
+    w.Uint(em->getEntitySize());
+    w.Key("running");
+    w.Bool(db->running);
+    w.Key("still");
+    w.Bool(boardIsStill());
+    w.Key("cells");
+    w.StartArray();
     for (int r = 0; r < db->rows; ++r) {
-        out += r ? ",[" : "[";
+        w.StartArray();
         for (int c = 0; c < db->cols; ++c) {
-            if (c) out += ",";
             const int64_t piece = db->cell(db->objGrid, r, c);
-            const int64_t tile = db->cell(db->subGrid, r, c);
-            const int64_t top = db->cell(db->topGrid, r, c);
-            out += "{\"piece\":";
+            w.StartObject();
+            w.Key("piece");
             if (piece == -1) {
-                out += "null";
+                w.Null();
             } else {
                 auto* sk = Board::skill(piece);
-                out += "{\"key\":" + jsonQuote(Board::keyOf(piece)) +
-                       ",\"state\":" + std::to_string(Board::stateOf(piece)) +
-                       ",\"skill\":" + std::to_string(sk ? sk->skillType : kSkillNone) +
-                       ",\"entity\":" + std::to_string(piece) + "}";
+                w.StartObject();
+                w.Key("key");
+                writeKey(w, piece);
+                w.Key("state");
+                w.Int(Board::stateOf(piece));
+                w.Key("skill");
+                w.Int(sk ? sk->skillType : kSkillNone);
+                w.Key("entity");
+                w.Int64(piece);
+                w.EndObject();
             }
-            out += ",\"tile\":" + (tile == -1 ? std::string("null") : jsonQuote(Board::keyOf(tile)));
-            out += ",\"overlay\":" + (top == -1 ? std::string("null") : jsonQuote(Board::keyOf(top)));
-            out += "}";
+            w.Key("tile");
+            writeKey(w, db->cell(db->subGrid, r, c));
+            w.Key("overlay");
+            writeKey(w, db->cell(db->topGrid, r, c));
+            w.EndObject();
         }
-        out += "]";
+        w.EndArray();
     }
-    return out + "]," + screensDumpJson() + "}\n";
+    w.EndArray();
+    writeScreensDump(w);
+    w.EndObject();
+    return std::string(buf.GetString(), buf.GetSize()) + "\n";
 }

@@ -13,27 +13,42 @@
 #include <string>
 #include <vector>
 
+#include "BoardAccess.h"
+#include "DBSystem.h"
+#include "GUISystem.h"
+#include "GameCodes.h"
+#include "GameLayer.h"
 #include "GameObjData.h"
+#include "GameRunner.h"
 #include "HCSVFile.h"
 #include "LevelCheck.h"
 #include "LevelJsonFileLoader.h"
+#include "MoveLogic.h"
+#include "Options.h"
 #include "RemoveSystem.h"
 #include "UniqueIdentifier.h"
+#include "VantrelApp.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/JsonUtil.h"
 #include "engine/scene/BitmapFont.h"
 #include "engine/scene/Texture.h"
 #include "engine/scenefile/SceneReader.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/JsonUtil.h"
 #include "engine/skeleton/SkeletonData.h"
 
 namespace {
 
-constexpr int kLevels = 55;
-
 std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
+}
+
+// "(r,c), (r,c)" for a list of cells, rows and columns from 0.
+std::string cellList(const std::vector<std::pair<int, int>>& cells) {
+    std::string out;
+    for (const auto& [r, c] : cells)
+        out += (out.empty() ? "(" : ", (") + std::to_string(r) + "," + std::to_string(c) + ")";
+    return out;
 }
 
 bool isInteger(const std::string& s) {
@@ -87,7 +102,13 @@ public:
             fault(pieces_.file, "the key \"G\" (the colour clearer) is missing");
         checkScores();
         checkSkeletons();
-        for (int level = 1; level <= kLevels; ++level) checkLevel(level);
+        std::vector<int> sound;  // levels without a fault so far: their boards can be built
+        for (int level = 1; level <= kLevelCount; ++level) {
+            const int before = faults_;
+            checkLevel(level);
+            if (faults_ == before) sound.push_back(level);
+        }
+        if (faults_ == 0) checkRefillReach(sound);
         checkScenesFontsAndImages();
 
         if (faults_ == 0) {
@@ -220,7 +241,7 @@ private:
             return;
         }
         std::map<std::string, int> collection;
-        if (targetType == 1) {
+        if (targetType == kTargetScore) {
             if (!engine::jsonInt(*objective, "target", passScore)) {
                 fault(file, "\"Objective\".\"target\" is missing or not an integer (a score goal)");
                 valuesOk = false;
@@ -242,9 +263,9 @@ private:
                 }
                 // A tile goal shows "D" and "D2"; a collection goal the other eight, "D" there being the
                 // colour.
-                if (targetType == 3 && name != "D" && name != "D2")
+                if (targetType == kTargetTile && name != "D" && name != "D2")
                     fault(file, where + " is no tile and is not shown on a tile goal");
-                if (targetType == 2 && name == "D2")
+                if (targetType == kTargetCollection && name == "D2")
                     fault(file, where + " is a tile and is not shown on a collection goal");
                 if (!m->value.IsInt()) {
                     fault(file, where + " is not an integer");
@@ -292,7 +313,7 @@ private:
         }
 
         const std::vector<std::string> spawn = checkSpawn(file, doc);
-        if (targetType == 3) {
+        if (targetType == kTargetTile) {
             for (const std::string& key : spawn)
                 if (key == "D")
                     fault(file, "a tile-goal level spawns the colour \"D\", which counts as the tile");
@@ -359,13 +380,116 @@ private:
         LevelLayers layers;
         LevelCheck::CheckLayers(*board, height, width, kinds, layers, faults);
         report(file, faults);
-        if (targetType == 3) {
+        if (targetType == kTargetTile) {
             for (size_t i = 0; i < layers.pieces.size(); ++i)
                 if (UniqueIdentifier::GetObjKeyByID(layers.pieces[i]) == "D")
                     fault(file,
                           "a tile-goal level places the colour \"D\" at " + LevelCheck::CellName(i, width));
         }
         checkTransfers(file, layers.overlays, width);
+    }
+
+    // Cells that no fall, refill, slide or transfer ever reaches, found with the game's own board and
+    // movement rules: each level is built as the game builds it, every piece that falls is taken away
+    // (and of the fixed pieces that can be broken: none, all, each alone, all but one), and cells are
+    // filled as MoveLogic::canFill allows until no more can be reached. Runs on a root whose tables and
+    // levels passed every other check, since the game itself has to start on it.
+    void checkRefillReach(const std::vector<int>& levels) {
+        if (levels.empty()) return;
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/vantrel-check-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return fault("check-assets", "no scratch folder for the refill check");
+        // The game's own log lines (music, boards) are not faults of the files.
+        const bool toStderr = engine::logToStderr();
+        engine::setLogToStderr(false);
+        Options opts;
+        opts.assets = root_;
+        opts.dataDir = pattern;  // the player's saved game is never touched
+        prepareEngine(opts, true);
+        {
+            VantrelApp app;
+            if (app.onLaunch() && runningGUISystem() && runningGUISystem()->getGameLayer()) {
+                for (int level : levels) checkReach(level);
+            } else {
+                fault("check-assets", "the game does not start on this root, so refills were not checked");
+            }
+            shutdownGame();
+        }
+        engine::setLogToStderr(toStderr);
+        std::error_code ec;
+        std::filesystem::remove_all(pattern, ec);
+    }
+
+    void checkReach(int level) {
+        GameLayer* layer = runningGUISystem()->getGameLayer();
+        auto* db = DBSystem::getInstance();
+        auto* objects = GameObjData::getInstance();
+        auto* moves = MoveLogic::getInstance();
+        db->running = false;
+        layer->initGameLayer(level);
+        const GridMap built = db->objGrid;
+        // The falling pieces go; a breakable fixed piece stays or goes by the variant. Any falling piece
+        // stands for every one: the rules ask only whether a cell holds an idle piece that falls.
+        int64_t token = -1;
+        std::vector<std::pair<int, int>> fixed;
+        for (int r = 0; r < db->rows; ++r)
+            for (int c = 0; c < db->cols; ++c) {
+                const int64_t p = db->cell(db->objGrid, r, c);
+                if (p == -1) continue;
+                const std::string& key = Board::keyOf(p);
+                if (objects->objFlags(key).iscanmovedown) {
+                    if (token == -1 && Board::stateOf(p) == kStateIdle) token = p;
+                } else if (cellOf(objects->GetObjDateByKey(key), "removebyskill") == "Y") {
+                    fixed.emplace_back(r, c);
+                }
+            }
+        // The cells left empty once every cell that can be reached holds a piece.
+        auto deadCells = [&](const std::vector<std::pair<int, int>>& broken) {
+            db->objGrid = built;
+            for (int r = 0; r < db->rows; ++r)
+                for (int c = 0; c < db->cols; ++c) {
+                    const int64_t p = db->cell(db->objGrid, r, c);
+                    if (p != -1 && objects->objFlags(Board::keyOf(p)).iscanmovedown) db->objGrid[r][c] = -1;
+                }
+            for (const auto& [r, c] : broken) db->objGrid[r][c] = -1;
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (int r = 0; r < db->rows; ++r)
+                    for (int c = 0; c < db->cols; ++c)
+                        if (moves->canFill(r, c)) db->objGrid[r][c] = token, grew = true;
+            }
+            std::vector<std::pair<int, int>> dead;
+            for (int r = 0; r < db->rows; ++r)
+                for (int c = 0; c < db->cols; ++c)
+                    if (db->cell(db->objGrid, r, c) == -1 && !moves->isNullGrid(r, c) &&
+                        moves->isCanMove(r, c))
+                        dead.emplace_back(r, c);
+            return dead;
+        };
+        const std::string file = "Level/" + std::to_string(level) + ".json";
+        if (token != -1) {
+            std::vector<std::vector<std::pair<int, int>>> variants = {{}};
+            if (!fixed.empty()) variants.push_back(fixed);
+            // Each one broken alone, and each one left standing alone.
+            if (fixed.size() > 1)
+                for (size_t i = 0; i < fixed.size(); ++i) {
+                    variants.push_back({fixed[i]});
+                    if (fixed.size() > 2) {
+                        variants.push_back(fixed);
+                        variants.back().erase(variants.back().begin() + static_cast<long>(i));
+                    }
+                }
+            for (const auto& broken : variants) {
+                const std::vector<std::pair<int, int>> dead = deadCells(broken);
+                if (dead.empty()) continue;
+                fault(file, "no piece ever reaches " + cellList(dead) +
+                                (broken.empty()
+                                     ? std::string()
+                                     : " while the fixed pieces at " + cellList(broken) + " are broken"));
+            }
+        }
+        db->objGrid = built;
+        layer->exitGameLayer();
     }
 
     // What the game asks of each skeleton: skins and animations by name.

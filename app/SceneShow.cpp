@@ -4,10 +4,10 @@
 #include "VantrelApp.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "engine/scenefile/SceneReader.h"
+#include "engine/services/FileUtils.h"
 
 bool SceneShow::onLaunch() {
     // The game's own view, so the scene looks as it does in the game.

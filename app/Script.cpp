@@ -9,13 +9,14 @@
 
 #include "BoardDump.h"
 #include "DBSystem.h"
+#include "GameCodes.h"
 #include "Options.h"
 #include "Trace.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/FileUtils.h"
 #include "engine/ui/ListView.h"
 
 namespace {

@@ -20,9 +20,6 @@ public:
     const std::string& error() const { return error_; }
     bool empty() const { return commands_.empty(); }
 
-    // Frames of stillness in a row that wait-idle wants; the logic pass runs every second frame, so three
-    // still frames mean a pass looked at the still board and found nothing.
-    static constexpr int kStillFrames = 3;
     static constexpr long kWaitLimitFrames = 20 * 60;
     // A script is read whole; a larger file (or a device) is refused.
     static constexpr long kMaxScriptBytes = 16L * 1024 * 1024;

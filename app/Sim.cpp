@@ -28,8 +28,8 @@
 #include "VantrelApp.h"
 #include "VariableSystem.h"
 #include "engine/core/Log.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/runtime/SettingsStore.h"
+#include "engine/services/FileUtils.h"
 
 namespace {
 

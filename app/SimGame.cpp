@@ -5,6 +5,7 @@
 #include "BoardDump.h"
 #include "DBSystem.h"
 #include "GUISystem.h"
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "GameRunner.h"
 #include "LevelJsonData.h"
@@ -14,14 +15,12 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/TouchDispatcher.h"
+#include "engine/services/NotificationCenter.h"
 
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
-// Frames the board must stay still before the bot moves, as a player waits for the cascade to end.
-constexpr int kStillFrames = 3;
 // No swap taken (touches off, a dialog over the board, nothing to swap): try again this much later.
 constexpr int kRetryFrames = 30;
 
@@ -132,7 +131,7 @@ SimGameResult playSimGame(int level, const std::string& botKind, uint64_t seed, 
         if (watch.counterAtStop >= 0) {
             result.left = watch.counterAtStop;
         } else if (record) {
-            result.left = record->getLevelType() == 2
+            result.left = record->getLevelType() == kLevelTimed
                               ? record->getLevelCondition() - static_cast<int>(frame / 60)
                               : record->getLevelCondition() - watch.moves;
         }

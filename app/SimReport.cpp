@@ -11,8 +11,9 @@
 #include <sstream>
 #include <tuple>
 
+#include "GameCodes.h"
 #include "engine/core/Hash.h"
-#include "engine/runtime/JsonUtil.h"
+#include "engine/services/JsonUtil.h"
 
 std::pair<double, double> wilson95(int wins, int games) {
     if (games <= 0) return {0.0, 1.0};
@@ -251,7 +252,7 @@ void writeRun(Writer& w, const SimLevelRun& r) {
     w.Key("ci95"), w.StartArray(), w.Double(ci.first), w.Double(ci.second), w.EndArray();
     w.Key("stopped"), w.Int(stopped);
     w.Key("failed"), w.Int(failed);
-    w.Key("limit"), w.String(r.levelType == 2 ? "seconds" : "moves");
+    w.Key("limit"), w.String(r.levelType == kLevelTimed ? "seconds" : "moves");
     w.Key("condition"), w.Int(r.condition);
     w.Key("left_on_wins");
     w.StartObject();
@@ -379,7 +380,8 @@ bool SimReport::fromJson(const std::string& text, std::string& error) {
         }
         SimLevelRun& r = run(level, runBot);
         engine::jsonString(entry, "level_hash", r.levelHash);
-        r.levelType = engine::jsonString(entry, "limit", limit) && limit == "seconds" ? 2 : 1;
+        r.levelType =
+            engine::jsonString(entry, "limit", limit) && limit == "seconds" ? kLevelTimed : kLevelMoves;
         engine::jsonInt(entry, "condition", r.condition);
         if (const rapidjson::Value* stars = engine::jsonMember(entry, "stars"); stars && stars->IsArray())
             for (const auto& s : stars->GetArray())

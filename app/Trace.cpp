@@ -1,6 +1,5 @@
 #include "Trace.h"
 
-#include "JsonText.h"
 #include "LevelJsonData.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/AudioPlayer.h"
@@ -44,53 +43,106 @@ void Trace::setFrame(long frame) {
     frame_ = frame;
 }
 
+void Trace::beginLine() {
+    line_.Clear();
+    writer_.Reset(line_);
+    writer_.StartObject();
+    writer_.Key("frame");
+    writer_.Int64(frame_);
+}
+
+void Trace::endLine() {
+    writer_.EndObject();
+    std::fwrite(line_.GetString(), 1, line_.GetSize(), out_);
+    std::fputc('\n', out_);
+}
+
+namespace {
+void writeString(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::string& s) {
+    w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+}
+}  // namespace
+
 void Trace::onEvent(const std::string& name, const engine::Payload& p) {
-    std::string payload, json;
+    std::string payload;
+    if (out_) {
+        beginLine();
+        writer_.Key("event");
+        writeString(writer_, name);
+    }
     switch (p.kind()) {
         case engine::Payload::Kind::None:
             break;
         case engine::Payload::Kind::Integer:
             payload = std::to_string(static_cast<long long>(p.asInteger()));
-            json = payload;
+            if (out_) {
+                writer_.Key("payload");
+                writer_.Int64(static_cast<int64_t>(p.asInteger()));
+            }
             break;
         case engine::Payload::Kind::Text:
             payload = p.asText() ? p.asText() : "";
-            json = jsonQuote(payload);
+            if (out_) {
+                writer_.Key("payload");
+                writeString(writer_, payload);
+            }
             break;
         case engine::Payload::Kind::Object:
             if (auto* record = dynamic_cast<LevelJsonData*>(p.asObject())) {
                 payload = "level:" + std::to_string(record->getLevelId());
-                json = "{\"level\":" + std::to_string(record->getLevelId()) +
-                       ",\"totalScore\":" + std::to_string(record->getTotalScore()) + "}";
+                if (out_) {
+                    writer_.Key("payload");
+                    writer_.StartObject();
+                    writer_.Key("level");
+                    writer_.Int(record->getLevelId());
+                    writer_.Key("totalScore");
+                    writer_.Int(record->getTotalScore());
+                    writer_.EndObject();
+                }
             } else {
                 payload = "object";
-                json = "\"object\"";
+                if (out_) {
+                    writer_.Key("payload");
+                    writer_.String("object");
+                }
             }
             break;
     }
-    if (out_) {
-        std::fprintf(out_, "{\"frame\":%ld,\"event\":%s%s%s}\n", frame_, jsonQuote(name).c_str(),
-                     json.empty() ? "" : ",\"payload\":", json.c_str());
-    }
+    if (out_) endLine();
     // Looked up first: emplace would allocate a node for every event only to drop it.
     auto key = std::make_pair(name, std::move(payload));
     if (seen_.find(key) == seen_.end()) seen_.insert(std::move(key));
 }
 
 void Trace::onLog(const std::string& line) {
-    if (out_) std::fprintf(out_, "{\"frame\":%ld,\"log\":%s}\n", frame_, jsonQuote(line).c_str());
+    if (!out_) return;
+    beginLine();
+    writer_.Key("log");
+    writeString(writer_, line);
+    endLine();
 }
 
 void Trace::onTimelineEnd(const std::string& file, int start, int end) {
-    if (out_)
-        std::fprintf(out_, "{\"frame\":%ld,\"timeline\":%s,\"ended\":[%d,%d]}\n", frame_,
-                     jsonQuote(file).c_str(), start, end);
+    if (!out_) return;
+    beginLine();
+    writer_.Key("timeline");
+    writeString(writer_, file);
+    writer_.Key("ended");
+    writer_.StartArray();
+    writer_.Int(start);
+    writer_.Int(end);
+    writer_.EndArray();
+    endLine();
 }
 
 void Trace::onAudio(const char* what, const std::string& file) {
-    if (out_)
-        std::fprintf(out_, "{\"frame\":%ld,\"audio\":%s,\"file\":%s}\n", frame_, jsonQuote(what).c_str(),
-                     jsonQuote(file).c_str());
+    if (!out_) return;
+    beginLine();
+    writer_.Key("audio");
+    writer_.String(what);
+    writer_.Key("file");
+    writeString(writer_, file);
+    endLine();
 }
 
 bool Trace::hasEvent(const std::string& name, const std::string* payload) const {

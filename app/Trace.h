@@ -1,11 +1,14 @@
 #pragma once
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
 
-#include "engine/runtime/NotificationCenter.h"
+#include "engine/services/NotificationCenter.h"
 
 // Records every game event posted (and, when writing to a file, every log line) as JSON lines:
 // {"frame":F,"event":"name","payload":...}, {"frame":F,"log":"text"} and, per timeline range that ends,
@@ -29,8 +32,13 @@ private:
     void onLog(const std::string& line);
     void onTimelineEnd(const std::string& file, int start, int end);
     void onAudio(const char* what, const std::string& file);
+    // One line of the trace: an object that starts with the frame, written out with its newline.
+    void beginLine();
+    void endLine();
     FILE* out_ = nullptr;
     bool ownsFile_ = false;
     long frame_ = 0;
+    rapidjson::StringBuffer line_;  // reused: a line costs no allocation once the buffer has grown
+    rapidjson::Writer<rapidjson::StringBuffer> writer_;
     std::set<std::pair<std::string, std::string>> seen_;  // ordered: all payloads of a name are adjacent
 };

@@ -1,8 +1,5 @@
 #include "UiDump.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <set>
 
 #include "engine/runtime/AudioPlayer.h"
@@ -49,28 +46,27 @@ bool isDumpLayer(const engine::Node* node) {
     return node && !node->getName().empty() && layerNames().count(node->getName()) != 0;
 }
 
-std::string screensDumpJson() {
-    rapidjson::Document doc(rapidjson::kObjectType);
+void writeScreensDump(rapidjson::Writer<rapidjson::StringBuffer>& w) {
+    rapidjson::Document doc;
     auto& a = doc.GetAllocator();
     rapidjson::Value layers(rapidjson::kObjectType);
     if (const engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
         collectLayers(scene, layers, a);
-    rapidjson::Value ui(rapidjson::kObjectType);
-    ui.AddMember("layers", layers, a);
-    doc.AddMember("ui", ui, a);
+    w.Key("ui");
+    w.StartObject();
+    w.Key("layers");
+    layers.Accept(w);
+    w.EndObject();
 
     auto* audio = engine::AudioPlayer::getInstance();
-    rapidjson::Value sound(rapidjson::kObjectType);
-    sound.AddMember("playing", audio->isBackgroundMusicPlaying(), a);
-    sound.AddMember("paused", audio->isBackgroundMusicPaused(), a);
+    w.Key("audio");
+    w.StartObject();
+    w.Key("playing");
+    w.Bool(audio->isBackgroundMusicPlaying());
+    w.Key("paused");
+    w.Bool(audio->isBackgroundMusicPaused());
+    w.Key("file");
     const std::string& track = audio->currentTrack();
-    sound.AddMember("file", rapidjson::Value(track.c_str(), static_cast<unsigned>(track.size()), a), a);
-    doc.AddMember("audio", sound, a);
-
-    rapidjson::StringBuffer buf;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buf);
-    doc.Accept(writer);
-    // Without the outer braces: the members go into the board dump's object.
-    std::string out(buf.GetString(), buf.GetSize());
-    return out.substr(1, out.size() - 2);
+    w.String(track.c_str(), static_cast<rapidjson::SizeType>(track.size()));
+    w.EndObject();
 }

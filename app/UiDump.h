@@ -1,5 +1,8 @@
 #pragma once
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <string>
 
 namespace engine {
@@ -14,6 +17,6 @@ void nameDumpLayer(engine::Node* node, const std::string& name);
 // True for a node that the dump lists as a layer of its own.
 bool isDumpLayer(const engine::Node* node);
 
-// `"ui":{"layers":{CLASS:{"visible":B,"widgets":{NAME:{...}}}}},"audio":{"playing":B,"paused":B,"file":F}`,
-// to be placed inside the dump's object.
-std::string screensDumpJson();
+// Writes the members `"ui":{"layers":{CLASS:{"visible":B,"widgets":{NAME:{...}}}}}` and
+// `"audio":{"playing":B,"paused":B,"file":F}` into the dump's object that `writer` is in.
+void writeScreensDump(rapidjson::Writer<rapidjson::StringBuffer>& writer);

@@ -13,8 +13,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/TouchDispatcher.h"
+#include "engine/services/NotificationCenter.h"
 
 namespace bench {
 

@@ -18,11 +18,11 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/runtime/Platform.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/FileUtils.h"
 
 namespace {
 

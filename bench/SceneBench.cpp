@@ -11,9 +11,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/scenefile/SceneReader.h"
+#include "engine/services/FileUtils.h"
 
 namespace {
 

@@ -10,10 +10,10 @@ set(cases
   "CORE|engine/core/Ref.h|ok"
   "CORE|engine/scene/Node.h|missing"
   "RENDER|engine/scene/Texture.h|missing"
-  "SCENE|engine/runtime/FileUtils.h|ok"
+  "SCENE|engine/services/FileUtils.h|ok"
   "SCENE|engine/runtime/Director.h|missing"
   "SCENE|engine/actions/ActionManager.h|missing"
-  "ACTIONS|engine/runtime/Scheduler.h|missing"
+  "ACTIONS|engine/services/Scheduler.h|missing"
   "RUNTIME|engine/skeleton/SkeletonNode.h|missing"
   "RUNTIME|GameScene.h|missing")
 

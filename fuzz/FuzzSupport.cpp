@@ -8,7 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
-#include "engine/runtime/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 const std::string& fuzzRoot() {
     static const std::string root = [] {

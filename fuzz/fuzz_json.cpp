@@ -1,6 +1,6 @@
 #include <string>
 
-#include "engine/runtime/JsonUtil.h"
+#include "engine/services/JsonUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rapidjson::Document doc;

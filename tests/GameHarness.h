@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "engine/runtime/NotificationCenter.h"
+#include "engine/services/NotificationCenter.h"
 
 class DBSystem;
 

@@ -16,15 +16,15 @@
 #include "engine/core/Ref.h"
 #include "engine/runtime/AudioPlayer.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/NotificationCenter.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/BitmapFont.h"
 #include "engine/scene/Texture.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "engine/scenefile/SceneReader.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/NotificationCenter.h"
+#include "engine/services/Scheduler.h"
 #include "engine/skeleton/SkeletonData.h"
 
 #ifdef VANTREL_TESTS_WITH_GAME

@@ -1,6 +1,6 @@
 #include "engine/runtime/Application.h"
 
-#include "engine/runtime/NotificationCenter.h"
+#include "engine/services/NotificationCenter.h"
 
 namespace engine {
 

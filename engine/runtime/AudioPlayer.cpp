@@ -1,7 +1,7 @@
 #include "engine/runtime/AudioPlayer.h"
 
 #include "engine/core/Log.h"
-#include "engine/runtime/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 namespace engine {
 

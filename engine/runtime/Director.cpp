@@ -5,9 +5,9 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Clock.h"
 #include "engine/render/Renderer.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/scene/NodeHooks.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/Scheduler.h"
 
 namespace engine {
 

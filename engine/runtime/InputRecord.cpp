@@ -11,8 +11,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/runtime/Application.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/runtime/TouchDispatcher.h"
+#include "engine/services/FileUtils.h"
 
 namespace engine {
 

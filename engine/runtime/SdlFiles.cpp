@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
-#include "engine/runtime/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 namespace engine {
 

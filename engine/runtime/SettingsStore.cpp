@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "engine/core/Log.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/JsonUtil.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/JsonUtil.h"
 
 namespace engine {
 

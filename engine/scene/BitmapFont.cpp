@@ -6,8 +6,8 @@
 #include <map>
 
 #include "engine/core/Log.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/scene/Texture.h"
+#include "engine/services/FileUtils.h"
 
 namespace engine {
 

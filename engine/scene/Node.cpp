@@ -4,9 +4,9 @@
 #include <cassert>
 
 #include "engine/render/Renderer.h"
-#include "engine/runtime/NotificationCenter.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/scene/NodeHooks.h"
+#include "engine/services/NotificationCenter.h"
+#include "engine/services/Scheduler.h"
 
 namespace engine {
 

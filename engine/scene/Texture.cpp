@@ -6,7 +6,7 @@
 #include <stb_image.h>
 
 #include "engine/core/Log.h"
-#include "engine/runtime/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 namespace engine {
 

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "engine/core/Log.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/JsonUtil.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scenefile/ActionTimeline.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/JsonUtil.h"
 #include "engine/ui/UI.h"
 
 namespace engine::ui {

@@ -8,8 +8,8 @@
 #include <map>
 
 #include "engine/core/Log.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/JsonUtil.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/JsonUtil.h"
 
 namespace engine {
 

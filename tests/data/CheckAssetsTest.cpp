@@ -8,6 +8,7 @@
 
 #include "CheckAssets.h"
 #include "DataTest.h"
+#include "GameCodes.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +34,7 @@ testsupport::TempDir copyMiniRoot() {
                   fs::copy_options::overwrite_existing);
     fs::copy_file(shipped + "/OBJ/basic/basic.png", dir + "/OBJ/mini/basic.png",
                   fs::copy_options::overwrite_existing);
-    for (int level = 2; level <= 55; ++level)
+    for (int level = 2; level <= kLevelCount; ++level)
         fs::copy_file(dir + "/Level/1.json", dir + "/Level/" + std::to_string(level) + ".json");
     return root;
 }
@@ -50,7 +51,7 @@ int filesOk(const std::string& out) {
 }
 
 // Every root holds at least its four tables and the 55 levels.
-constexpr int kAtLeast = 4 + 55;
+constexpr int kAtLeast = 4 + kLevelCount;
 
 int miniRootFiles() {
     const testsupport::TempDir root = copyMiniRoot();
@@ -191,6 +192,11 @@ TEST(CheckAssets, EachFaultHasItsLine) {
         {"Level/7.json",
          {{"\"levelTpye\": 1", "\"levelTpye\": 4"}},
          "Level/7.json: \"Objective\".\"levelTpye\" is 4, not 1 (moves) or 2 (time)"},
+        // Two crates side by side in the top row: no fall, refill or slide reaches the cells under the
+        // corner one, found by the game's own movement rules.
+        {"Level/7.json",
+         {{"[\"T#0#0#0#\", \"@#0#0#0#\",", "[\"T#0#0#0#\", \"T#0#0#0#\","}},
+         "Level/7.json: no piece ever reaches (1,0), (2,0)"},
     };
     const int files = miniRootFiles();
     ASSERT_GE(files, kAtLeast);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/runtime/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 namespace datatest {
 

@@ -7,6 +7,7 @@
 
 #include "DBSystem.h"
 #include "DataTest.h"
+#include "GameCodes.h"
 #include "GameObjData.h"
 #include "LevelJsonData.h"
 #include "LevelJsonFileLoader.h"
@@ -54,9 +55,9 @@ TEST_F(LevelFiles, ScoreGoal) {
     LevelJsonData* data = loader->getJsonData(1);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->getLevelId(), 1);
-    EXPECT_EQ(data->getLevelType(), 1);
+    EXPECT_EQ(data->getLevelType(), kLevelMoves);
     EXPECT_EQ(data->getLevelCondition(), 20);
-    EXPECT_EQ(data->getTargetType(), 1);
+    EXPECT_EQ(data->getTargetType(), kTargetScore);
     EXPECT_EQ(data->getPassScore(), 1500);
     EXPECT_TRUE(data->getCollectionTarget().empty());
     EXPECT_EQ(data->getStarNums(), (std::vector<int>{1000, 2000, 3000}));
@@ -66,8 +67,8 @@ TEST_F(LevelFiles, ScoreGoal) {
 TEST_F(LevelFiles, CollectionGoalKeepsTheTenNamesInByteOrder) {
     LevelJsonData* data = loader->getJsonData(2);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->getLevelType(), 2);
-    EXPECT_EQ(data->getTargetType(), 2);
+    EXPECT_EQ(data->getLevelType(), kLevelTimed);
+    EXPECT_EQ(data->getTargetType(), kTargetCollection);
     const std::map<std::string, int> target = data->getCollectionTarget();
     ASSERT_EQ(target.size(), 2u);  // "Z" is no goal name
     EXPECT_EQ(target.begin()->first, "B");
@@ -85,16 +86,16 @@ TEST_F(LevelFiles, TileGoalKeepsItsTileCounts) {
     writeLevel(1, text);
     LevelJsonData* data = loader->getJsonData(1);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->getTargetType(), 3);
+    EXPECT_EQ(data->getTargetType(), kTargetTile);
     EXPECT_EQ(data->getCollectionTarget(), (std::map<std::string, int>{{"D", 12}, {"D2", 4}}));
 
     // Every shipped level with a tile goal loads with tiles to clear.
     datatest::AssetRoot shipped(VANTREL_ASSETS);
     int tileGoals = 0;
-    for (int level = 1; level <= 55; ++level) {
+    for (int level = 1; level <= kLevelCount; ++level) {
         LevelJsonData* shippedData = loader->getJsonData(level);
         ASSERT_NE(shippedData, nullptr) << "level " << level;
-        if (shippedData->getTargetType() != 3) continue;
+        if (shippedData->getTargetType() != kTargetTile) continue;
         ++tileGoals;
         const std::map<std::string, int> target = shippedData->getCollectionTarget();
         EXPECT_TRUE(target.count("D") || target.count("D2")) << "level " << level;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BinaryRun.h"
+#include "GameCodes.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
                                  {4, level("flow_lose_moves")},
                                  {5, level("flow_lose_time")},
                                  {54, level("flow_win")},
-                                 {55, level("flow_win")}});
+                                 {kLevelCount, level("flow_win")}});
     }
     static void TearDownTestSuite() {
         delete assets;
@@ -123,7 +124,7 @@ TEST_F(FlowTest, StartScreenToLevelOneAndBackToTheMapThroughPause) {
 
     // Back on the map, its 55 rows reloaded; the level is gone.
     EXPECT_TRUE(layer(run, "LevelLayer")["visible"].GetBool());
-    EXPECT_EQ(widget(run, "LevelLayer", "lv_levels")["items"].Size(), 55u);
+    EXPECT_EQ(widget(run, "LevelLayer", "lv_levels")["items"].Size(), static_cast<unsigned>(kLevelCount));
     for (const char* gone :
          {"MainLayer", "MainMovesTopToolLayer", "PlayerToolsLayer", "PuasedLayer", "StartLevelLayer"})
         EXPECT_FALSE(layer(run, gone)["visible"].GetBool()) << gone;
@@ -162,7 +163,7 @@ TEST_F(FlowTest, NextAfterAWinStartsTheFollowingLevelAndFiftyFiveIsFollowedByOne
     struct Case {
         int level;
         const char* next;
-    } cases[] = {{3, "4"}, {54, "55"}, {55, "1"}};
+    } cases[] = {{3, "4"}, {kLevelCount - 1, "55"}, {kLevelCount, "1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         GameRun run = play(c.level, "flow_win_next");

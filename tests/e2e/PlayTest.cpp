@@ -11,7 +11,8 @@
 #include "GameHarness.h"
 #include "TestSupport.h"
 #include "Trace.h"
-#include "engine/runtime/NotificationCenter.h"
+#include "engine/core/Log.h"
+#include "engine/services/NotificationCenter.h"
 
 namespace {
 
@@ -200,6 +201,42 @@ TEST(TraceMemory, RepeatedEventsAreKeptOnceAndStillFound) {
     EXPECT_TRUE(trace.hasEvent("removeSingleObject", &a));
     EXPECT_FALSE(trace.hasEvent("removeSingleObject", &b));
     EXPECT_FALSE(trace.hasEvent("removeSingle", nullptr)) << "a prefix of a name is not the name";
+}
+
+// Text in a trace line is whatever a file name, a key or a log line holds: quotes, backslashes, control
+// characters and UTF-8 come back from the line as they went in.
+TEST(TraceLines, OddTextRoundTrips) {
+    const std::vector<std::string> texts = {"say \"hi\"", "C:\\levels\\1.json", "two\nlines\ttab\r",
+                                            std::string("bell\x07nul-free\x01\x1f"),
+                                            "caf\xc3\xa9 \xe2\x98\x85"};
+    testsupport::TempDir dir("trace-text");
+    const std::string path = dir / "trace.jsonl";
+    Trace trace;
+    ASSERT_TRUE(trace.open(path));
+    trace.setFrame(42);
+    auto* centre = engine::NotificationCenter::getInstance();
+    for (const std::string& t : texts) {
+        centre->postNotification(t, engine::Payload::text(t.c_str()));
+        engine::log("%s", t.c_str());
+    }
+    trace.close();
+    std::istringstream lines(testsupport::readFile(path));
+    std::string line;
+    size_t i = 0;
+    while (std::getline(lines, line)) {
+        rapidjson::Document doc;
+        ASSERT_FALSE(doc.Parse(line.c_str()).HasParseError()) << line;
+        EXPECT_EQ(doc["frame"].GetInt(), 42);
+        const std::string& want = texts.at(i / 2);
+        if (i % 2 == 0) {
+            EXPECT_EQ(doc["event"].GetString(), want);
+            EXPECT_EQ(doc["payload"].GetString(), want);
+        } else {
+            EXPECT_EQ(doc["log"].GetString(), want);
+        }
+        ++i;
+    }
+    EXPECT_EQ(i, 2 * texts.size());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/AudioPlayer.h"
-#include "engine/runtime/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 namespace fs = std::filesystem;
 using engine::AudioPlayer;

@@ -8,10 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Renderer.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/scene/BitmapFont.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Texture.h"
+#include "engine/services/FileUtils.h"
 
 #ifdef VANTREL_HAVE_SDL
 #include "engine/render/Screenshot.h"

@@ -11,9 +11,9 @@
 #include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
+#include "engine/services/FileUtils.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/runtime/JsonUtil.h"
+#include "engine/services/JsonUtil.h"
 
 namespace {
 

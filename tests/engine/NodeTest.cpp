@@ -10,9 +10,9 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/Scheduler.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 #include "engine/core/Ref.h"
-#include "engine/runtime/NotificationCenter.h"
+#include "engine/services/NotificationCenter.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "TestSupport.h"
 #include "engine/runtime/Application.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/Platform.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/NotificationCenter.h"
 
 #ifdef VANTREL_HAVE_SDL
 #include <SDL.h>

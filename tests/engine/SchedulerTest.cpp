@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "engine/runtime/Scheduler.h"
+#include "engine/services/Scheduler.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "TestSupport.h"
 #include "engine/core/Log.h"
-#include "engine/runtime/JsonUtil.h"
 #include "engine/runtime/SettingsStore.h"
+#include "engine/services/JsonUtil.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/FileUtils.h"
-#include "engine/runtime/NotificationCenter.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/NotificationCenter.h"
+#include "engine/services/Scheduler.h"
 
 TEST(ResetAll, LeavesNoSceneActionCallBackTouchOrSearchPathBehind) {
     auto* director = engine::Director::getInstance();

@@ -10,8 +10,8 @@
 #include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/AudioPlayer.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/runtime/SettingsStore.h"
+#include "engine/services/FileUtils.h"
 
 namespace fs = std::filesystem;
 using engine::AudioPlayer;

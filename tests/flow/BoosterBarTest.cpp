@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "LayerTestSupport.h"
 #include "PlayerToolsLayer.h"
@@ -85,7 +86,8 @@ TEST_F(BoosterBarTest, SelectingMovingAndDeselectingPostTheSelection) {
     frames(5);
     tapWidget(bar, "btn_color_ball");
     EXPECT_FLOAT_EQ(scaleOf(bar, "btn_color_ball"), 1.0f);
-    EXPECT_EQ(integersOf("USEDSKILL"), (std::vector<intptr_t>{1, 2, 0, 3, 0}));
+    EXPECT_EQ(integersOf("USEDSKILL"), (std::vector<intptr_t>{kBoosterImpactWave, kBoosterBomb, kBoosterNone,
+                                                              kBoosterColourBall, kBoosterNone}));
     EXPECT_EQ(texts(bar), (std::vector<std::string>{"2", "2", "2"})) << "selecting uses nothing";
 }
 
@@ -132,7 +134,7 @@ TEST_F(BoosterBarTest, TheBonusSwitchesTheButtonsOffUntilTheNextLevel) {
     EXPECT_EQ(bar->getSelected(), 0);
     EXPECT_FLOAT_EQ(scaleOf(bar, "btn_color_ball"), 1.0f);
     tapWidget(bar, "btn_bomb");
-    EXPECT_EQ(integersOf("USEDSKILL"), (std::vector<intptr_t>{2}));
+    EXPECT_EQ(integersOf("USEDSKILL"), (std::vector<intptr_t>{kBoosterBomb}));
 }
 
 TEST_F(BoosterBarTest, BadStoredCountsReadAsNoneWithOneLineAndStayStored) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "GoogleWinLayer.h"
 #include "LayerTestSupport.h"
@@ -24,8 +25,8 @@ LevelJsonData* level(int id, int levelType, int total, std::vector<int> stars = 
     auto* l = LevelJsonData::createData();
     l->setLevelId(id);
     l->setLevelType(levelType);
-    l->setLevelCondition(levelType == 1 ? 20 : 60);
-    l->setTargetType(1);
+    l->setLevelCondition(levelType == kLevelMoves ? 20 : 60);
+    l->setTargetType(kTargetScore);
     l->setStarNums(stars);
     l->setTotalScore(total);
     return l;
@@ -78,7 +79,7 @@ TEST_F(DialogTest, WinStarsFollowTheThresholdsWithAtLeastOne) {
     auto* win = place(GoogleWinLayer::createLayer(), 3010);
     win->setVisible(true);
     for (const auto& c : cases) {
-        win->reloadLayerData(level(4, 1, c.total, c.thresholds));
+        win->reloadLayerData(level(4, kLevelMoves, c.total, c.thresholds));
         EXPECT_EQ(win->getStarCount(), c.stars) << c.why;
         std::vector<bool> expected;
         for (int i = 0; i < 3; ++i) expected.push_back(i < c.stars);
@@ -88,7 +89,7 @@ TEST_F(DialogTest, WinStarsFollowTheThresholdsWithAtLeastOne) {
 
 TEST_F(DialogTest, WinStoresTheFiveKeysAndALowerReplayChangesNone) {
     auto* win = place(GoogleWinLayer::createLayer(), 3010);
-    win->reloadLayerData(level(3, 1, 2500));
+    win->reloadLayerData(level(3, kLevelMoves, 2500));
     EXPECT_EQ(store()->getIntegerForKey("LEVEL_HIGH_SCORE3"), 2500);
     EXPECT_EQ(store()->getIntegerForKey("LEVEL_ID3"), 3);
     EXPECT_EQ(store()->getIntegerForKey("LEVEL_TYPE_MOVES_OR_TIMES3"), 1);
@@ -99,19 +100,19 @@ TEST_F(DialogTest, WinStoresTheFiveKeysAndALowerReplayChangesNone) {
     store()->flush();
     const std::string before = testsupport::readFile(store()->filePath());
     // Fewer points but more stars, by lower thresholds: still no key changes.
-    win->reloadLayerData(level(3, 1, 2400, {10, 20, 30}));
+    win->reloadLayerData(level(3, kLevelMoves, 2400, {10, 20, 30}));
     store()->flush();
     EXPECT_EQ(testsupport::readFile(store()->filePath()), before);
     EXPECT_EQ(text(win, "text_best_score"), "2500") << "the stored best shows at once";
 
     // A timed level is stored with the level file's timed value.
-    win->reloadLayerData(level(8, 2, 1200));
+    win->reloadLayerData(level(8, kLevelTimed, 1200));
     EXPECT_EQ(store()->getIntegerForKey("LEVEL_TYPE_MOVES_OR_TIMES8"), 2);
 }
 
 TEST_F(DialogTest, WinCountsTheScoresUpFromZero) {
     auto* win = place(GoogleWinLayer::createLayer(), 3010);
-    win->reloadLayerData(level(5, 1, 4000));
+    win->reloadLayerData(level(5, kLevelMoves, 4000));
     win->showLayer();
     frames(1);
     EXPECT_LT(std::stoi(text(win, "text_you_score")), 200);
@@ -133,9 +134,9 @@ TEST_F(DialogTest, WinCountsTheScoresUpFromZero) {
     best.levelType = PASS_LEVEL_DATA_RECORD::kMoves;
     LevelDataUtils::getInstance()->savePassLevelData(best);
     // Filled again while counting (a better play of level 5): the counts of the first filling stop.
-    win->reloadLayerData(level(5, 1, 4500));
+    win->reloadLayerData(level(5, kLevelMoves, 4500));
     frames(30);
-    win->reloadLayerData(level(6, 1, 4000));
+    win->reloadLayerData(level(6, kLevelMoves, 4000));
     frames(1);
     EXPECT_EQ(text(win, "text_best_score"), "5000");
     EXPECT_NE(text(win, "text_you_score"), "4000");
@@ -147,7 +148,7 @@ TEST_F(DialogTest, WinCountsTheScoresUpFromZero) {
 
 TEST_F(DialogTest, WinNextPostsTheRecordOnceAndClosePostsEndPlay) {
     auto* win = place(GoogleWinLayer::createLayer(), 3010);
-    LevelJsonData* won = level(9, 1, 3500);
+    LevelJsonData* won = level(9, kLevelMoves, 3500);
     win->reloadLayerData(won);
     showAndSettle(win);
     tapWidget(win, "btn_next");
@@ -166,7 +167,7 @@ TEST_F(DialogTest, WinNextPostsTheRecordOnceAndClosePostsEndPlay) {
     EXPECT_FALSE(win->isVisible());
 
     // Shown again for the next win, both buttons act again.
-    win->reloadLayerData(level(10, 1, 100));
+    win->reloadLayerData(level(10, kLevelMoves, 100));
     showAndSettle(win);
     tapWidget(win, "btn_next");
     EXPECT_EQ(postsOf("loadNextLevel").size(), 2u);
@@ -223,18 +224,18 @@ TEST_F(DialogTest, StartShowsTheLevelWithItsStoredBestAndStars) {
 
     auto* start = place(StartLevelLayer::createLayer());
     start->setVisible(true);
-    start->reloadLayerData(level(7, 1, 0));
+    start->reloadLayerData(level(7, kLevelMoves, 0));
     EXPECT_EQ(text(start, "textLevel"), "7");
     EXPECT_EQ(text(start, "text_best_score"), "3200");
     EXPECT_EQ(shown(start, kYellow), (std::vector<bool>{true, true, false}));
 
-    start->reloadLayerData(level(8, 1, 0));
+    start->reloadLayerData(level(8, kLevelMoves, 0));
     EXPECT_EQ(text(start, "textLevel"), "8");
     EXPECT_EQ(text(start, "text_best_score"), "0");
     EXPECT_EQ(shown(start, kYellow), (std::vector<bool>{false, false, false}));
 
     // Level 0 or below leaves the texts as they were.
-    start->reloadLayerData(level(0, 1, 0));
+    start->reloadLayerData(level(0, kLevelMoves, 0));
     EXPECT_EQ(text(start, "textLevel"), "8");
 }
 
@@ -253,7 +254,7 @@ TEST_F(DialogTest, StartWithABadStoredStarCountShowsNoStarAndSaysSo) {
     for (const auto& c : cases) {
         c.set(store());
         logLines_.clear();
-        start->reloadLayerData(level(12, 1, 0));
+        start->reloadLayerData(level(12, kLevelMoves, 0));
         EXPECT_EQ(shown(start, kYellow), (std::vector<bool>{false, false, false})) << c.why;
         ASSERT_EQ(logLines_.size(), 1u) << c.why;
         EXPECT_NE(logLines_[0].find("LEVEL_STAR_NUMS12"), std::string::npos) << logLines_[0];
@@ -263,7 +264,7 @@ TEST_F(DialogTest, StartWithABadStoredStarCountShowsNoStarAndSaysSo) {
 
 TEST_F(DialogTest, StartPlayPostsTheRecordOnce) {
     auto* start = place(StartLevelLayer::createLayer());
-    LevelJsonData* chosen = level(2, 1, 0);
+    LevelJsonData* chosen = level(2, kLevelMoves, 0);
     start->reloadLayerData(chosen);
     showAndSettle(start);
     tapWidget(start, "btn_next");
@@ -287,7 +288,7 @@ TEST_F(DialogTest, DialogsDropInWithABounceAndLiftOut) {
     auto* win = place(GoogleWinLayer::createLayer(), 3010);
     auto* content = root(win);
     const float h = visibleHeight();
-    win->reloadLayerData(level(1, 1, 100));
+    win->reloadLayerData(level(1, kLevelMoves, 100));
     win->showLayer();
     EXPECT_TRUE(win->isVisible());
     // The drop nearly reaches the screen early, springs back up and lands again: the share of the drop
@@ -366,7 +367,7 @@ TEST_F(DialogTest, AShownDialogKeepsTapsFromTheScreenBelow) {
     const engine::Vec2 point = below->getWorldCenter();
 
     auto* start = place(StartLevelLayer::createLayer());
-    start->reloadLayerData(level(1, 1, 0));
+    start->reloadLayerData(level(1, kLevelMoves, 0));
     showAndSettle(start);
     tap(point);
     EXPECT_EQ(taps, 0);

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "HudSupport.h"
 #include "LevelDataUtils.h"
 #include "NumberChangeUtils.h"
 #include "TestSupport.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/scene/Sprite.h"
+#include "engine/services/FileUtils.h"
 
 using engine::ui::LoadingBar;
 
@@ -130,8 +131,8 @@ TEST_F(HudTest, TheStarDivisorComesFromTheThirdThreshold) {
     };
     for (const Row& r : rows) {
         engine::RefPtr<LevelJsonData> level(LevelJsonData::createData());
-        level->setTargetType(1);
-        level->setLevelType(1);
+        level->setTargetType(kTargetScore);
+        level->setLevelType(kLevelMoves);
         level->setLevelCondition(5);
         level->setStarNums(r.thresholds);
         hud_->reloadLayerData(level.get());

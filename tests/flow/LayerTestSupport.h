@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/SettingsStore.h"
+#include "engine/services/NotificationCenter.h"
 #include "engine/ui/UI.h"
 #include "ui/UiTestSupport.h"
 

@@ -8,6 +8,7 @@
 
 #include "AudioSystem.h"
 #include "ExitGameLayer.h"
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "LayerTestSupport.h"
 #include "LevelDataUtils.h"
@@ -131,9 +132,9 @@ TEST_F(MenusTest, StartButtonLeavesOnlyOnACompletedTap) {
 TEST_F(MenusTest, FreshMapShowsFiftyFiveLockedRowsAndOpensOnlyLevelOne) {
     enterMap();
     ASSERT_NE(map_->getListView(), nullptr);
-    ASSERT_EQ(map_->getListView()->getItemCount(), 55u);
+    ASSERT_EQ(map_->getListView()->getItemCount(), static_cast<size_t>(kLevelCount));
     EXPECT_TRUE(map_->getRecords().empty());
-    for (int n = 1; n <= 55; ++n) {
+    for (int n = 1; n <= kLevelCount; ++n) {
         EXPECT_EQ(look(row(n)),
                   "level_hei.png level_suo.png level_high3.png - level_star_1.png #" + std::to_string(n));
         EXPECT_TRUE(row(n)->isTouchEnabled());
@@ -159,7 +160,7 @@ TEST_F(MenusTest, PassedLevelsShowTheirScoresAndOpenTheNextLevelOnly) {
     // Entered twice: the rows are rebuilt, never added to.
     enterMap();
     EXPECT_EQ(map_->reloadLayerData(), 2);
-    ASSERT_EQ(map_->getListView()->getItemCount(), 55u);
+    ASSERT_EQ(map_->getListView()->getItemCount(), static_cast<size_t>(kLevelCount));
 
     EXPECT_EQ(look(row(1)), "level_huang.png level_m1.png level_high1.png 5200 level_star_3.png #1");
     EXPECT_EQ(look(row(2)), "level_lan.png level_t2.png level_high1.png 8100 level_star_4.png #2");

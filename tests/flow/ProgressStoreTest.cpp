@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GameCodes.h"
 #include "LevelDataUtils.h"
 #include "LevelJsonData.h"
 #include "TestSupport.h"
@@ -154,10 +155,11 @@ TEST_F(ProgressStore, AFirstPassAtScoreZeroStillOpensTheLevel) {
 }
 
 TEST_F(ProgressStore, RecordsComeInAscendingLevelOrderWithGaps) {
-    for (int level : {55, 5, 1, 2}) utils_->savePassLevelData(passed(level, level * 10, 1, Record::kMoves));
+    for (int level : {kLevelCount, 5, 1, 2})
+        utils_->savePassLevelData(passed(level, level * 10, 1, Record::kMoves));
     std::vector<int> ids;
     for (const Record& r : utils_->getPassLevelRecordVector()) ids.push_back(r.levelId);
-    EXPECT_EQ(ids, (std::vector<int>{1, 2, 5, 55}));
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 5, kLevelCount}));
 }
 
 TEST_F(ProgressStore, RecordsThatCannotBeStoredWriteNothing) {
@@ -169,7 +171,7 @@ TEST_F(ProgressStore, RecordsThatCannotBeStoredWriteNothing) {
     } cases[] = {
         {flaggedNull, "a record that says the level was never passed would hide it"},
         {passed(0, 100, 2, Record::kMoves), "level 0 names no row of the map"},
-        {passed(56, 100, 2, Record::kMoves), "levels past 55 are never read back"},
+        {passed(kLevelCount + 1, 100, 2, Record::kMoves), "levels past the last are never read back"},
     };
     for (const auto& c : cases) EXPECT_FALSE(utils_->savePassLevelData(c.record)) << c.why;
     EXPECT_FALSE(fs::exists(dir_ + "/settings.json"));
@@ -274,27 +276,27 @@ TEST_F(GoalPictures, EntriesFollowTheTargetInNameOrderWithTheirSheetAndRegion) {
         std::vector<Expected> entries;
         const char* why;
     } cases[] = {
-        {2, {{"F", 3}}, {{"F", 3, basic, 2, 162}}, "one kind; F sits on the second row"},
-        {2,
+        {kTargetCollection, {{"F", 3}}, {{"F", 3, basic, 2, 162}}, "one kind; F sits on the second row"},
+        {kTargetCollection,
          {{"T", 10}, {"A", 20}},
          {{"A", 20, basic, 82, 2}, {"T", 10, obstacle, 242, 2}},
          "ascending names"},
-        {2,
+        {kTargetCollection,
          {{"B", 1}, {"Q", 2}, {"T2", 3}},
          {{"B", 1, basic, 162, 2}, {"Q", 2, obstacle, 2, 2}, {"T2", 3, obstacle, 322, 2}},
          "three kinds over both sheets"},
-        {2,
+        {kTargetCollection,
          {{"C", 4}, {"D", 5}, {"D2", 6}, {"E", 7}, {"T", 8}},
          {{"C", 4, basic, 242, 2},
           {"D", 5, basic, 322, 2},
           {"E", 7, basic, 402, 2},
           {"T", 8, obstacle, 242, 2}},
          "four shown: D is a colour here, D2 has no picture on a collection goal"},
-        {3,
+        {kTargetTile,
          {{"A", 9}, {"D", 12}, {"D2", 30}},
          {{"D", 12, board, 2, 2}, {"D2", 30, board, 82, 2}},
          "a tile goal pictures only the tiles"},
-        {1, {{"A", 5}}, {}, "a score goal has no pictures"},
+        {kTargetScore, {{"A", 5}}, {}, "a score goal has no pictures"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -320,7 +322,7 @@ TEST_F(GoalPictures, EntriesFollowTheTargetInNameOrderWithTheirSheetAndRegion) {
 TEST_F(GoalPictures, AMissingSheetKeepsTheGoalCountsAndIsReported) {
     datatest::AssetRoot empty{datatest::fixture("progress")};
     datatest::LogCapture logs;
-    auto goods = utils_->getSpriteVector(goal(2, {{"A", 4}, {"T", 6}}));
+    auto goods = utils_->getSpriteVector(goal(kTargetCollection, {{"A", 4}, {"T", 6}}));
     ASSERT_EQ(goods.size(), 2u);
     EXPECT_EQ(goods[1].count, 6);
     EXPECT_EQ(goods[1].sprite->getTexture(), nullptr);
@@ -331,8 +333,9 @@ TEST_F(GoalPictures, AMissingSheetKeepsTheGoalCountsAndIsReported) {
 // The regions are fixed; the generated sheets must keep drawing each kind there.
 TEST_F(GoalPictures, EveryRegionShowsAPictureOnTheShippedSheets) {
     auto goods = utils_->getSpriteVector(
-        goal(2, {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}, {"F", 1}, {"T", 1}, {"T2", 1}, {"Q", 1}}));
-    auto tiles = utils_->getSpriteVector(goal(3, {{"D", 1}, {"D2", 1}}));
+        goal(kTargetCollection,
+             {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}, {"F", 1}, {"T", 1}, {"T2", 1}, {"Q", 1}}));
+    auto tiles = utils_->getSpriteVector(goal(kTargetTile, {{"D", 1}, {"D2", 1}}));
     goods.insert(goods.end(), tiles.begin(), tiles.end());
     ASSERT_EQ(goods.size(), 11u);
     for (const COLLECTION_GOODS& g : goods) {

@@ -35,7 +35,7 @@
 #include "e2e/BinaryRun.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/FileUtils.h"
+#include "engine/services/FileUtils.h"
 #include "engine/ui/UI.h"
 
 namespace {

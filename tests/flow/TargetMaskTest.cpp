@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "GUISystem.h"
+#include "GameCodes.h"
 #include "HudSupport.h"
 #include "LevelDataUtils.h"
 #include "TargetMaskLayer.h"
@@ -49,7 +50,7 @@ TEST_F(GoalIntro, AScoreLevelShowsTheGoalPictureAndThePassScoreBesideIt) {
 
     // A collection level after it puts its number back on the picture's corner.
     engine::RefPtr<LevelJsonData> one(LevelJsonData::createData());
-    one->setTargetType(2);
+    one->setTargetType(kTargetCollection);
     one->setCollectionTarget({{"B", 2}});
     mask_->reloadLayer(one.get());
     EXPECT_EQ(mask_->getLabel(0)->getAnchorPoint().x, 0.5f);
@@ -89,7 +90,7 @@ TEST_F(GoalIntro, ALevelAfterAFourGoalLevelShowsOnlyItsOwnGoals) {
     open("hud_collect4");
     ASSERT_EQ(shownPictures(), 4);
     engine::RefPtr<LevelJsonData> two(LevelJsonData::createData());
-    two->setTargetType(2);
+    two->setTargetType(kTargetCollection);
     two->setCollectionTarget({{"B", 2}, {"C", 5}});
     mask_->reloadLayer(two.get());
     EXPECT_EQ(shownPictures(), 2);

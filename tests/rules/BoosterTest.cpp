@@ -9,6 +9,7 @@
 
 #include "BoardAccess.h"
 #include "DBSystem.h"
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "GameHarness.h"
 #include "RemoveSystem.h"
@@ -54,15 +55,15 @@ TEST_F(BoosterTest, BoosterOnAColourPieceGoesOffOnceAndDisarms) {
         std::vector<int> scores;
     } cases[] = {
         {"impact wave",
-         1,
+         kBoosterImpactWave,
          {4, 4},
          kSkillNone,
          cellsWhere([](int r, int c) { return r == 4 || c == 4; }),
          {300, 300}},
-        {"bomb", 2, {4, 4}, kSkillNone, square(2, 6, 2, 6), {400}},
-        {"bomb in the corner", 2, {0, 0}, kSkillNone, square(0, 2, 0, 2), {400}},
-        {"bomb on a row clearer", 2, {4, 4}, kSkillRow, square(2, 6, 2, 6), {400}},
-        {"colour ball", 3, {4, 4}, kSkillNone, {}, {}},
+        {"bomb", kBoosterBomb, {4, 4}, kSkillNone, square(2, 6, 2, 6), {400}},
+        {"bomb in the corner", kBoosterBomb, {0, 0}, kSkillNone, square(0, 2, 0, 2), {400}},
+        {"bomb on a row clearer", kBoosterBomb, {4, 4}, kSkillRow, square(2, 6, 2, 6), {400}},
+        {"colour ball", kBoosterColourBall, {4, 4}, kSkillNone, {}, {}},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -86,10 +87,10 @@ TEST_F(BoosterTest, BoosterOnAColourPieceGoesOffOnceAndDisarms) {
         for (const auto& s : payloads(game, GameEvents::kRemoveObjectAddScore))
             scores.push_back(std::stoi(s));
         EXPECT_EQ(scores, tc.scores);
-        if (tc.booster == 1) {
+        if (tc.booster == kBoosterImpactWave) {
             EXPECT_EQ(payloads(game, GameEvents::kRemoveSingleObject), waveOrder);
         }
-        if (tc.booster == 3) {
+        if (tc.booster == kBoosterColourBall) {
             EXPECT_EQ(Board::keyOf(piece), "G");
             EXPECT_EQ(Board::skill(piece)->skillType, kSkillColour);
             EXPECT_EQ(game.stateOf(piece), 0);
@@ -136,11 +137,11 @@ TEST_F(BoosterTest, ArmingKeepsTheLastValidChoice) {
         const char* name;
         std::vector<int> posts;
         bool applies;
-    } cases[] = {{"bomb", {2}, true},
-                 {"bomb, then an unknown value", {2, 7}, true},
-                 {"bomb, then a negative value", {2, -1}, true},
-                 {"bomb, then none", {2, 0}, false},
-                 {"bomb, then the event without a payload", {2, kNoPayload}, false}};
+    } cases[] = {{"bomb", {kBoosterBomb}, true},
+                 {"bomb, then an unknown value", {kBoosterBomb, 7}, true},
+                 {"bomb, then a negative value", {kBoosterBomb, -1}, true},
+                 {"bomb, then none", {kBoosterBomb, kBoosterNone}, false},
+                 {"bomb, then the event without a payload", {kBoosterBomb, kNoPayload}, false}};
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         GameHarness game(root);

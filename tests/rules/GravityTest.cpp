@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,69 @@ TEST_F(GravityTest, ReceivingEndIsFedFromItsSendingEndNotFromTheTop) {
     EXPECT_FLOAT_EQ(Board::render(sent)->node->getScale(), db()->pieceScale);
     EXPECT_NE(h.piece(8, 1), -1) << "the sending end's cell is refilled later";
     EXPECT_EQ(store()->getEntitySize(), size + 1);  // one drop-in, into column 1
+}
+
+// Ends every move the pass ordered at once: the piece stands idle in its target cell.
+void landAll() {
+    auto* em = store();
+    for (int64_t e = 0; e < em->getEntitySize(); ++e) {
+        if ((em->getEntityFlag(e) & Lumo::kMaskBoard) != Lumo::kMaskBoard) continue;
+        auto* st = Board::state(e);
+        if (st->state != kStateOrderedToMove && st->state != kStateOrderedToTransfer) continue;
+        auto* pos = Board::position(e);
+        pos->row = Board::velocity(e)->targetRow;
+        pos->col = Board::velocity(e)->targetCol;
+        st->state = kStateIdle;
+    }
+}
+
+// The query the soak checks use ("which empty cell can a piece reach") is the pass's own model: on a still
+// board with holes cut around blockers, holes, walled tiles and transfer ends, a pass fills only cells the
+// query calls fillable, every cell it calls fillable is filled once the passes settle, and they settle
+// exactly when the query finds no such cell.
+TEST_F(GravityTest, FillableCellsAreTheOnesThePassesFill) {
+    auto* moves = MoveLogic::getInstance();
+    for (Level level : {kFall, kCrate, kRock, kHoles, kSlide, kSlideLeft, kSlideRight, kTransfer}) {
+        SCOPED_TRACE(level);
+        restart(h, level, false);
+        for (int r = 0; r < db()->rows; ++r)
+            for (int c = 0; c < db()->cols; ++c) {
+                const std::string key = h.piece(r, c) == -1 ? "" : h.keyAt(r, c);
+                // Every other colour piece of the lower rows and the whole top row: falls, slides, refills.
+                if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'F' && (r == 0 || (r >= 4 && (r + c) % 2)))
+                    vanish(h, r, c);
+            }
+        auto fillable = [&] {
+            std::set<std::pair<int, int>> out;
+            for (int r = 0; r < db()->rows; ++r)
+                for (int c = 0; c < db()->cols; ++c)
+                    if (moves->canFill(r, c)) out.emplace(r, c);
+            return out;
+        };
+        const std::set<std::pair<int, int>> first = fillable();
+        ASSERT_FALSE(first.empty());
+        int passes = 0;
+        for (std::set<std::pair<int, int>> now = first; !now.empty() && passes < 50;
+             now = fillable(), ++passes) {
+            std::vector<std::pair<int, int>> empty;
+            for (int r = 0; r < db()->rows; ++r)
+                for (int c = 0; c < db()->cols; ++c)
+                    if (h.piece(r, c) == -1) empty.emplace_back(r, c);
+            moves->CheckMove();
+            bool any = false;
+            for (const auto& cell : empty) {
+                if (h.piece(cell.first, cell.second) == -1) continue;
+                any = true;
+                EXPECT_EQ(now.count(cell), 1u) << "pass " << passes << " filled (" << cell.first << ","
+                                               << cell.second << "), which the query called out of reach";
+            }
+            ASSERT_TRUE(any) << "the query found fillable cells that the pass does not touch";
+            landAll();
+        }
+        ASSERT_LT(passes, 50);
+        for (const auto& [r, c] : first)
+            EXPECT_NE(h.piece(r, c), -1) << "(" << r << "," << c << ") never filled";
+    }
 }
 
 }  // namespace

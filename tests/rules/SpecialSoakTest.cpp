@@ -17,6 +17,7 @@
 #include "BoardDump.h"
 #include "DBSystem.h"
 #include "EntityManager.h"
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "GameHarness.h"
 #include "GameObjData.h"
@@ -57,7 +58,6 @@ std::vector<std::string> problems(size_t entityBound) {
     std::vector<std::string> out;
     auto* db = DBSystem::getInstance();
     auto* em = Lumo::EntityManager::getEntityManager();
-    auto* data = GameObjData::getInstance();
     auto* moves = MoveLogic::getInstance();
     auto at = [](int r, int c) { return "(" + std::to_string(r) + "," + std::to_string(c) + ")"; };
     std::set<int64_t> inGrid;
@@ -81,42 +81,10 @@ std::vector<std::string> problems(size_t entityBound) {
             out.push_back("idle piece " + std::to_string(e) + " (" + st->key + ") lost from the grid");
         if (st->layer == 0 && st->state == 8 && inGrid.count(e)) out.push_back("parked piece in the grid");
     }
-    // An empty cell that a piece can reach: a piece straight above with nothing in between that stops a
-    // fall, the open way up to the top (the refill, unless a receiving end is on it), a slide into the cell
-    // under the first blocker from its upper neighbours, or a sending end that holds a piece.
-    auto receiving = [&](int r, int c) {
-        const int64_t top = db->cell(db->topGrid, r, c);
-        return top != -1 && cellOf(data->GetTopDateByKey(Board::keyOf(top)), "function") == "2";
-    };
-    auto pieceThatFalls = [&](int r, int c) {
-        return db->inBoard(r, c) && db->cell(db->objGrid, r, c) != -1 && moves->isCanMove(r, c);
-    };
-    for (int r = 0; r < db->rows; ++r) {
-        for (int c = 0; c < db->cols; ++c) {
-            if (db->cell(db->objGrid, r, c) != -1 || moves->isNullGrid(r, c) || !moves->isCanMove(r, c))
-                continue;
-            bool reachable = false, refill = true;
-            int rr = r;
-            for (; rr >= 0; --rr) {
-                if (!moves->isCanMove(rr, c)) break;
-                refill = refill && !receiving(rr, c);
-                if (rr < r && db->cell(db->objGrid, rr, c) != -1) {
-                    reachable = true;
-                    break;
-                }
-            }
-            if (rr < 0) reachable = refill;
-            if (rr >= 0 && !moves->isCanMove(rr, c) && !receiving(rr, c))
-                reachable = reachable || pieceThatFalls(rr, c - 1) || pieceThatFalls(rr, c + 1);
-            if (receiving(r, c)) {
-                const int64_t sender =
-                    moves->GetTransferId(Board::state(db->cell(db->topGrid, r, c))->transferId);
-                if (auto* pos = Board::position(sender))
-                    reachable = reachable || db->cell(db->objGrid, pos->row, pos->col) != -1;
-            }
-            if (reachable) out.push_back("empty cell " + at(r, c) + " that a piece could reach");
-        }
-    }
+    // An empty cell that the game's own movement rules would fill is a cascade that stopped too early.
+    for (int r = 0; r < db->rows; ++r)
+        for (int c = 0; c < db->cols; ++c)
+            if (moves->canFill(r, c)) out.push_back("empty cell " + at(r, c) + " that a piece could reach");
     if (static_cast<size_t>(em->getEntitySize()) > entityBound)
         out.push_back("entity count " + std::to_string(em->getEntitySize()) + " over " +
                       std::to_string(entityBound));
@@ -154,10 +122,12 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
     while (frames < 3000) {
         ++actions;
         if (actions % 5 == 0) {
-            GameEvents::postInteger(GameEvents::kUsedSkill, 1 + static_cast<int>(random() % 3));
+            GameEvents::postInteger(GameEvents::kUsedSkill,
+                                    kBoosterImpactWave + static_cast<int>(random() % 3));
             game.touchDown(static_cast<int>(random() % db->rows), static_cast<int>(random() % db->cols));
             boosters += game.count(GameEvents::kSkillFinished);
-            GameEvents::postInteger(GameEvents::kUsedSkill, 0);  // a touch on an obstacle leaves it armed
+            GameEvents::postInteger(GameEvents::kUsedSkill,
+                                    kBoosterNone);  // a touch on an obstacle leaves it armed
         } else {
             std::vector<Swap> choice = goodSwaps(finder, true);
             const bool combination = !choice.empty() && random() % 2 == 0;

@@ -11,6 +11,7 @@
 
 #include "BoardAccess.h"
 #include "DBSystem.h"
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "GameHarness.h"
 #include "RemoveSystem.h"
@@ -241,7 +242,7 @@ TEST_F(SpecialTest, RockSurvivesEveryExplosion) {
         {"a neighbour removed", [](GameHarness& g) { rules()->RemoveEntity(g.piece(4, 3), 0, true); }},
         {"bomb booster beside it",
          [](GameHarness& g) {
-             GameEvents::postInteger(GameEvents::kUsedSkill, 2);
+             GameEvents::postInteger(GameEvents::kUsedSkill, kBoosterBomb);
              g.touchDown(4, 5);
          }},
     };

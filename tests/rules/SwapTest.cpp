@@ -7,6 +7,7 @@
 #include "BoardAccess.h"
 #include "DBSystem.h"
 #include "GUISystem.h"
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "GameHarness.h"
 #include "GameLayer.h"
@@ -178,7 +179,7 @@ TEST_F(SwapTest, CombinationOfTwoSpecialKinds) {
 TEST_F(SwapTest, DisabledTouchesNeitherSwapNorApplyABooster) {
     restart(h);
     GameEvents::post(GameEvents::kObjTouchFalse);
-    GameEvents::postInteger(GameEvents::kUsedSkill, 2);  // bomb armed
+    GameEvents::postInteger(GameEvents::kUsedSkill, kBoosterBomb);
     h.clearEvents();
     const int64_t a = h.piece(4, 4);
     h.swap(4, 4, 4, 5);

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "GameCodes.h"
 #include "SimReport.h"
 
 namespace {
@@ -78,13 +79,13 @@ TEST(SimStats, PercentileInterpolatesBetweenNeighbours) {
 TEST(SimStats, GameSeedsAreStableAndDistinct) {
     EXPECT_EQ(gameSeed(7, 3, 11), gameSeed(7, 3, 11));
     std::set<uint64_t> seen;
-    for (int level = 1; level <= 55; ++level)
+    for (int level = 1; level <= kLevelCount; ++level)
         for (int g = 0; g < 50; ++g) {
             const uint64_t s = gameSeed(1, level, g);
             EXPECT_LT(s, 1ULL << 31);
             seen.insert(s);
         }
-    EXPECT_EQ(seen.size(), 55u * 50u);
+    EXPECT_EQ(seen.size(), static_cast<size_t>(kLevelCount) * 50u);
     EXPECT_NE(gameSeed(1, 1, 0), gameSeed(2, 1, 0));
 }
 

@@ -8,12 +8,12 @@
 #include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/FileUtils.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Texture.h"
 #include "engine/scenefile/SceneReader.h"
+#include "engine/services/FileUtils.h"
 
 // A running scene for widgets to live in, the fixture scenes as the asset root, and the log captured.
 class UiTest : public testsupport::Test {

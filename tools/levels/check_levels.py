@@ -6,7 +6,9 @@ also catches hand edits. Run it alone with
 
     python3 tools/levels/check_levels.py
 
-which prints one line per fault and exits 1 when there is any.
+which prints one line per fault and exits 1 when there is any. Whether every cell
+can be refilled is asked of the game's own movement rules by `vantrel
+check-assets`, not here.
 """
 
 import json
@@ -171,40 +173,6 @@ class Grid:
     def hole(self, r, c):
         return self.tables["sub"][self.tile[r, c]]["isnull"] == "Y"
 
-    def movable(self, r, c, broken):
-        if self.tables["sub"][self.tile[r, c]]["ismovedown"] != "Y":
-            return False
-        key = self.piece[r, c]
-        return key == "@" or (r, c) in broken or self.tables["obj"].get(key, {}).get("iscanmovedown") == "Y"
-
-    def func(self, r, c):
-        key = self.top[r, c]
-        return "" if key == "@" else self.tables["top"][key]["function"]
-
-    def unfed(self, broken=frozenset()):
-        """Movable cells that no fall, refill, diagonal slide or transfer reaches."""
-        send = {self.num[p]: p for p in self.cells() if self.func(*p) == "1"}
-        got = set()
-        grew = True
-        while grew:
-            grew = False
-            for r, c in self.cells():
-                if (r, c) in got or not self.movable(r, c, broken):
-                    continue
-                reach = all(self.movable(k, c, broken) and self.func(k, c) != "2" for k in range(r + 1))
-                if not reach and r > 0:
-                    if self.movable(r - 1, c, broken):
-                        reach = (r - 1, c) in got
-                    elif self.func(r - 1, c) != "2":
-                        reach = any((r - 1, k) in got for k in (c - 1, c + 1)
-                                    if 0 <= k < self.w and self.movable(r - 1, k, broken))
-                if not reach and self.func(r, c) == "2":
-                    reach = send.get(self.num[r, c]) in got
-                if reach:
-                    got.add((r, c))
-                    grew = True
-        return [p for p in self.cells() if self.movable(*p, broken) and p not in got]
-
 
 def check_level(path, tables, problems):
     def say(text):
@@ -301,15 +269,6 @@ def check_level(path, tables, problems):
             say("transfer #%d has no partner for %s" % (n, end))
         if end == "P2" and r > 0 and not grid.hole(r - 1, c):
             say("receiver #%d at %s has a playable cell above it" % (n, (r, c)))
-
-    fixed = [p for p in grid.cells() if grid.piece[p] != "@"
-             and tables["obj"][grid.piece[p]]["iscanmovedown"] != "Y"
-             and tables["obj"][grid.piece[p]]["removebyskill"] == "Y"]
-    variants = {frozenset(), frozenset(fixed)} | {frozenset([p]) for p in fixed}
-    for broken in sorted(variants, key=sorted):
-        dead = grid.unfed(broken)
-        if dead:
-            say("cells never refilled: %s (broken: %s)" % (dead, sorted(broken)))
 
 
 def check_all(root, count):

@@ -4,7 +4,7 @@
 The campaign is data in this file: one entry per level with an ASCII board, the
 spawned colours, the limit and the goal. Run it from anywhere:
 
-    python3 tools/levels/gen_levels.py [--force]
+    python3 tools/levels/gen_levels.py [--force | --check]
 
 The output depends on nothing but this file and the kind tables in assets/CSV,
 so a re-run gives byte-identical files. After writing, every level file is
@@ -1146,10 +1146,46 @@ def write_campaign_table(report_path=None):
     return rows
 
 
+# What tune_levels.py changes after generation: the limit, a score goal's pass score and the stars.
+TUNED = ("levelMasteryScore1", "levelMasteryScore2", "levelMasteryScore3")
+
+
+def untuned(level):
+    """The level without the fields that tuning sets, for comparing a shipped file with the generator's."""
+    out = {k: v for k, v in level.items() if k not in TUNED}
+    obj = dict(out.get("Objective", {}))
+    obj.pop("levelCondition", None)
+    if obj.get("targetType") == 1:
+        obj.pop("target", None)
+    out["Objective"] = obj
+    return out
+
+
+def drift(generated, shipped):
+    """Problems where a shipped level (text) is not the generated one (text) up to its tuned fields."""
+    try:
+        have = json.loads(shipped)
+    except ValueError as e:
+        return ["not JSON (%s)" % e]
+    if not isinstance(have, dict):
+        return ["the root is not an object"]
+    want = json.loads(generated)
+    a, b = untuned(want), untuned(have)
+    problems = ["%s is %s, the generator writes %s" % (k, json.dumps(b.get(k)), json.dumps(a.get(k)))
+                for k in sorted(set(a) | set(b)) if a.get(k) != b.get(k)]
+    if not problems and shipped != dump(have) + "\n":
+        problems.append("not in the generator's layout")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--force", action="store_true",
-                        help="write the levels even where they differ from the generated ones (tuned)")
+    mode = parser.add_mutually_exclusive_group()
+    mode.add_argument("--force", action="store_true",
+                      help="write the levels even where they differ from the generated ones (tuned)")
+    mode.add_argument("--check", action="store_true",
+                      help="write nothing; exit 1 where a shipped level differs from the generated one in "
+                           "more than its tuned limit, pass score and stars")
     args = parser.parse_args()
     assert len(CAMPAIGN) == LEVEL_COUNT, "campaign has %d levels" % len(CAMPAIGN)
     tables = load_tables()
@@ -1165,6 +1201,20 @@ def main():
         if goal[0] == "score":
             assert star[0] <= goal[1], "level %d: first star above the pass score" % number
         texts.append(dump(level_json(number, entry, board, goal, star)) + "\n")
+
+    if args.check:
+        problems = []
+        for number, text in enumerate(texts, 1):
+            try:
+                with open(level_path(number)) as f:
+                    shipped = f.read()
+            except OSError as e:
+                problems.append("%s: %s" % (os.path.relpath(level_path(number), ROOT), e.strerror))
+                continue
+            problems += ["%s: %s" % (os.path.relpath(level_path(number), ROOT), p) for p in drift(text, shipped)]
+        for p in problems:
+            print(p)
+        return 1 if problems else 0
 
     # The shipped levels were tuned from simulator runs after they were generated: writing over them
     # loses that, so it takes --force.

@@ -1,4 +1,4 @@
-#include "engine/runtime/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

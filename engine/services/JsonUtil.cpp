@@ -1,4 +1,4 @@
-#include "engine/runtime/JsonUtil.h"
+#include "engine/services/JsonUtil.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
