@@ -273,12 +273,13 @@ void writeRun(Writer& w, const SimLevelRun& r) {
     w.Key("stars"), w.StartArray();
     for (int s : r.stars) w.Int(s);
     w.EndArray();
-    // Of the wins, the share whose final score reaches each star threshold.
+    // Of the wins, the share that earns each star as the win dialog counts them: a star needs a score
+    // strictly above its threshold, and every win earns the first.
     w.Key("star_share"), w.StartArray();
-    for (int s : r.stars) {
-        int reach = 0;
-        for (int v : winScores) reach += v >= s;
-        w.Double(wins ? static_cast<double>(reach) / wins : 0.0);
+    for (size_t k = 0; k < r.stars.size(); ++k) {
+        int earned = 0;
+        for (int v : winScores) earned += k == 0 || v > r.stars[k];
+        w.Double(wins ? static_cast<double>(earned) / wins : 0.0);
     }
     w.EndArray();
     // Every game: [game, outcome (0 lost, 1 won, 2 stopped, 3 failed), score, left, frames]. Kept so

@@ -117,6 +117,14 @@ TEST(SimReportMerge, ShardsMergeIntoTheWholeRun) {
     EXPECT_NE(json.find("\"level_hash\": \"hash-of-level-1\""), std::string::npos) << json;
 }
 
+// Star shares count as the win dialog does: a score exactly on a threshold does not earn its star, and a win
+// below the first threshold still earns one.
+TEST(SimReportStars, SharesFollowTheWinDialog) {
+    const SimReport r = shard(1, 1, {{1, game(0, 1, 500)}, {1, game(1, 1, 2000)}, {1, game(2, 1, 3000)}});
+    const std::string json = r.toJson();
+    EXPECT_NE(json.find("\"star_share\": [1.0, 0.3333333333333333, 0.0]"), std::string::npos) << json;
+}
+
 // Shard A with a second report that is shard B changed in one way: each is refused with its reason.
 TEST(SimReportMerge, RefusesAShardOfAnotherRun) {
     struct Case {
