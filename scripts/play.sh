@@ -10,9 +10,11 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     # a line suggesting --headless: the demo below is then what can be shown.
     log=$(mktemp)
     trap 'rm -f "$log"' EXIT
-    status=0
-    "$BUILD_DIR/vantrel" --assets assets "$@" 2> >(tee "$log" >&2) || status=$?
-    wait  # for tee
+    # The game's stderr is shown as it comes and kept; a pipeline, so tee has finished when it ends.
+    set +e
+    { "$BUILD_DIR/vantrel" --assets assets "$@" 2>&1 1>&3 3>&- | tee "$log" >&2; } 3>&1
+    status=$?  # the game's, under pipefail
+    set -e
     if [ "$status" != 1 ] || ! grep -q -- '--headless' "$log"; then
         exit "$status"
     fi
