@@ -2,8 +2,8 @@
 // documentation kept in step with the code, and where an installed binary looks for its game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,12 +27,24 @@ CliRun vantrel(const std::string& args, const std::string& binary = VANTREL_BINA
 
 const std::string kDocs = std::string(VANTREL_ASSETS) + "/../docs";
 
+// Every "--word" in the text (no std::regex: GCC 12 warns inside it under the sanitizers).
 std::set<std::string> optionsIn(const std::string& text) {
     std::set<std::string> found;
-    static const std::regex option("--[a-z][a-z-]*");
-    for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it)
-        found.insert(it->str());
+    auto word = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
+    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 1)) {
+        size_t end = at + 2;
+        if (end >= text.size() || text[end] < 'a' || text[end] > 'z') continue;
+        while (end < text.size() && word(text[end])) ++end;
+        found.insert(text.substr(at, end - at));
+        at = end - 1;
+    }
     return found;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 }  // namespace
@@ -62,7 +74,10 @@ TEST(CommandLine, HelpAndVersionAnywhereOnTheLine) {
         }
         EXPECT_NE(r.output.find("exit status:"), std::string::npos) << r.output;
     }
-    EXPECT_TRUE(std::regex_match(versionLine(), std::regex("vantrel [0-9]+\\.[0-9]+\\.[0-9]+")));
+    const std::string version = versionLine();  // "vantrel X.Y.Z"
+    EXPECT_EQ(version.rfind("vantrel ", 0), 0u) << version;
+    EXPECT_EQ(version.find_first_not_of("0123456789.", 8), std::string::npos) << version;
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
     for (const char* args : {"--version", "--headless --version", "sim --version"}) {
         const CliRun r = vantrel(args);
         EXPECT_EQ(r.status, 0) << args;
@@ -101,7 +116,7 @@ TEST(CommandLine, ManPageFollowsHelp) {
     std::string page = testsupport::readFile(kDocs + "/vantrel.6");
     ASSERT_FALSE(page.empty());
     // roff writes a hyphen as "\-".
-    page = std::regex_replace(page, std::regex("\\\\-"), "-");
+    page = replaceAll(page, "\\-", "-");
     EXPECT_EQ(optionsIn(page), optionsIn(helpText()));
     EXPECT_NE(page.find(".TH VANTREL 6 \""), std::string::npos);
     EXPECT_NE(page.find("\"" + versionLine() + "\""), std::string::npos)
@@ -121,10 +136,11 @@ TEST(CommandLine, ScriptDocDescribesEveryVerbOfTheParser) {
     const size_t to = doc.find("\n## ", from + 1);
     std::istringstream section(doc.substr(from, to - from));
     std::set<std::string> documented;
-    static const std::regex bullet("- `([a-z-]+)[ `].*");
-    std::smatch m;
-    for (std::string line; std::getline(section, line);)
-        if (std::regex_match(line, m, bullet)) documented.insert(m[1]);
+    for (std::string line; std::getline(section, line);) {
+        if (line.rfind("- `", 0) != 0) continue;
+        const size_t end = line.find_first_of(" `", 3);
+        if (end != std::string::npos) documented.insert(line.substr(3, end - 3));
+    }
     std::set<std::string> verbs = {"at"};  // the prefix
     for (const ScriptRunner::Verb& v : ScriptRunner::verbs()) verbs.insert(v.name);
     EXPECT_EQ(documented, verbs);
