@@ -26,7 +26,7 @@ fail() { echo "play_test: $*" >&2; exit 1; }
 while IFS='|' read -r window status calls; do
     rm -f "$work/build/calls"
     got=0
-    (cd "$work" && DISPLAY=:9 WINDOW=$window SCREENSHOT="$work/shot.png" scripts/play.sh --seed 3) \
+    (cd "$work" && BUILD_DIR=build DISPLAY=:9 WINDOW=$window SCREENSHOT="$work/shot.png" scripts/play.sh --seed 3) \
         >"$work/out" 2>&1 || got=$?
     [ "$got" = "$status" ] || fail "$window: status $got, not $status: $(cat "$work/out")"
     [ "$(cut -d' ' -f1 "$work/build/calls" | tr '\n' ' ')" = "$calls" ] || fail "$window: ran $(cat "$work/build/calls")"
