@@ -144,11 +144,13 @@ private:
 
 void prepareEngine(const Options& opts, bool virtualTime) {
     // Absolute, so that a path found under the root and resolved again (a font's page beside its file)
-    // stays the same file.
+    // stays the same file. "." stays as it is: its paths ("./x") resolve to themselves again, and on a
+    // phone it is the top of the app package, which no absolute path reaches.
     const std::string root = opts.assets.empty() ? defaultAssetDir() : opts.assets;
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(root, ec);
-    engine::FileUtils::getInstance()->setAssetRoot(ec ? root : absolute.lexically_normal().string());
+    engine::FileUtils::getInstance()->setAssetRoot(ec || root == "." ? root
+                                                                     : absolute.lexically_normal().string());
     engine::SettingsStore::setDirectory(opts.dataDir.empty() ? engine::SettingsStore::defaultDirectory()
                                                              : opts.dataDir);
     engine::seedRandom(opts.seed);
@@ -232,6 +234,14 @@ int run(const Options& opts, engine::Platform& platform) {
     }
     const bool untilClosed = platform.runsUntilClosed();
     prepareEngine(opts, !platform.usesWallClock());
+    // Without its tables there is no game to run: one line, not one per missing file.
+    if (!engine::FileUtils::getInstance()->isFileExist("CSV/GameObj.csv")) {
+        std::fprintf(stderr,
+                     "vantrel: no game data in %s (no CSV/GameObj.csv); give --assets DIR or set "
+                     "VANTREL_ASSETS\n",
+                     engine::FileUtils::getInstance()->getAssetRoot().c_str());
+        return 1;
+    }
     if (const int refused = claimDataFolder(untilClosed)) return refused;
     Trace trace;
     if (!trace.open(opts.trace)) {

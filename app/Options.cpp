@@ -4,8 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+#include "LevelDataUtils.h"
 
 namespace {
 
@@ -16,6 +21,14 @@ bool toLong(const std::string& s, long& out) {
     long v = std::strtol(s.c_str(), &end, 10);
     if (errno != 0 || *end != '\0') return false;
     out = v;
+    return true;
+}
+
+// A whole number from lo to hi; a number past an int is refused, never cut to 32 bits.
+bool toInt(const std::string& s, long lo, long hi, int& out) {
+    long v = 0;
+    if (!toLong(s, v) || v < lo || v > hi || v > INT_MAX) return false;
+    out = static_cast<int>(v);
     return true;
 }
 
@@ -46,112 +59,222 @@ bool isDir(const std::string& p) {
 
 }  // namespace
 
-const char* usageText() {
-    return "usage:\n"
-           "  vantrel [options]                      play in a window (real time), from the start screen\n"
-           "  vantrel --headless [options]           no window, fixed step of 1/60 s, as fast as it goes\n"
-           "    --frames N | --seconds S             how long to run (default: until the script ends; in a\n"
-           "                                         window, until it is closed)\n"
-           "    --seed N                             random source and virtual clock (default: 0)\n"
-           "    --data-dir DIR                       the player's settings (default in a window: "
-           "$XDG_DATA_HOME/vantrel,\n"
-           "                                         else ~/.local/share/vantrel; headless: a fresh "
-           "temporary\n"
-           "                                         folder, removed at exit)\n"
-           "    --assets DIR                         asset root, a folder holding CSV/GameObj.csv (default:\n"
-           "                                         $VANTREL_ASSETS, ./assets, the built or installed "
-           "path)\n"
-           "    --level N                            start level N at once, through the screen flow\n"
-           "                                         (default: the start screen)\n"
-           "    --scene FILE                         show one scene file alone, its timeline from frame 0\n"
-           "    --script FILE                        input script (default: none; see "
-           "docs/headless-runner.md)\n"
-           "    --trace FILE|-                       JSON lines of events, log lines, audio and timeline "
-           "ends\n"
-           "    --screenshot FILE [--at FRAME]       a PNG of a frame (default: the last one)\n"
-           "    --dump FILE                          board, screens and audio state as JSON at the end\n"
-           "    --record FILE | --replay FILE        write / play back the seed, steps, touches, life cycle\n"
-           "    --hint                               the idle hint headless too: after 5 s without a touch\n"
-           "                                         the best swap's pieces pulse (default: off headless, "
-           "on\n"
-           "                                         in a window; the setting IDLEHINT=false turns it off)\n"
-           "  vantrel sim [--levels A-B] [--games N] [--bot greedy|random] [--seed S] [--jobs J]\n"
-           "              [--shard K/N] [--out report.json] [--chart chart.png]\n"
-           "                                         play levels with a bot (defaults: 1-55, 20 games,\n"
-           "                                         greedy, seed 0, one process at a time, shard 1/1)\n"
-           "  vantrel sim merge A.json B.json ... --out all.json [--chart chart.png]\n"
-           "                                         join the reports of shards\n"
-           "  vantrel check-assets [DIR]             validate the game's data files (default: the asset "
-           "root)\n";
+namespace {
+
+constexpr int kMaxGames = 1000000;  // per level; the report lists every game
+
+// One part of --help per mode; the whole --help is all of them in this order.
+const char* const kPlayUsage =
+    "  vantrel [options]                      play in a window (real time), from the start screen\n"
+    "  vantrel --headless [options]           no window, fixed step of 1/60 s, as fast as it goes\n"
+    "    --frames N | --seconds S             how long to run (default: until the script ends; in a\n"
+    "                                         window, until it is closed)\n"
+    "    --seed N                             random source and virtual clock (default: 0)\n"
+    "    --data-dir DIR                       the player's settings (default in a window:\n"
+    "                                         $XDG_DATA_HOME/vantrel, else ~/.local/share/vantrel;\n"
+    "                                         headless: a fresh temporary folder, removed at exit)\n"
+    "    --assets DIR                         asset root, a folder holding CSV/GameObj.csv (default:\n"
+    "                                         $VANTREL_ASSETS, else the installed data folder; a built\n"
+    "                                         binary uses its source tree's)\n"
+    "    --level N                            start level N (1 to 55) at once, through the screen flow\n"
+    "                                         (default: the start screen)\n"
+    "    --scene FILE                         show one scene file alone, its timeline from frame 0\n"
+    "    --script FILE                        input script (default: none)\n"
+    "    --trace FILE|-                       JSON lines of events, log lines, audio and timeline ends\n"
+    "    --screenshot FILE [--at FRAME]       a PNG of a frame (default: the last one)\n"
+    "    --dump FILE                          board, screens and audio state as JSON at the end\n"
+    "    --record FILE | --replay FILE        write / play back the seed, steps, touches, life cycle\n"
+    "    --hint                               the idle hint headless too: after 5 s without a touch\n"
+    "                                         the best swap's pieces pulse (default: off headless, on\n"
+    "                                         in a window; the setting IDLEHINT=false turns it off)\n";
+
+const char* const kSimUsage =
+    "  vantrel sim [options]                  play levels with a bot, one game per process\n"
+    "    --levels A-B                         the levels (default: 1-55)\n"
+    "    --games N                            games per level, 1 to 1000000 (default: 20)\n"
+    "    --bot greedy|random                  the player (default: greedy)\n"
+    "    --seed S                             game g of level L is seeded from S, L and g (default: 0)\n"
+    "    --jobs J                             processes at once, at most 4 x the cores (default: 1)\n"
+    "    --shard K/N                          only the K-th of N slices of the games (default: 1/1)\n"
+    "    --out FILE|-                         the JSON report (default: standard output)\n"
+    "    --chart FILE                         a PNG of the win rate per level\n"
+    "    --assets DIR                         asset root, as for the game\n";
+
+const char* const kMergeUsage =
+    "  vantrel sim merge A.json B.json ... --out all.json [--chart chart.png]\n"
+    "                                         join the reports of shards\n";
+
+const char* const kCheckUsage =
+    "  vantrel check-assets [DIR]             validate the game's data files: tables, levels, scene\n"
+    "                                         files, skeletons, fonts, images (default: the asset root;\n"
+    "                                         --assets DIR names it too)\n";
+
+// Exit codes per mode, as docs/vantrel.6 lists them.
+const char* const kPlayExit =
+    "  window and headless:\n"
+    "    0  the run ended: the window was closed, the exit dialog's quit, the script's or --frames' end\n"
+    "    1  the game could not run: no real display for a window, no game data, a script error or a\n"
+    "       failed expect-event, a file that could not be read or written (trace, dump, screenshot,\n"
+    "       recording, the settings), a second window on a data folder in use\n"
+    "    2  a bad command line; a headless run on a data folder in use\n"
+    "    130, 143  a headless run ended by SIGINT or SIGTERM (its files closed first)\n";
+const char* const kSimExit =
+    "  sim and sim merge:\n"
+    "    0  the report was written\n"
+    "    1  a game could not be played, a report could not be read, did not fit the others, or could\n"
+    "       not be written\n"
+    "    2  a bad command line, levels or shards out of range\n"
+    "    130, 143  ended by SIGINT or SIGTERM (a partial report is written)\n";
+const char* const kCheckExit =
+    "  check-assets:\n"
+    "    0  every file is sound\n"
+    "    1  faults were found (each named on a line)\n"
+    "    2  a bad command line\n";
+
+}  // namespace
+
+std::string versionLine() {
+    return std::string("vantrel ") + VANTREL_VERSION;
 }
+
+std::string helpText(const std::string& topic) {
+    std::string text = versionLine() + ": a match-three puzzle game\nusage:\n";
+    const bool all = topic.empty();
+    if (all) text += kPlayUsage;
+    if (all || topic == "sim") text += kSimUsage;
+    if (all || topic == "sim" || topic == "sim merge") text += kMergeUsage;
+    if (all || topic == "check-assets") text += kCheckUsage;
+    if (all)
+        text +=
+            "  vantrel --version | --help             this version, or this text (also after a subcommand:\n"
+            "                                         vantrel sim --help)\n";
+    text += "Options take a value as --opt value or --opt=value.\nexit status:\n";
+    if (all) text += kPlayExit;
+    if (all || topic == "sim" || topic == "sim merge") text += kSimExit;
+    if (all || topic == "check-assets") text += kCheckExit;
+    if (all)
+        text +=
+            "The script language, the trace and the dump: docs/headless-runner.md (installed in\n"
+            "share/doc/vantrel); the manual page: man 6 vantrel.\n";
+    return text;
+}
+
+int maxJobs() {
+    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return static_cast<int>(4 * (cores > 0 ? cores : 1));
+}
+
+namespace {
+
+// The folder of this process's binary, "" where it cannot be told.
+std::string ownFolder() {
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    const std::string path(exe, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/'));
+}
+
+}  // namespace
 
 std::string defaultAssetDir() {
     if (const char* env = std::getenv("VANTREL_ASSETS"); env && *env) return env;
-    if (isDir("assets/Level")) return "assets";
-#ifdef VANTREL_ASSET_DIR
-    if (isDir(VANTREL_ASSET_DIR "/Level")) return VANTREL_ASSET_DIR;
+    const std::string own = ownFolder();
+#if defined(VANTREL_BUILD_DIR) && defined(VANTREL_ASSET_DIR)
+    // The binary where the build left it reads the source tree's assets, whose tools write them.
+    std::error_code ec;
+    if (own.empty() || std::filesystem::equivalent(own, VANTREL_BUILD_DIR, ec)) return VANTREL_ASSET_DIR;
 #endif
 #ifdef VANTREL_INSTALLED_ASSET_DIR
-    // An installed binary: the assets are at this path from the binary's own folder.
-    char exe[4096];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        std::string dir(exe, static_cast<size_t>(n));
-        std::string installed = dir.substr(0, dir.rfind('/') + 1) + VANTREL_INSTALLED_ASSET_DIR;
-        if (isDir(installed + "/Level")) return installed;
-    }
+    // An installed binary reads only its own data folder: an assets/ folder in the player's current
+    // directory is never taken for the game.
+    if (!own.empty()) return own + "/" + VANTREL_INSTALLED_ASSET_DIR;
 #endif
-#ifdef VANTREL_ASSET_DIR
-    return VANTREL_ASSET_DIR;
-#else
     return "assets";
-#endif
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     int i = 1;
+    std::string topic;
     if (i < argc) {
-        std::string first = argv[i];
+        const std::string first = argv[i];
         if (first == "sim") {
             o.mode = Options::Mode::Sim;
             o.headless = true;
+            topic = "sim";
             ++i;
+            if (i < argc && std::string(argv[i]) == "merge") {
+                o.mode = Options::Mode::SimMerge;
+                topic = "sim merge";
+                ++i;
+            }
         } else if (first == "check-assets") {
             o.mode = Options::Mode::CheckAssets;
+            topic = "check-assets";
             ++i;
-            if (i < argc && argv[i][0] != '-') o.checkDir = argv[i++];
-        } else if (first == "--help" || first == "-h") {
+        }
+    }
+    // --help and --version anywhere: the player asking is told, whatever else the line says.
+    for (int k = i; k < argc; ++k) {
+        const std::string a = argv[k];
+        if (a == "--help" || a == "-h") {
             o.mode = Options::Mode::Help;
+            o.helpTopic = topic;
+            return true;
+        }
+        if (a == "--version") {
+            o.mode = Options::Mode::Version;
             return true;
         }
     }
+    // --opt=value is --opt value; a flag given a value that way is a mistake.
+    std::vector<std::string> args;
+    std::vector<bool> inlineValue;
+    for (int k = i; k < argc; ++k) {
+        const std::string a = argv[k];
+        const size_t eq = a.find('=');
+        const bool split = a.size() > 2 && a.compare(0, 2, "--") == 0 && eq != std::string::npos;
+        args.push_back(split ? a.substr(0, eq) : a);
+        inlineValue.push_back(split);
+        if (split) args.push_back(a.substr(eq + 1)), inlineValue.push_back(false);
+    }
+    if (o.mode == Options::Mode::SimMerge) {
+        o.mergeArgs = args;
+        return true;
+    }
+    size_t n = 0;
     auto value = [&](const std::string& name, std::string& out) {
-        if (i + 1 >= argc) {
+        if (n + 1 >= args.size()) {
             error = name + " needs a value";
             return false;
         }
-        out = argv[++i];
+        out = args[++n];
         return true;
     };
-    for (; i < argc; ++i) {
-        std::string a = argv[i], v;
-        long n = 0;
+    for (; n < args.size(); ++n) {
+        const std::string a = args[n];
+        std::string v;
+        long number = 0;
         if (o.mode == Options::Mode::CheckAssets) {
-            if (a == "--assets" && value(a, v)) {
-                o.checkDir = v;
-                continue;
+            if (a == "--assets") {
+                if (!value(a, o.checkDir)) return false;
+            } else if (!a.empty() && a[0] != '-' && o.checkDir.empty()) {
+                o.checkDir = a;
+            } else {
+                return error = "unknown option " + a + " for check-assets", false;
             }
-            if (error.empty()) error = "unknown option " + a;
-            return false;
+            continue;
         }
+        if ((a == "--headless" || a == "--hint") && inlineValue[n])
+            return error = a + " takes no value", false;
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--frames") {
             if (!value(a, v)) return false;
-            if (!toLong(v, n) || n < 0 || n > kMaxRunFrames)
+            if (!toLong(v, number) || number < 0 || number > kMaxRunFrames)
                 return error = "--frames needs a whole number from 0 to " + std::to_string(kMaxRunFrames),
                        false;
-            o.frames = n;
+            o.frames = number;
         } else if (a == "--seconds") {
             if (!value(a, v)) return false;
             double s = 0;
@@ -169,9 +292,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(a, o.assets)) return false;
         } else if (a == "--level") {
             if (!value(a, v)) return false;
-            if (!toLong(v, n) || n < 1 || n > 100000)
-                return error = "--level needs a level number >= 1", false;
-            o.level = static_cast<int>(n);
+            if (!toInt(v, LevelDataUtils::kFirstLevel, LevelDataUtils::kLastLevel, o.level))
+                return error = "--level needs a level number from " +
+                               std::to_string(LevelDataUtils::kFirstLevel) + " to " +
+                               std::to_string(LevelDataUtils::kLastLevel),
+                       false;
         } else if (a == "--script") {
             if (!value(a, o.script)) return false;
         } else if (a == "--trace") {
@@ -180,9 +305,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(a, o.screenshot)) return false;
         } else if (a == "--at") {
             if (!value(a, v)) return false;
-            if (!toLong(v, n) || n < 0 || n > kMaxRunFrames)
+            if (!toLong(v, number) || number < 0 || number > kMaxRunFrames)
                 return error = "--at needs a frame number from 0 to " + std::to_string(kMaxRunFrames), false;
-            o.screenshotAt = n;
+            o.screenshotAt = number;
         } else if (a == "--hint") {
             o.hint = true;
         } else if (a == "--dump") {
@@ -196,38 +321,46 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(a, o.replay)) return false;
         } else if (o.mode == Options::Mode::Sim && a == "--levels") {
             if (!value(a, v)) return false;
-            long from = 0, to = 0;
-            size_t dash = v.find('-');
-            std::string l = dash == std::string::npos ? v : v.substr(0, dash);
-            std::string r = dash == std::string::npos ? v : v.substr(dash + 1);
-            if (!toLong(l, from) || !toLong(r, to) || from < 1 || to < from)
-                return error = "--levels needs A-B with 1 <= A <= B", false;
-            o.levelFrom = static_cast<int>(from), o.levelTo = static_cast<int>(to);
+            const size_t dash = v.find('-');
+            const std::string l = dash == std::string::npos ? v : v.substr(0, dash);
+            const std::string r = dash == std::string::npos ? v : v.substr(dash + 1);
+            if (!toInt(l, 1, INT_MAX, o.levelFrom) || !toInt(r, 1, INT_MAX, o.levelTo) ||
+                o.levelTo < o.levelFrom)
+                return error = "--levels needs A-B with 1 <= A <= B (whole numbers), not " + v, false;
         } else if (o.mode == Options::Mode::Sim && a == "--games") {
             if (!value(a, v)) return false;
-            if (!toLong(v, n) || n < 1) return error = "--games needs a whole number >= 1", false;
-            o.games = static_cast<int>(n);
+            if (!toInt(v, 1, kMaxGames, o.games))
+                return error = "--games needs a whole number from 1 to " + std::to_string(kMaxGames), false;
         } else if (o.mode == Options::Mode::Sim && a == "--bot") {
             if (!value(a, o.bot)) return false;
             if (o.bot != "greedy" && o.bot != "random") return error = "--bot is greedy or random", false;
         } else if (o.mode == Options::Mode::Sim && a == "--jobs") {
             if (!value(a, v)) return false;
-            if (!toLong(v, n) || n < 1) return error = "--jobs needs a whole number >= 1", false;
-            o.jobs = static_cast<int>(n);
+            if (!toInt(v, 1, INT_MAX, o.jobs))
+                return error = "--jobs needs a whole number from 1 to " + std::to_string(maxJobs()) +
+                               " (4 x the cores)",
+                       false;
+            // More processes than that only take turns on the cores; a shard's options written for a
+            // larger machine still run here.
+            if (o.jobs > maxJobs()) {
+                std::fprintf(stderr, "vantrel: --jobs %d is more than 4 x the cores here: using %d\n", o.jobs,
+                             maxJobs());
+                o.jobs = maxJobs();
+            }
         } else if (o.mode == Options::Mode::Sim && a == "--shard") {
             if (!value(a, v)) return false;
-            long k = 0, count = 0;
-            size_t slash = v.find('/');
-            if (slash == std::string::npos || !toLong(v.substr(0, slash), k) ||
-                !toLong(v.substr(slash + 1), count) || count < 1 || count > 100000 || k < 1 || k > count)
-                return error = "--shard needs K/N with 1 <= K <= N", false;
-            o.shardIndex = static_cast<int>(k), o.shardCount = static_cast<int>(count);
+            int k = 0, count = 0;
+            const size_t slash = v.find('/');
+            if (slash == std::string::npos || !toInt(v.substr(slash + 1), 1, 100000, count) ||
+                !toInt(v.substr(0, slash), 1, count, k))
+                return error = "--shard needs K/N with 1 <= K <= N <= 100000", false;
+            o.shardIndex = k, o.shardCount = count;
         } else if (o.mode == Options::Mode::Sim && a == "--out") {
             if (!value(a, o.out)) return false;
         } else if (o.mode == Options::Mode::Sim && a == "--chart") {
             if (!value(a, o.chart)) return false;
         } else {
-            error = "unknown option " + a;
+            error = "unknown option " + a + (o.mode == Options::Mode::Sim ? " for sim" : "");
             return false;
         }
     }

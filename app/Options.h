@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The longest run the command line and scripts accept: a week of game time at 60 frames a second. It keeps
 // every frame count, and a frame count plus a script's base frame, far inside a long.
@@ -9,8 +10,10 @@ constexpr long kMaxRunFrames = 60L * 60 * 60 * 24 * 7;
 
 // The command line of the vantrel binary.
 struct Options {
-    enum class Mode { Play, Sim, CheckAssets, Help };
+    enum class Mode { Play, Sim, SimMerge, CheckAssets, Help, Version };
     Mode mode = Mode::Play;
+    // Help: "" (everything), "sim", "sim merge" or "check-assets".
+    std::string helpTopic;
 
     bool headless = false;
     long frames = -1;     // -1: not given; else 0 to kMaxRunFrames
@@ -18,7 +21,7 @@ struct Options {
     uint64_t seed = 0;
     std::string dataDir;
     std::string assets;  // "": the default; when given, a folder holding CSV/GameObj.csv
-    int level = 0;       // 0: start with the screens
+    int level = 0;       // 0: start with the screens; else 1 to the last level
     std::string script;
     std::string trace;
     std::string screenshot;
@@ -36,16 +39,24 @@ struct Options {
     int levelFrom = 1, levelTo = 55;
     int games = 20;
     std::string bot = "greedy";
-    int jobs = 0;                        // 0: one process at a time
+    int jobs = 0;                        // 0: one process at a time; at most 4 x the cores
     int shardIndex = 1, shardCount = 1;  // --shard K/N: the K-th of N slices of the games
     std::string out;
     std::string chart;
+    // sim merge: its arguments after "merge", each --opt=value split in two.
+    std::vector<std::string> mergeArgs;
 
     // check-assets
     std::string checkDir;
 };
 
 // Fills `opts` from the arguments; on a bad command line returns false with a message in `error`.
+// "--help" or "--version" anywhere on the line wins over everything else.
 bool parseOptions(int argc, char** argv, Options& opts, std::string& error);
-const char* usageText();
+// --help's text for a topic ("" for the whole command line); its first line names the version.
+std::string helpText(const std::string& topic = "");
+// "vantrel 1.0.0": the version given to CMake's project().
+std::string versionLine();
+// The most simulator processes at once: 4 x the cores; more only slows the run down.
+int maxJobs();
 std::string defaultAssetDir();

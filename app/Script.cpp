@@ -61,6 +61,15 @@ void tapAt(const engine::Vec2& point) {
 
 }  // namespace
 
+const std::vector<ScriptRunner::Verb>& ScriptRunner::verbs() {
+    static const std::vector<Verb> table = {
+        {"tap", 1, 1, false},  {"tap-item", 2, 2, false},   {"drag", 5, 5, true},
+        {"swap", 4, 4, true},  {"down", 2, 2, true},        {"move", 2, 2, true},
+        {"up", 2, 2, true},    {"background", 0, 0, false}, {"foreground", 0, 0, false},
+        {"back", 0, 0, false}, {"wait-idle", 0, 0, false},  {"expect-event", 1, 2, false}};
+    return table;
+}
+
 bool ScriptRunner::load(const std::string& path, std::string& error) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return error = "cannot read script " + path, false;
@@ -100,19 +109,9 @@ bool ScriptRunner::parse(const std::string& text, std::string& error) {
         }
         c.verb = w[i];
         c.args.assign(w.begin() + static_cast<long>(i) + 1, w.end());
-        struct Shape {
-            const char* verb;
-            size_t minArgs, maxArgs;
-            bool numeric;
-        };
-        static const Shape shapes[] = {
-            {"tap", 1, 1, false},  {"tap-item", 2, 2, false},   {"drag", 5, 5, true},
-            {"swap", 4, 4, true},  {"down", 2, 2, true},        {"move", 2, 2, true},
-            {"up", 2, 2, true},    {"background", 0, 0, false}, {"foreground", 0, 0, false},
-            {"back", 0, 0, false}, {"wait-idle", 0, 0, false},  {"expect-event", 1, 2, false}};
-        const Shape* shape = nullptr;
-        for (const Shape& s : shapes)
-            if (c.verb == s.verb) shape = &s;
+        const Verb* shape = nullptr;
+        for (const Verb& v : verbs())
+            if (c.verb == v.name) shape = &v;
         if (!shape) {
             error = "script line " + std::to_string(lineNo) + ": unknown command '" + c.verb + "'";
             return false;

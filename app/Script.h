@@ -18,6 +18,15 @@ public:
     // Runs what is due at this frame, before the frame is stepped.
     Status tick(long frame, const Trace& trace);
     const std::string& error() const { return error_; }
+
+    // A command of the language and the arguments it takes; `numeric`: every argument is a number.
+    struct Verb {
+        const char* name;
+        size_t minArgs, maxArgs;
+        bool numeric;
+    };
+    // Every command, the one list that the parser and docs/headless-runner.md follow ("at" is a prefix).
+    static const std::vector<Verb>& verbs();
     bool empty() const { return commands_.empty(); }
 
     static constexpr long kWaitLimitFrames = 20 * 60;

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CheckAssets.h"
 #include "GameRunner.h"
@@ -7,20 +8,28 @@
 #include "Sim.h"
 
 int main(int argc, char** argv) {
-    if (argc > 2 && std::string(argv[1]) == "sim" && std::string(argv[2]) == "merge")
-        return runSimMerge(argc - 3, argv + 3);
     Options opts;
     std::string error;
     if (!parseOptions(argc, argv, opts, error)) {
-        std::fprintf(stderr, "vantrel: %s\n%s", error.c_str(), usageText());
+        // One line and where to look, not the whole usage over the mistake.
+        std::fprintf(stderr, "vantrel: %s\nTry 'vantrel --help'.\n", error.c_str());
         return 2;
     }
     switch (opts.mode) {
         case Options::Mode::Help:
-            std::printf("%s", usageText());
+            std::printf("%s", helpText(opts.helpTopic).c_str());
+            return 0;
+        case Options::Mode::Version:
+            std::printf("%s\n", versionLine().c_str());
             return 0;
         case Options::Mode::CheckAssets:
             return runCheckAssets(opts.checkDir.empty() ? defaultAssetDir() : opts.checkDir);
+        case Options::Mode::SimMerge: {
+            std::vector<char*> args;
+            for (std::string& a : opts.mergeArgs) args.push_back(a.data());
+            args.push_back(nullptr);
+            return runSimMerge(static_cast<int>(opts.mergeArgs.size()), args.data());
+        }
         case Options::Mode::Sim:
             return runSim(opts);
         case Options::Mode::Play:

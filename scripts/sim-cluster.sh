@@ -82,7 +82,8 @@ assets=$(realpath assets)
 where=(--sshlogin :)
 [ -n "$login" ] && where=(--sshloginfile "$login")
 # One shard per job slot; a failed shard fails the run rather than leaving a hole in the report.
-quoted=$(printf ' %q' "$@")
+quoted=""
+[ $# -eq 0 ] || quoted=$(printf ' %q' "$@")  # no options: no empty word
 if ! seq 1 "$shards" | parallel --will-cite --halt now,fail=1 "${where[@]}" --results "$work/shards" \
     "$(printf %q "$bin") sim --assets $(printf %q "$assets") --shard {}/$shards --out -$quoted" >/dev/null; then
     # The shards' own messages say why.

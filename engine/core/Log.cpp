@@ -11,11 +11,19 @@ LogSink& sink() {
     static LogSink s;
     return s;
 }
+LogSink& output() {
+    static LogSink o;
+    return o;
+}
 bool toStderr = true;
 }  // namespace
 
 void setLogSink(LogSink s) {
     sink() = std::move(s);
+}
+
+void setLogOutput(LogSink o) {
+    output() = std::move(o);
 }
 bool logToStderr() {
     return toStderr;
@@ -44,7 +52,13 @@ void log(const char* format, ...) {
         line.assign(big.data(), static_cast<size_t>(n));
     }
     va_end(copy);
-    if (toStderr) std::fprintf(stderr, "%s\n", line.c_str());
+    if (toStderr) {
+        if (output()) {
+            output()(line);
+        } else {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    }
     if (sink()) sink()(line);
 }
 

@@ -102,13 +102,15 @@ TEST_F(PlayTest, ScriptErrorsFailTheRun) {
     }
 }
 
+// One line naming the mistake and where to look, never the whole usage over it.
 TEST_F(PlayTest, BadCommandLineIsAUsageError) {
     std::string out;
     for (const char* args : {"--headless --frames x", "--wat", "--headless --frames 1 --seconds 1",
-                             "--headless --at 3", "--headless --level 0"}) {
+                             "--headless --at 3", "--headless --level 0", "--headless=yes"}) {
         EXPECT_EQ(testsupport::runCommand(std::string(VANTREL_BINARY) + " " + args + " 2>&1", &out), 2)
             << args;
-        EXPECT_NE(out.find("usage"), std::string::npos) << args;
+        EXPECT_EQ(out.rfind("vantrel: ", 0), 0u) << args << "\n" << out;
+        EXPECT_EQ(out.substr(out.find('\n') + 1), "Try 'vantrel --help'.\n") << args << "\n" << out;
     }
 }
 
@@ -124,6 +126,8 @@ TEST_F(PlayTest, OutOfRangeCommandLineValuesAreUsageErrors) {
         {"--headless --seconds inf", "--seconds needs a number from 0 to"},
         {"--headless --seconds 1e308", "--seconds needs a number from 0 to"},
         {"--headless --frames 9223372036854775807", "--frames needs a whole number from 0 to"},
+        {"--headless --level 56", "--level needs a level number from 1 to 55"},  // past the last level
+        {"--headless --level=4294967297", "--level needs a level number from 1 to 55"},
         {"--headless --assets /nonexistent/vantrel", "is not a folder"},
         {"--headless --assets " + empty, "holds no game (no CSV/GameObj.csv)"},
     };

@@ -17,9 +17,11 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/SdlFiles.h"
+#include "engine/runtime/SdlLog.h"
 #include "engine/runtime/SdlPlatform.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/runtime/TouchDispatcher.h"
@@ -270,4 +272,27 @@ TEST(SdlFilesTest, FileUtilsReadsThroughSdlStreams) {
     EXPECT_EQ(engine::sdlInternalStoragePath(), "");  // a desk has no app storage
 }
 
+namespace {
+std::vector<std::string> sdlLines;
+void captureSdlLog(void*, int, SDL_LogPriority, const char* message) {
+    sdlLines.emplace_back(message);
+}
+}  // namespace
+
+// A phone's stderr goes nowhere: its log lines go through SDL_Log (logcat there).
+TEST(SdlLogTest, LogLinesGoThroughSdlLog) {
+    SDL_LogOutputFunction previous = nullptr;
+    void* previousData = nullptr;
+    SDL_LogGetOutputFunction(&previous, &previousData);
+    SDL_LogSetOutputFunction(captureSdlLog, nullptr);
+    engine::sendLogToSdl();
+    engine::log("level %d: %s", 7, "100% read");  // a line with a '%' is text, not a format
+    engine::setLogToStderr(false);
+    engine::log("muted");
+    engine::setLogToStderr(true);
+    engine::setLogOutput(nullptr);
+    engine::log("back on stderr");
+    SDL_LogSetOutputFunction(previous, previousData);
+    EXPECT_EQ(sdlLines, std::vector<std::string>{"level 7: 100% read"});
+}
 #endif

@@ -62,6 +62,10 @@ TEST(SimRun, BadOptionsExitTwoWithAMessage) {
         {"--bot clever", "--bot is greedy or random"},
         {"--games 0", "--games needs"},
         {"--jobs x", "--jobs needs"},
+        // Each ran before as its value cut to 32 bits: levels 1-1, one game, one job.
+        {"--levels 1-4294967297", "--levels needs A-B"},
+        {"--games 4294967297", "--games needs a whole number from 1 to"},
+        {"--jobs 4294967296", "--jobs needs a whole number from 1 to"},
     };
     for (const Case& c : cases) {
         const SimProcess r = sim(c.args);

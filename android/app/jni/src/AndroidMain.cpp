@@ -5,13 +5,17 @@
 #include <vector>
 
 #include "engine/runtime/SdlFiles.h"
+#include "engine/runtime/SdlLog.h"
 
 // app/main.cpp's main, renamed for this build (see CMakeLists.txt).
 int vantrelMain(int argc, char** argv);
 
 extern "C" int SDL_main(int argc, char* argv[]) {
+    // Nobody reads a phone app's stderr: the log goes to logcat.
+    engine::sendLogToSdl();
     engine::installSdlFileBackend();
-    // The package's assets folder is the asset root ("CSV/GameObj.csv" at its top).
+    // The package's assets folder is the asset root ("CSV/GameObj.csv" at its top). It stays "." through
+    // start-up: SDL opens a relative path inside the package, an absolute one on the file system.
     setenv("VANTREL_ASSETS", ".", 1);
     std::vector<std::string> args;
     args.push_back(argc > 0 && argv[0] ? argv[0] : "vantrel");
