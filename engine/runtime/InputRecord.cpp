@@ -32,6 +32,11 @@ constexpr Word kWords[] = {
     {"background", Kind::Background, 0},
     {"foreground", Kind::Foreground, 0},
     {"back", Kind::Back, 0},
+    {"focus-lost", Kind::FocusLost, 0},
+    {"line-up", Kind::LineUp, 0},
+    {"line-down", Kind::LineDown, 0},
+    {"page-up", Kind::PageUp, 0},
+    {"page-down", Kind::PageDown, 0},
     {"step", Kind::Step, 1},
     {"end", Kind::End, 0},
 };
@@ -152,6 +157,29 @@ namespace {
 // Adds nothing of its own to the run but the file: every touch and life-cycle call, seen at the
 // dispatcher and the application as they are made (from the window, a script or a replay), then the
 // step of each frame.
+Kind kindOf(Application::Call call) {
+    using C = Application::Call;
+    switch (call) {
+        case C::Background:
+            return Kind::Background;
+        case C::Foreground:
+            return Kind::Foreground;
+        case C::Back:
+            return Kind::Back;
+        case C::FocusLost:
+            return Kind::FocusLost;
+        case C::LineUp:
+            return Kind::LineUp;
+        case C::LineDown:
+            return Kind::LineDown;
+        case C::PageUp:
+            return Kind::PageUp;
+        case C::PageDown:
+            return Kind::PageDown;
+    }
+    return Kind::Back;
+}
+
 class RecordingPlatform final : public Platform {
 public:
     RecordingPlatform(std::unique_ptr<Platform> inner, FILE* file, std::string path)
@@ -161,12 +189,7 @@ public:
             if (phase == P::Cancelled) return write(Kind::Cancel);
             write(phase == P::Began ? Kind::Down : phase == P::Moved ? Kind::Move : Kind::Up, p.x, p.y);
         });
-        Application::setObserver([this](Application::Call call) {
-            using C = Application::Call;
-            write(call == C::Background   ? Kind::Background
-                  : call == C::Foreground ? Kind::Foreground
-                                          : Kind::Back);
-        });
+        Application::setObserver([this](Application::Call call) { write(kindOf(call)); });
     }
     ~RecordingPlatform() override { finish(); }
 
@@ -258,6 +281,17 @@ public:
                     break;
                 case Kind::Back:
                     app.backPressed();
+                    break;
+                case Kind::FocusLost:
+                    app.focusLost();
+                    break;
+                case Kind::LineUp:
+                case Kind::LineDown:
+                    app.scroll(Application::ScrollUnit::Line, e.kind == Kind::LineUp ? -1 : 1);
+                    break;
+                case Kind::PageUp:
+                case Kind::PageDown:
+                    app.scroll(Application::ScrollUnit::Page, e.kind == Kind::PageUp ? -1 : 1);
                     break;
                 case Kind::Step:
                     dt = e.x;
