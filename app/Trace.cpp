@@ -39,6 +39,10 @@ void Trace::close() {
     ownsFile_ = false;
 }
 
+void Trace::flush() {
+    if (out_) std::fflush(out_);
+}
+
 void Trace::onEvent(const std::string& name, const engine::Payload& p) {
     std::string payload, json;
     switch (p.kind()) {

@@ -19,6 +19,8 @@ public:
     bool open(const std::string& path);
     void close();
     void setFrame(long frame) { frame_ = frame; }
+    // Hands what is written so far to the file, so that another program can follow a window's run.
+    void flush();
     // payload: "" for none; decimal for integers; the text; "level:N" for a level record.
     bool hasEvent(const std::string& name, const std::string* payload) const;
     size_t distinctEvents() const { return seen_.size(); }

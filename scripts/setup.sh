@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PKGS=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev libsdl2-dev libsdl2-mixer-dev libstb-dev xvfb fonts-dejavu-core parallel xdotool openbox)
+PKGS=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev libsdl2-dev libsdl2-mixer-dev libstb-dev xvfb fonts-dejavu-core parallel xdotool openbox x11-utils)
 missing=()
 for p in "${PKGS[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
