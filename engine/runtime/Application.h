@@ -36,6 +36,8 @@ public:
     void focusLost() { make(Call::FocusLost); }
     // |steps| calls of one line or page each, down the list for positive steps.
     void scroll(ScrollUnit unit, int steps);
+    // Any one of the calls above, by its name (a replay's).
+    void call(Call c) { make(c); }
 
     // Sees every call made through the three above, before the game does (one observer; {} removes it).
     using Observer = std::function<void(Call)>;

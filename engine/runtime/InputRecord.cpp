@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/runtime/Application.h"
@@ -154,32 +155,27 @@ bool Recording::load(const std::string& path, std::string& error) {
 
 namespace {
 
+// The application's calls as a recording names them.
+constexpr std::pair<Application::Call, Kind> kCalls[] = {
+    {Application::Call::Background, Kind::Background},
+    {Application::Call::Foreground, Kind::Foreground},
+    {Application::Call::Back, Kind::Back},
+    {Application::Call::FocusLost, Kind::FocusLost},
+    {Application::Call::LineUp, Kind::LineUp},
+    {Application::Call::LineDown, Kind::LineDown},
+    {Application::Call::PageUp, Kind::PageUp},
+    {Application::Call::PageDown, Kind::PageDown},
+};
+
+Kind kindOf(Application::Call call) {
+    for (const auto& [c, kind] : kCalls)
+        if (c == call) return kind;
+    return Kind::End;
+}
+
 // Adds nothing of its own to the run but the file: every touch and life-cycle call, seen at the
 // dispatcher and the application as they are made (from the window, a script or a replay), then the
 // step of each frame.
-Kind kindOf(Application::Call call) {
-    using C = Application::Call;
-    switch (call) {
-        case C::Background:
-            return Kind::Background;
-        case C::Foreground:
-            return Kind::Foreground;
-        case C::Back:
-            return Kind::Back;
-        case C::FocusLost:
-            return Kind::FocusLost;
-        case C::LineUp:
-            return Kind::LineUp;
-        case C::LineDown:
-            return Kind::LineDown;
-        case C::PageUp:
-            return Kind::PageUp;
-        case C::PageDown:
-            return Kind::PageDown;
-    }
-    return Kind::Back;
-}
-
 class RecordingPlatform final : public Platform {
 public:
     RecordingPlatform(std::unique_ptr<Platform> inner, FILE* file, std::string path)
@@ -273,31 +269,15 @@ public:
                 case Kind::Cancel:
                     touches->touchCancelled();
                     break;
-                case Kind::Background:
-                    app.enterBackground();
-                    break;
-                case Kind::Foreground:
-                    app.enterForeground();
-                    break;
-                case Kind::Back:
-                    app.backPressed();
-                    break;
-                case Kind::FocusLost:
-                    app.focusLost();
-                    break;
-                case Kind::LineUp:
-                case Kind::LineDown:
-                    app.scroll(Application::ScrollUnit::Line, e.kind == Kind::LineUp ? -1 : 1);
-                    break;
-                case Kind::PageUp:
-                case Kind::PageDown:
-                    app.scroll(Application::ScrollUnit::Page, e.kind == Kind::PageUp ? -1 : 1);
-                    break;
                 case Kind::Step:
                     dt = e.x;
                     ++next_;
                     return true;
                 case Kind::End:
+                    break;
+                default:
+                    for (const auto& [call, kind] : kCalls)
+                        if (kind == e.kind) app.call(call);
                     break;
             }
         }

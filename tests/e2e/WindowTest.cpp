@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -212,12 +211,13 @@ TEST_F(LiveWindowTest, F11GoesFullscreenWithTheGameCentredAltEnterComesBackAndTh
     EXPECT_NE(testsupport::readFile(tmp / "d/settings.json").find("\"FULLSCREEN\":false"), std::string::npos);
     // F12 said where the picture went, in one line: the whole screen, the game in the middle at 9:16
     // (576 x 1024) and the night sky beside it.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(run.trace, m, std::regex("saved the screenshot ([^\"]+\\.png)")))
-        << run.trace;
+    const std::string said = "saved the screenshot ";
+    const size_t at = run.trace.find(said);
+    ASSERT_NE(at, std::string::npos) << run.trace;
+    const std::string shot = run.trace.substr(at + said.size(), run.trace.find('"', at) - at - said.size());
     int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(m[1].str().c_str(), &w, &h, &n, 4);
-    ASSERT_NE(px, nullptr) << m[1];
+    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr) << shot;
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 1024);
     auto rgb = [&](int x, int y) {
@@ -288,10 +288,11 @@ TEST(WindowDisplayTest, ADriverThatShowsNothingEndsTheWindowRunWithOneLine) {
     for (const char* driver : {"dummy", "offscreen"}) {
         SCOPED_TRACE(driver);
         std::string out;
-        const int status = testsupport::runCommand(std::string("DISPLAY=:77 SDL_VIDEODRIVER=") + driver +
-                                                       " SDL_AUDIODRIVER=dummy " + VANTREL_BINARY +
-                                                       " --frames 5 --data-dir '" + tmp / "d" + "' 2>&1",
-                                                   &out);
+        // SDL's video start leaks a little of D-Bus, as every window run does (see kWindowEnv).
+        const int status =
+            testsupport::runCommand(kWindowEnv + "DISPLAY=:77 SDL_VIDEODRIVER=" + driver + " " +
+                                        VANTREL_BINARY + " --frames 5 --data-dir '" + tmp / "d" + "' 2>&1",
+                                    &out);
         EXPECT_EQ(status, 1) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         EXPECT_NE(out.find("DISPLAY=:77"), std::string::npos) << out;

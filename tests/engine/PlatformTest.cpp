@@ -168,6 +168,38 @@ TEST_F(WindowPlatformTest, OpensAtTheDesignShapeWithin85PercentOfTheUsableHeight
     EXPECT_FALSE(platform.isFullscreen());
 }
 
+TEST_F(WindowPlatformTest, TheIconIsTheGamesImageAndOneThatCannotBeShownIsOneLogLine) {
+    struct Case {
+        const char* file;
+        const char* said;  // the log line's part; "" for none
+    };
+    const Case cases[] = {
+        {"icons/vantrel-64.png", ""},
+        {"icons/none.png", "icons/none.png is missing"},
+        {"CSV/GameObj.csv", "GameObj.csv cannot be decoded"},  // there, but no image
+    };
+    auto* files = engine::FileUtils::getInstance();
+    const std::string root = files->getAssetRoot();
+    files->setAssetRoot(VANTREL_ASSETS);
+    engine::View* view = engine::Director::getInstance()->getView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> lines;
+        engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+        view->setIconFile(c.file);
+        platform.close();
+        ASSERT_TRUE(platform.init());
+        EXPECT_TRUE(platform.openWindow(view));  // the game goes on either way
+        engine::setLogSink({});
+        ASSERT_EQ(lines.size(), *c.said ? 1u : 0u);
+        if (*c.said) {
+            EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+        }
+    }
+    view->setIconFile("");
+    files->setAssetRoot(root);
+}
+
 TEST_F(WindowPlatformTest, TouchesMapThroughTheCentredDesignAreaAndMissItsSides) {
     // Wider than the design: the 9:16 area is 225 x 400, from x = 337 to 562.
     SDL_SetWindowSize(platform.window(), 900, 400);
