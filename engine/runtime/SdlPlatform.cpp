@@ -92,15 +92,18 @@ bool SdlPlatform::openWindow(const View* shown) {
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (SettingsStore::getInstance()->getBoolForKey(kFullscreenKey, false))
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(view.getTitle().c_str(), x, y, w, h, flags);
+    // Made for OpenGL from the start where it can be: SDL's usual renderer would otherwise destroy the
+    // window just shown and open another.
+    window_ = SDL_CreateWindow(view.getTitle().c_str(), x, y, w, h, flags | SDL_WINDOW_OPENGL);
+    if (!window_) window_ = SDL_CreateWindow(view.getTitle().c_str(), x, y, w, h, flags);
     if (!window_) {
         log("window: cannot open a %dx%d window (%s)", w, h, SDL_GetError());
         return false;
     }
     shaped_ = size;
-    loadIcon(view);
     renderer_ = SdlRenderer::createForWindow(window_, view.getDesignResolutionSize());
     if (!renderer_) return false;
+    loadIcon(view);
     Director::getInstance()->setRenderer(renderer_.get());
     return true;
 }

@@ -150,8 +150,8 @@ protected:
                              << "resizing and focus are not tested";
     }
 
-    // Runs the game with `args` on a 1280 x 1024 screen, does `steps` (shell lines, with the window W,
-    // the trace T and the helpers of tests/fixtures/window/live-window.sh), then closes the window.
+    // Runs the game with `args` on a 1280 x 1024 screen, does `steps` (shell lines, with the trace T and
+    // the helpers of tests/fixtures/window/live-window.sh), then closes the window.
     struct Live {
         int status = -1;
         std::string output;
@@ -190,7 +190,7 @@ TEST_F(LiveWindowTest, AWindowResizedToAnOddSizeSnapsBackTo9By16) {
     // shorter and a little wider: the height is kept, the width follows.
     const Live run = play("",
                           "echo opened $(geom)\n"
-                          "xdotool windowsize \"$W\" 500 700\n"
+                          "xdotool windowsize \"$(win)\" 500 700\n"
                           "until_ '[ \"$(geom)\" != 486x864 ]'\n"
                           "until_ '[ \"$(geom)\" = 396x704 ]'\n"
                           "echo snapped $(geom)\n");
@@ -255,7 +255,7 @@ TEST_F(LiveWindowTest, TheWheelAndPageDownScrollTheLevelMap) {
     testsupport::writeFile(tmp / "s.txt", "at 5 tap btn_startGame\n");
     const Live run = play("--script '" + tmp / "s.txt" + "'",
                           "until_ 'traced enterLevels'\n"
-                          "xdotool mousemove --window \"$W\" 240 400\n"
+                          "xdotool mousemove --window \"$(win)\" 240 400\n"
                           "xdotool click 5 click 5\n"  // two notches towards the player: down the list
                           "until_ '[ $(grep -c scrollLines \"$T\") -eq 2 ]'\n"
                           "xdotool key Next\n"
