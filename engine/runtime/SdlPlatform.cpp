@@ -46,20 +46,22 @@ bool SdlPlatform::init() {
     // Fingers come as finger events; the mouse events SDL would make of them (and the finger events it
     // would make of the mouse) would be the same touch twice.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) display = "unset";
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        log("window: cannot start the display (%s)", SDL_GetError());
+        log("window: cannot start the display (DISPLAY=%s: %s); use --headless to run without one", display,
+            SDL_GetError());
         return false;
     }
     sdlStarted_ = true;
-    // SDL ends up on a driver that shows nothing when it finds no usable screen under a DISPLAY that
-    // is set (a stale one over ssh): a window there would run unseen.
+    // SDL ends up on a driver that shows nothing when it finds no usable screen (a stale DISPLAY over
+    // ssh): a window there would run unseen.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (display_ == Display::Required && driver &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        const char* name = std::getenv("DISPLAY");
         log("window: no screen to show the window on (DISPLAY=%s, SDL video driver \"%s\"); "
             "use --headless to run without one",
-            name && *name ? name : "unset", driver);
+            display, driver);
         close();
         return false;
     }

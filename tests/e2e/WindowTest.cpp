@@ -281,11 +281,12 @@ TEST_F(LiveWindowTest, AnotherWindowTakingTheFocusPausesALevel) {
 }
 
 #ifdef VANTREL_HAVE_SDL
-// A stale DISPLAY over ssh can leave SDL on a driver that shows nothing: the window run says so in one
-// line, naming the display and the way out, instead of playing unseen.
+// A stale DISPLAY over ssh can leave SDL on a driver that shows nothing, or with no display at all: the
+// window run says so in one line, naming the display and the way out, instead of playing unseen.
 TEST(WindowDisplayTest, ADriverThatShowsNothingEndsTheWindowRunWithOneLine) {
     const testsupport::TempDir tmp("no-screen");
-    for (const char* driver : {"dummy", "offscreen"}) {
+    // SDL's fallbacks that show nothing, and a display that is not there at all.
+    for (const char* driver : {"dummy", "offscreen", "x11"}) {
         SCOPED_TRACE(driver);
         std::string out;
         // SDL's video start leaks a little of D-Bus, as every window run does (see kWindowEnv).
