@@ -21,6 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/SettingsStore.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "engine/ui/UI.h"
 
@@ -105,32 +106,93 @@ bool GUISystem::init() {
     observe(GameEvents::kEnterWinLayer, &GUISystem::enterWinLayer);
     observe(GameEvents::kLoadNextLevel, &GUISystem::loadNextLevel);
     observe(GameEvents::kCloseLoseLayer, &GUISystem::closeLoseLayer);
-    // The device's back key (Escape on a desk), which the application reports.
+    // The device's back key (Escape on a desk) and a desk's window focus and scrolling, which the
+    // application reports.
     observe(engine::kKeyBackNotification, &GUISystem::backPressed);
+    observe(engine::kFocusLostNotification, &GUISystem::focusLost);
+    observe(engine::kScrollLinesNotification, &GUISystem::scrollLines);
+    observe(engine::kScrollPagesNotification, &GUISystem::scrollPages);
 
     if (mainLayer_) mainLayer_->initMainLayer();
     return true;
 }
 
+namespace {
+
+bool shown(const engine::Node* n) {
+    return n && n->isVisibleInTree();
+}
+
+// The layer's button of that name, when a finger could press it now.
+engine::ui::Button* pressable(engine::Node* layer, const char* name) {
+    auto* button = layer ? engine::ui::findWidget<engine::ui::Button>(layer, name) : nullptr;
+    return button && button->isVisibleInTree() && button->isEnabled() ? button : nullptr;
+}
+
+}  // namespace
+
 void GUISystem::backPressed(const engine::Payload&) {
     using engine::ui::Widget;
-    auto shown = [](const engine::Node* n) { return n && n->isVisibleInTree(); };
-    auto enabledButton = [](engine::Node* layer, const char* name) {
-        auto* button = layer ? engine::ui::findWidget<engine::ui::Button>(layer, name) : nullptr;
-        return button && button->isVisibleInTree() && button->isEnabled();
-    };
-    // In a level it is the pause button, while no dialog is open and the button may be pressed (the
-    // bonus disables it).
+    if (closeTopDialog()) return;
     if (DBSystem::getInstance()->running && shown(topToolLayer_)) {
-        if (shown(puasedLayer_) || shown(loseLayer_) || shown(winLayer_)) return;
-        if (enabledButton(topToolLayer_, "btn_paused"))
-            topToolLayer_->btnPuasedCallback(nullptr, Widget::TouchEventType::ENDED);
+        pauseIfPlaying();
         return;
     }
     // On the level map it is the map's back button, which asks whether to leave the game.
-    if (shown(levelLayer_) && !shown(levelLayer_->getStartLevelLayer()) &&
-        !shown(levelLayer_->getExitGameLayer()))
-        levelLayer_->exitGame(nullptr, Widget::TouchEventType::ENDED);
+    if (mapInFront()) levelLayer_->exitGame(nullptr, Widget::TouchEventType::ENDED);
+}
+
+bool GUISystem::closeTopDialog() {
+    using engine::ui::Widget;
+    constexpr auto kEnded = Widget::TouchEventType::ENDED;
+    // From the top of the z-order down; the map's two dialogs never share the screen with a level's.
+    if (shown(puasedLayer_)) {
+        if (auto* b = pressable(puasedLayer_, "btn_resume")) puasedLayer_->btnResumeCallback(b, kEnded);
+        return true;
+    }
+    if (shown(winLayer_)) {
+        if (auto* b = pressable(winLayer_, "btn_close")) winLayer_->btnCloseCallback(b, kEnded);
+        return true;
+    }
+    if (shown(loseLayer_)) {
+        if (auto* b = pressable(loseLayer_, "btn_close")) loseLayer_->btnCloseCallback(b, kEnded);
+        return true;
+    }
+    if (!shown(levelLayer_)) return false;
+    if (StartLevelLayer* start = levelLayer_->getStartLevelLayer(); shown(start)) {
+        if (auto* b = pressable(start, "btn_close")) start->btnCloseCallback(b, kEnded);
+        return true;
+    }
+    if (ExitGameLayer* exit = levelLayer_->getExitGameLayer(); shown(exit)) {
+        if (auto* b = pressable(exit, "btn_close")) exit->btnCloseCallback(b, kEnded);
+        return true;
+    }
+    return false;
+}
+
+void GUISystem::pauseIfPlaying() {
+    // While no dialog is open and the button may be pressed (the bonus disables it).
+    if (!DBSystem::getInstance()->running || !shown(topToolLayer_)) return;
+    if (shown(puasedLayer_) || shown(loseLayer_) || shown(winLayer_)) return;
+    if (pressable(topToolLayer_, "btn_paused"))
+        topToolLayer_->btnPuasedCallback(nullptr, engine::ui::Widget::TouchEventType::ENDED);
+}
+
+void GUISystem::focusLost(const engine::Payload&) {
+    if (engine::SettingsStore::getInstance()->getBoolForKey(kPauseOnFocusLossKey, true)) pauseIfPlaying();
+}
+
+bool GUISystem::mapInFront() const {
+    return shown(levelLayer_) && !shown(levelLayer_->getStartLevelLayer()) &&
+           !shown(levelLayer_->getExitGameLayer());
+}
+
+void GUISystem::scrollLines(const engine::Payload& payload) {
+    if (mapInFront()) levelLayer_->scrollRows(static_cast<int>(payload.asInteger()));
+}
+
+void GUISystem::scrollPages(const engine::Payload& payload) {
+    if (mapInFront()) levelLayer_->scrollPages(static_cast<int>(payload.asInteger()));
 }
 
 LevelJsonData* GUISystem::recordOf(const engine::Payload& payload) {

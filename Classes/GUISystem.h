@@ -46,9 +46,20 @@ public:
     void enterLoseLayer(const engine::Payload& payload);
     void exitLoseLayer(const engine::Payload& payload);
     void closeLoseLayer(const engine::Payload& payload);
-    // The back key: the pause button during a level, the map's back button on the level map; elsewhere,
-    // or while a dialog is open, nothing.
+    // The back key (Escape on a desk): the topmost open dialog's close button (the pause dialog's resume
+    // button), when it may be pressed; with no dialog open, the pause button during a level and the
+    // map's back button on the level map; elsewhere nothing.
     void backPressed(const engine::Payload& payload);
+    // The window lost the focus: during a level the pause button, as a phone's background would pause
+    // the game, unless the setting kPauseOnFocusLossKey is off.
+    void focusLost(const engine::Payload& payload);
+    // A scroll request (the wheel, Page Up / Page Down; payload: 1 down, -1 up) moves the level map's
+    // list while the map is shown with no dialog over it.
+    void scrollLines(const engine::Payload& payload);
+    void scrollPages(const engine::Payload& payload);
+
+    // Stored bool (default true): losing the window's focus pauses a level.
+    static constexpr const char* kPauseOnFocusLossKey = "PAUSEONFOCUSLOSS";
 
     // Prepares the HUD, the goal intro and the booster bar for a level.
     void addTopToolLayer(LevelJsonData* record);
@@ -71,6 +82,13 @@ private:
     // A payload that is not a level record reads as none.
     static LevelJsonData* recordOf(const engine::Payload& payload);
     void setRunning(bool running);
+    // The pause button, during a level with no dialog open and while it may be pressed.
+    void pauseIfPlaying();
+    // Presses the close (or resume) button of the topmost open dialog; true when a dialog is open, even
+    // one whose button may not be pressed now (it is leaving).
+    bool closeTopDialog();
+    // The level map, shown with no dialog over it.
+    bool mapInFront() const;
     // Leaves the level's board for good: running flag off, entities gone.
     void takeBoardDown();
     // Builds `record`'s board and sets the running flag.

@@ -97,6 +97,17 @@ int LevelLayer::reloadLayerData() {
     return static_cast<int>(records_.size());
 }
 
+void LevelLayer::scrollRows(int rows) {
+    engine::ui::Widget* first = listView_ ? listView_->getItem(0) : nullptr;
+    if (!first) return;
+    const float row = first->getBoundingBox().size.height + listView_->getItemsMargin();
+    listView_->glideBy(static_cast<float>(rows) * row);
+}
+
+void LevelLayer::scrollPages(int pages) {
+    if (listView_) listView_->glideBy(static_cast<float>(pages) * listView_->getContentSize().height);
+}
+
 void LevelLayer::exitGame(engine::Ref*, Widget::TouchEventType type) {
     if (type != Widget::TouchEventType::ENDED) return;
     if (exitGameLayer_) exitGameLayer_->showLayer();

@@ -35,6 +35,10 @@ public:
     // Does nothing.
     void selectItemScrollViewEventCallback(engine::Ref* sender, engine::ui::ListView::ScrollEventType type);
 
+    // Glides the list by whole rows or by its own height (positive: down, towards the later levels).
+    void scrollRows(int rows);
+    void scrollPages(int pages);
+
     engine::ui::ListView* getListView() const { return listView_; }
     const std::vector<PASS_LEVEL_DATA_RECORD>& getRecords() const { return records_; }
     // The record of the level touched last; nullptr before any, or when its file could not be read.

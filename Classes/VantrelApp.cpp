@@ -14,6 +14,9 @@ void VantrelApp::prepareView() {
     }
     view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::ExactFit);
     view->setFrameZoomFactor(0.6f);
+    view->setIconFile("icons/vantrel-64.png");
+    // The night sky of the screens, around the game where a fullscreen window is wider than it.
+    director->setClearColor(engine::Color(36, 26, 62));
     engine::FileUtils::getInstance()->addSearchPath("CSBFILE");
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "engine/core/AspectFit.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -38,6 +39,9 @@ struct SdlRenderer::Impl {
     bool keepFrames = false;
     bool software = false;
     int outW = 0, outH = 0;
+    // Where the design area lies in the output: the largest rectangle of its shape, centred; the rest
+    // (a fullscreen window's sides) keeps the clear colour.
+    SDL_Rect viewport{0, 0, 0, 0};
     float sx = 1, sy = 1;
     std::vector<uint8_t> frame;
     int frameW = 0, frameH = 0;
@@ -176,24 +180,33 @@ struct SdlRenderer::Impl {
 
     // Puts the clip in force into SDL: the design rectangle (y up) to output pixels (y down), its edges
     // rounded as quad edges are, so that a clip along a quad's edge neither cuts a pixel off nor lets one
-    // more through.
+    // more through. Without a clip, draws still stay inside the viewport.
     void applyClip() {
+        const bool wholeOutput = viewport.w == outW && viewport.h == outH;
         if (clips.empty()) {
-            bounds = SDL_Rect{0, 0, outW, outH};
-            if (deviceClipOn) SDL_RenderSetClipRect(renderer, nullptr);
-            deviceClipOn = false;
+            bounds = viewport;
+            if (wholeOutput) {
+                if (deviceClipOn) SDL_RenderSetClipRect(renderer, nullptr);
+                deviceClipOn = false;
+            } else {
+                setDeviceClip();
+            }
             return;
         }
         const Rect& r = clips.top();
         auto px = [](float v, int limit) {
             return static_cast<int>(std::clamp(std::lround(v), 0L, static_cast<long>(limit)));
         };
-        const int x0 = px(r.getMinX() * sx, outW), x1 = px(r.getMaxX() * sx, outW);
-        const int y0 = px(static_cast<float>(outH) - r.getMaxY() * sy, outH),
-                  y1 = px(static_cast<float>(outH) - r.getMinY() * sy, outH);
-        bounds = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+        const int x0 = px(r.getMinX() * sx, viewport.w), x1 = px(r.getMaxX() * sx, viewport.w);
+        const int y0 = px(static_cast<float>(viewport.h) - r.getMaxY() * sy, viewport.h),
+                  y1 = px(static_cast<float>(viewport.h) - r.getMinY() * sy, viewport.h);
+        bounds = SDL_Rect{viewport.x + x0, viewport.y + y0, x1 - x0, y1 - y0};
         // Nothing to draw into: every quad is outside, and SDL's clip is left as it is.
         if (bounds.w <= 0 || bounds.h <= 0) return;
+        setDeviceClip();
+    }
+
+    void setDeviceClip() {
         if (deviceClipOn && SDL_RectEquals(&bounds, &deviceClip)) return;
         deviceClip = bounds;
         deviceClipOn = true;
@@ -208,7 +221,8 @@ struct SdlRenderer::Impl {
 
     SDL_FPoint toPixels(const Affine& t, float x, float y) const {
         Vec2 p = t.apply(Vec2(x, y));
-        return SDL_FPoint{p.x * sx, static_cast<float>(outH) - p.y * sy};
+        return SDL_FPoint{static_cast<float>(viewport.x) + p.x * sx,
+                          static_cast<float>(viewport.y + viewport.h) - p.y * sy};
     }
 
     // The device copy of an engine texture, made on first use.
@@ -295,8 +309,11 @@ void SdlRenderer::setKeepFrames(bool keep) {
 void SdlRenderer::beginFrame(const Color& clear) {
     Impl& s = *impl_;
     SDL_GetRendererOutputSize(s.renderer, &s.outW, &s.outH);
-    s.sx = s.design.width > 0 ? static_cast<float>(s.outW) / s.design.width : 1.0f;
-    s.sy = s.design.height > 0 ? static_cast<float>(s.outH) / s.design.height : 1.0f;
+    const Rect view = fitAspect(Size(static_cast<float>(s.outW), static_cast<float>(s.outH)), s.design);
+    s.viewport = SDL_Rect{static_cast<int>(view.origin.x), static_cast<int>(view.origin.y),
+                          static_cast<int>(view.size.width), static_cast<int>(view.size.height)};
+    s.sx = s.design.width > 0 ? view.size.width / s.design.width : 1.0f;
+    s.sy = s.design.height > 0 ? view.size.height / s.design.height : 1.0f;
     s.clips.clear();
     s.applyClip();
     SDL_SetRenderDrawColor(s.renderer, clear.r, clear.g, clear.b, clear.a);

@@ -9,7 +9,9 @@ struct SDL_Window;
 namespace engine {
 
 // Draws through SDL2: into an offscreen RGBA surface (no display needed) or into a window. The design
-// area (y up) is stretched over the whole output. Only builds with SDL2 have it (VANTREL_HAVE_SDL).
+// area (y up) fills the largest rectangle of its own shape in the output, centred, so that it is never
+// stretched out of shape; the rest of the output (a fullscreen window's sides) keeps the frame's clear
+// colour and takes no draws. Only builds with SDL2 have it (VANTREL_HAVE_SDL).
 class SdlRenderer : public Renderer {
 public:
     // A frame of width x height pixels. nullptr, with one log line, when SDL cannot make it.

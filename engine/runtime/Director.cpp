@@ -25,12 +25,6 @@ void View::setDesignResolutionSize(float w, float h, ResolutionPolicy) {
     design_ = Size(w, h);
 }
 
-Vec2 View::windowToDesign(float px, float py) const {
-    float fw = frameSize_.width * zoom_, fh = frameSize_.height * zoom_;
-    if (fw <= 0 || fh <= 0) return {px, py};
-    return {px / fw * design_.width, design_.height - py / fh * design_.height};
-}
-
 Director* Director::getInstance() {
     static Director* director = [] {
         auto* d = new Director();  // never destroyed: safe to use during exit
@@ -84,7 +78,7 @@ void Director::step(float dt) {
 
 void Director::drawScene() {
     if (!renderer_ || !scene_) return;
-    renderer_->beginFrame(Color(0, 0, 0, 255));
+    renderer_->beginFrame(clearColor_);
     scene_->visit(renderer_, Affine::identity(), 1.0f);
     renderer_->endFrame();
 }

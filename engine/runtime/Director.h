@@ -28,11 +28,13 @@ public:
     // Exact fit shows the whole design area, so the visible size is the design size.
     Size getVisibleSize() const { return design_; }
     Vec2 getVisibleOrigin() const { return {0, 0}; }
-    // A point of the window (pixels, y down, after the zoom) in design coordinates (y up).
-    Vec2 windowToDesign(float px, float py) const;
+    // The image a window shows as its icon: an asset path ("icons/x-64.png"); "" for none.
+    void setIconFile(const std::string& file) { iconFile_ = file; }
+    const std::string& getIconFile() const { return iconFile_; }
 
 private:
     std::string title_;
+    std::string iconFile_;
     Size frameSize_{720, 1280};
     Size design_{720, 1280};
     float zoom_ = 1.0f;
@@ -67,6 +69,10 @@ public:
     // Draws the running scene with the current renderer.
     void drawScene();
     void setDrawEachStep(bool on) { drawEachStep_ = on; }
+    // Each frame starts from this colour; it stays visible around the design area where the output is
+    // not of the design's shape (a fullscreen window). Default black.
+    void setClearColor(const Color& color) { clearColor_ = color; }
+    const Color& getClearColor() const { return clearColor_; }
 
     // Per-frame animators: advanced after the actions of each step, in registration order.
     using Animator = std::function<void(float)>;
@@ -82,6 +88,7 @@ private:
     View* view_ = nullptr;
     Scene* scene_ = nullptr;
     Renderer* renderer_ = nullptr;
+    Color clearColor_{0, 0, 0, 255};
     bool animating_ = true;
     bool ended_ = false;
     bool drawEachStep_ = true;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/runtime/Application.h"
@@ -33,6 +34,11 @@ constexpr Word kWords[] = {
     {"background", Kind::Background, 0},
     {"foreground", Kind::Foreground, 0},
     {"back", Kind::Back, 0},
+    {"focus-lost", Kind::FocusLost, 0},
+    {"line-up", Kind::LineUp, 0},
+    {"line-down", Kind::LineDown, 0},
+    {"page-up", Kind::PageUp, 0},
+    {"page-down", Kind::PageDown, 0},
     {"step", Kind::Step, 1},
     {"end", Kind::End, 0},
 };
@@ -161,6 +167,24 @@ bool Recording::load(const std::string& path, std::string& error) {
 
 namespace {
 
+// The application's calls as a recording names them.
+constexpr std::pair<Application::Call, Kind> kCalls[] = {
+    {Application::Call::Background, Kind::Background},
+    {Application::Call::Foreground, Kind::Foreground},
+    {Application::Call::Back, Kind::Back},
+    {Application::Call::FocusLost, Kind::FocusLost},
+    {Application::Call::LineUp, Kind::LineUp},
+    {Application::Call::LineDown, Kind::LineDown},
+    {Application::Call::PageUp, Kind::PageUp},
+    {Application::Call::PageDown, Kind::PageDown},
+};
+
+Kind kindOf(Application::Call call) {
+    for (const auto& [c, kind] : kCalls)
+        if (c == call) return kind;
+    return Kind::End;
+}
+
 // Adds nothing of its own to the run but the file: every touch and life-cycle call, seen at the
 // dispatcher and the application as they are made (from the window, a script or a replay), then the
 // step of each frame.
@@ -173,12 +197,7 @@ public:
             if (phase == P::Cancelled) return write(Kind::Cancel);
             write(phase == P::Began ? Kind::Down : phase == P::Moved ? Kind::Move : Kind::Up, p.x, p.y);
         });
-        Application::setObserver([this](Application::Call call) {
-            using C = Application::Call;
-            write(call == C::Background   ? Kind::Background
-                  : call == C::Foreground ? Kind::Foreground
-                                          : Kind::Back);
-        });
+        Application::setObserver([this](Application::Call call) { write(kindOf(call)); });
     }
     ~RecordingPlatform() override { finish(); }
 
@@ -273,20 +292,15 @@ public:
                 case Kind::Cancel:
                     touches->touchCancelled();
                     break;
-                case Kind::Background:
-                    app.enterBackground();
-                    break;
-                case Kind::Foreground:
-                    app.enterForeground();
-                    break;
-                case Kind::Back:
-                    app.backPressed();
-                    break;
                 case Kind::Step:
                     dt = e.x;
                     ++next_;
                     return true;
                 case Kind::End:
+                    break;
+                default:
+                    for (const auto& [call, kind] : kCalls)
+                        if (kind == e.kind) app.call(call);
                     break;
             }
         }

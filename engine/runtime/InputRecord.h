@@ -18,6 +18,8 @@ namespace engine {
 //   level N                                the level started at once; 0: the run began with the screens
 //   down X Y | move X Y | up X Y | cancel  the touch, in design coordinates
 //   background | foreground | back         the application's life-cycle calls and the back request
+//   focus-lost                             the window lost the keyboard focus
+//   line-up | line-down | page-up | page-down   a scroll request (the wheel, Page Up / Page Down)
 //   step DT                                the frame is stepped by DT seconds (0 to 1); every entry
 //                                          since the step before came in before this frame's step
 //   end                                    the run ended; entries after the last step came in before
@@ -31,7 +33,22 @@ struct RecordHeader {
 };
 
 struct RecordEntry {
-    enum class Kind { Down, Move, Up, Cancel, Background, Foreground, Back, Step, End };
+    enum class Kind {
+        Down,
+        Move,
+        Up,
+        Cancel,
+        Background,
+        Foreground,
+        Back,
+        FocusLost,
+        LineUp,
+        LineDown,
+        PageUp,
+        PageDown,
+        Step,
+        End
+    };
     Kind kind = Kind::End;
     float x = 0, y = 0;  // a touch's point; for Step, x is the step in seconds
 };

@@ -36,7 +36,7 @@ std::unique_ptr<Platform> createHeadlessPlatform() {
 #ifdef VANTREL_HAVE_SDL
 
 std::unique_ptr<Platform> createWindowPlatform() {
-    return std::make_unique<SdlPlatform>();
+    return std::make_unique<SdlPlatform>(SdlPlatform::Display::Required);
 }
 
 std::unique_ptr<Renderer> createOffscreenRenderer(int width, int height, const Size& design) {

@@ -141,6 +141,13 @@ void ListView::scrollToItem(size_t index) {
         setScrollOffset(bottom - view);
 }
 
+void ListView::glideBy(float distance) {
+    if (dragging_) return;
+    // With the speed falling by kDeceleration of itself per second, a glide at speed v covers v /
+    // kDeceleration points in all.
+    velocity_ = (velocity_ / kDeceleration + distance) * kDeceleration;
+}
+
 long ListView::itemAt(const Vec2& worldPoint) const {
     if (!hitTest(worldPoint)) return -1;
     Vec2 p = container_->convertToNodeSpace(worldPoint);

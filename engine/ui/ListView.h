@@ -55,6 +55,10 @@ public:
     void scrollToItem(size_t index);
     void jumpToTop() { setScrollOffset(0); }
     bool isScrolling() const { return dragging_ || velocity_ != 0; }
+    // A glide of about `distance` points (positive: further down the list) with the list's own inertia,
+    // stopped by its bounds, as a wheel's notch or a page key asks for. A glide under way is added to;
+    // a finger on the list keeps it where the finger holds it (nothing happens).
+    void glideBy(float distance);
 
     void setContentSize(const Size& size) override;
     void update(float dt) override;

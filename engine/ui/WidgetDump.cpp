@@ -71,6 +71,8 @@ rapidjson::Value dumpWidget(const Widget& w, Allocator& a) {
             items.PushBack(children, a);
         }
         out.AddMember("items", items, a);
+        // How far the list is scrolled down from its top, in points.
+        out.AddMember("scroll", list->getScrollOffset(), a);
     }
     return out;
 }

@@ -256,7 +256,7 @@ TEST_F(FlowTest, QuitInTheExitDialogEndsTheRunWithTheStoreWritten) {
     EXPECT_EQ(files, "settings.json\nsettings.lock\n");
 }
 
-// The back key does what the screen's own back control does, and nothing while a dialog is open.
+// The back key does what the screen's own back control does; on an open dialog it is the dialog's close.
 TEST_F(FlowTest, TheBackKeyOpensTheExitDialogOnTheMapAndPausesALevel) {
     GameRun run = play(0, "flow_back_key");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -265,6 +265,41 @@ TEST_F(FlowTest, TheBackKeyOpensTheExitDialogOnTheMapAndPausesALevel) {
     EXPECT_EQ(count(run.events, "objTouchFalse"), 1);
     EXPECT_TRUE(layer(run, "PuasedLayer")["visible"].GetBool());
     EXPECT_FALSE(layer(run, "ExitGameLayer")["visible"].GetBool());
+}
+
+TEST_F(FlowTest, TheBackKeyClosesTheTopmostDialogAsItsCloseOrResumeButtonWould) {
+    struct Case {
+        const char* dialog;
+        int level;
+        const char* script;  // the back key last, and time after it for the dialog to leave
+        int frames;
+        const char* closedBy;  // the event its button posts ("" for a dialog that only hides)
+        bool onTheMap;         // where the player is afterwards
+    };
+    const Case cases[] = {
+        {"StartLevelLayer", 0, "at 5 tap btn_startGame\nat 15 tap-item lv_levels 0\nat 55 back\n", 95, "",
+         true},
+        {"PuasedLayer", 1, "at 30 back\nat 90 back\n", 150, "exitPuased", false},
+        {"GoogleWinLayer", 3, "at 30 swap 8 2 8 3\nat 600 expect-event enterWinLayer\nat 640 back\n", 680,
+         "end_play", true},
+        {"LoseLayer", 4, "at 30 swap 8 2 8 3\nat 300 expect-event enterLoseLayer 1\nat 340 back\n", 380,
+         "exitLoseLayer", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        std::string args = "--assets '" + assets->root() + "' --data-dir '" + data + "' --seed 3 --frames " +
+                           std::to_string(c.frames);
+        if (c.level > 0) args += " --level " + std::to_string(c.level);
+        GameRun run = runVantrel(args, c.script);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(layer(run, c.dialog)["visible"].GetBool());
+        EXPECT_EQ(count(run.events, c.closedBy), *c.closedBy ? 1 : 0);
+        EXPECT_EQ(layer(run, "LevelLayer")["visible"].GetBool(), c.onTheMap);
+        // Closing is all it does: no level starts from the start dialog, no other dialog opens.
+        EXPECT_EQ(count(run.events, "enterPuased"), c.level == 1 ? 1 : 0);
+        EXPECT_FALSE(layer(run, "ExitGameLayer")["visible"].GetBool());
+        EXPECT_EQ(lines(run, {"game_play"}), c.level == 0 ? 0 : 1);
+    }
 }
 
 }  // namespace

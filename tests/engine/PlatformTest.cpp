@@ -146,38 +146,165 @@ private:
 
 }  // namespace
 
-TEST_F(WindowPlatformTest, OpensTheZoomedResizableWindow) {
-    int w = 0, h = 0;
+TEST_F(WindowPlatformTest, OpensAtTheDesignShapeWithin85PercentOfTheUsableHeightCentred) {
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    ASSERT_EQ(usable.h, 768);  // the dummy driver's display: 85 % is 652.8, the largest 9:16 below is 640
+    int w = 0, h = 0, x = 0, y = 0;
     SDL_GetWindowSize(platform.window(), &w, &h);
-    EXPECT_EQ(w, 432);
-    EXPECT_EQ(h, 768);
+    SDL_GetWindowPosition(platform.window(), &x, &y);
+    EXPECT_EQ(w, 360);
+    EXPECT_EQ(h, 640);
+    EXPECT_EQ(x, usable.x + (usable.w - 360) / 2);
+    EXPECT_EQ(y, usable.y + (768 - 640) / 2);
     EXPECT_STREQ(SDL_GetWindowTitle(platform.window()), "Vantrel");
-    EXPECT_TRUE(SDL_GetWindowFlags(platform.window()) & SDL_WINDOW_RESIZABLE);
+    const Uint32 flags = SDL_GetWindowFlags(platform.window());
+    EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+    EXPECT_TRUE(flags & SDL_WINDOW_ALLOW_HIGHDPI);
+    EXPECT_FALSE(platform.isFullscreen());
 }
 
-TEST_F(WindowPlatformTest, MouseAndFingerMapToDesignAtAnyWindowSize) {
-    // Stretched out of the design's shape: each axis maps on its own.
+TEST_F(WindowPlatformTest, TheIconIsTheGamesImageAndOneThatCannotBeShownIsOneLogLine) {
+    struct Case {
+        const char* file;
+        const char* said;  // the log line's part; "" for none
+    };
+    const Case cases[] = {
+        {"icons/vantrel-64.png", ""},
+        {"icons/none.png", "icons/none.png is missing"},
+        {"CSV/GameObj.csv", "GameObj.csv cannot be decoded"},  // there, but no image
+    };
+    auto* files = engine::FileUtils::getInstance();
+    const std::string root = files->getAssetRoot();
+    files->setAssetRoot(VANTREL_ASSETS);
+    engine::View* view = engine::Director::getInstance()->getView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> lines;
+        engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+        view->setIconFile(c.file);
+        platform.close();
+        ASSERT_TRUE(platform.init());
+        EXPECT_TRUE(platform.openWindow(view));  // the game goes on either way
+        engine::setLogSink({});
+        ASSERT_EQ(lines.size(), *c.said ? 1u : 0u);
+        if (*c.said) {
+            EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+        }
+    }
+    view->setIconFile("");
+    files->setAssetRoot(root);
+}
+
+TEST_F(WindowPlatformTest, TouchesMapThroughTheCentredDesignAreaAndMissItsSides) {
+    // Wider than the design: the 9:16 area is 225 x 400, from x = 337 to 562.
     SDL_SetWindowSize(platform.window(), 900, 400);
     int w = 0, h = 0;
     SDL_GetWindowSize(platform.window(), &w, &h);
     ASSERT_EQ(w, 900);
     ASSERT_EQ(h, 400);
     const SDL_Event events[] = {
-        mouse(SDL_MOUSEBUTTONDOWN, 90, 40),  // 720 * 0.1, 1280 * (1 - 0.1)
-        mouse(SDL_MOUSEMOTION, 450, 200),    // the middle
-        mouse(SDL_MOUSEBUTTONUP, 900, 400),  // the bottom-right corner
+        mouse(SDL_MOUSEBUTTONDOWN, 100, 200),  // beside the area: no touch
+        mouse(SDL_MOUSEMOTION, 450, 200),      // nor a move of one
+        mouse(SDL_MOUSEBUTTONUP, 100, 200),
+        mouse(SDL_MOUSEBUTTONDOWN, 337 + 22, 40),  // 720 * 22 / 225, 1280 * (1 - 0.1)
+        mouse(SDL_MOUSEMOTION, 800, 200),          // a held touch may leave the area
+        mouse(SDL_MOUSEBUTTONUP, 562, 400),        // the bottom-right corner
         // SDL's mouse copy of a finger is the finger's touch twice: dropped.
-        mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID),
-        finger(SDL_FINGERDOWN, 7, 0.25f, 0.75f),
-        finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f),    // a second finger holds no touch
-        finger(SDL_FINGERMOTION, 8, 0.9f, 0.1f),  // nor moves it
-        finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f),
-        finger(SDL_FINGERUP, 8, 0.9f, 0.1f),
-        finger(SDL_FINGERUP, 7, 1.0f, 0.0f),
+        mouse(SDL_MOUSEBUTTONDOWN, 400, 10, SDL_TOUCH_MOUSEID),
+        finger(SDL_FINGERDOWN, 7, 0.05f, 0.5f),  // beside the area
+        finger(SDL_FINGERUP, 7, 0.05f, 0.5f),
+        finger(SDL_FINGERDOWN, 8, 0.5f, 0.75f),
+        finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f),    // a second finger holds no touch
+        finger(SDL_FINGERMOTION, 9, 0.5f, 0.1f),  // nor moves it
+        finger(SDL_FINGERMOTION, 8, 0.5f, 0.5f),
+        finger(SDL_FINGERUP, 9, 0.5f, 0.1f),
+        finger(SDL_FINGERUP, 8, 0.5f, 0.0f),
     };
     for (const SDL_Event& e : events) feed(e);
-    EXPECT_EQ(touches, (std::vector<std::string>{"began 72,1152", "moved 360,640", "ended 720,0",
-                                                 "began 180,320", "moved 360,640", "ended 720,1280"}));
+    EXPECT_EQ(touches, (std::vector<std::string>{"began 70,1152", "moved 1481,640", "ended 720,0",
+                                                 "began 361,320", "moved 361,640", "ended 361,1280"}));
+}
+
+TEST_F(WindowPlatformTest, KeysAndWheelBecomeTheGamesRequests) {
+    // (kind, direction) of each scroll request, and focus losses, as the game receives them.
+    struct ScrollApp : NotingApp {
+        void applicationFocusLost() override { calls.push_back("focus"); }
+        void applicationScrolled(ScrollUnit unit, int direction) override {
+            calls.push_back(std::string(unit == ScrollUnit::Line ? "line " : "page ") +
+                            std::to_string(direction));
+        }
+    } game;
+    auto feedTo = [this, &game](const SDL_Event& e) {
+        engine::SdlPlatform::Input in{engine::SdlPlatform::Input::Kind::Close};
+        if (platform.translate(e, in)) platform.handle(in, game);
+    };
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;  // two notches away from the player: up the list
+    feedTo(wheel);
+    wheel.wheel.y = -1;
+    feedTo(wheel);
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling reports the other way round
+    feedTo(wheel);
+    wheel.wheel.y = 0;  // sideways only
+    feedTo(wheel);
+    feedTo(key(SDLK_PAGEDOWN));
+    feedTo(key(SDLK_PAGEDOWN, 1));  // held: it goes on paging
+    feedTo(key(SDLK_PAGEUP));
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    feedTo(focus);
+    feedTo(plain(SDL_APP_WILLENTERBACKGROUND));
+    feedTo(focus);  // away already: nothing more to pause
+    feedTo(wheel);
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"line -1", "line -1", "line 1", "line -1", "page 1",
+                                                    "page 1", "page -1", "focus", "background"}));
+}
+
+TEST_F(WindowPlatformTest, F11AndAltEnterSwitchFullscreenAndTheSettingsKeepIt) {
+    const testsupport::TempDir data("window-full");
+    engine::SettingsStore::setDirectory(data.path());
+    auto* store = engine::SettingsStore::getInstance();
+    feed(key(SDLK_F11));
+    EXPECT_TRUE(platform.isFullscreen());
+    EXPECT_TRUE(store->getBoolForKey(engine::SdlPlatform::kFullscreenKey, false));
+    SDL_Event altEnter = key(SDLK_RETURN);
+    altEnter.key.keysym.mod = KMOD_LALT;
+    feed(altEnter);
+    EXPECT_FALSE(platform.isFullscreen());
+    EXPECT_FALSE(store->getBoolForKey(engine::SdlPlatform::kFullscreenKey, true));
+    feed(key(SDLK_RETURN));  // Enter alone is no switch
+    EXPECT_FALSE(platform.isFullscreen());
+    EXPECT_TRUE(app.calls.empty());
+
+    // The next window opens as the player left the last one.
+    store->setBoolForKey(engine::SdlPlatform::kFullscreenKey, true);
+    platform.close();
+    ASSERT_TRUE(platform.init());
+    ASSERT_TRUE(platform.openWindow(engine::Director::getInstance()->getView()));
+    EXPECT_TRUE(platform.isFullscreen());
+    engine::SettingsStore::setDirectory(engine::SettingsStore::defaultDirectory());
+}
+
+TEST_F(WindowPlatformTest, AResizedWindowSnapsToTheDesignShapeOnlyOnceLetGo) {
+    float dt = 0;
+    ASSERT_TRUE(platform.beginFrame(app, dt));
+    // From 360 x 640, mostly wider: the width is kept, to whole 9:16 steps.
+    SDL_SetWindowSize(platform.window(), 400, 610);
+    ASSERT_TRUE(platform.beginFrame(app, dt));  // the new size comes in
+    EXPECT_EQ(platform.pendingSnap(), engine::Size(396, 704));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(platform.window(), &w, &h);
+    EXPECT_EQ(w, 400);  // not while the player may still be dragging
+    SDL_Delay(static_cast<Uint32>(engine::SdlPlatform::kSnapQuiet * 1000) + 50);
+    ASSERT_TRUE(platform.beginFrame(app, dt));
+    SDL_GetWindowSize(platform.window(), &w, &h);
+    EXPECT_EQ(w, 396);
+    EXPECT_EQ(h, 704);
+    ASSERT_TRUE(platform.beginFrame(app, dt));
+    EXPECT_EQ(platform.pendingSnap(), engine::Size());
 }
 
 TEST_F(WindowPlatformTest, PhoneAndWindowLifeCycleAndBackKey) {
@@ -220,6 +347,8 @@ TEST_F(WindowPlatformTest, WithoutLiveInputOnlyClosingCounts) {
 TEST_F(WindowPlatformTest, AStallIsCappedAndF12WritesAPictureBesideTheSettings) {
     const testsupport::TempDir data("window-data");
     engine::SettingsStore::setDirectory(data.path());
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
     float dt = 0;
     ASSERT_TRUE(platform.beginFrame(app, dt));
     platform.endFrame();
@@ -236,11 +365,15 @@ TEST_F(WindowPlatformTest, AStallIsCappedAndF12WritesAPictureBesideTheSettings) 
         if (entry.path().extension() == ".png") shots.push_back(entry.path().string());
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_NE(shots[0].find("screenshot-"), std::string::npos);
+    engine::setLogSink({});
+    // The player is told where the picture went.
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(shots[0]), std::string::npos) << lines[0];
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(shots[0].c_str(), &w, &h, &n, 4);
     ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(w, 432);
-    EXPECT_EQ(h, 768);
+    EXPECT_EQ(w, 360);
+    EXPECT_EQ(h, 640);
     EXPECT_EQ(pixels[0], 200);  // the scene's red, not a cleared frame
     stbi_image_free(pixels);
     engine::SettingsStore::setDirectory(engine::SettingsStore::defaultDirectory());

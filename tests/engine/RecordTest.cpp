@@ -23,6 +23,10 @@ struct NotingApp : engine::Application {
     void onEnterBackground() override { calls.push_back("background"); }
     void onEnterForeground() override { calls.push_back("foreground"); }
     void applicationBackPressed() override { calls.push_back("back"); }
+    void applicationFocusLost() override { calls.push_back("focus"); }
+    void applicationScrolled(ScrollUnit unit, int direction) override {
+        calls.push_back((unit == ScrollUnit::Line ? "line " : "page ") + std::to_string(direction));
+    }
     std::vector<std::string> calls;
 };
 
@@ -188,6 +192,9 @@ TEST(RecordingTest, RecordedInputReplaysExactly) {
         dispatch->touchBegan({5, 5});  // a new touch cancels the one held
         app.enterBackground();
         app.enterForeground();
+        app.focusLost();
+        app.scroll(engine::Application::ScrollUnit::Line, -2);
+        app.scroll(engine::Application::ScrollUnit::Page, 1);
         ASSERT_TRUE(platform->beginFrame(app, dt));
         dispatch->touchEnded({6, 6});
         app.backPressed();  // after the last step: still part of the run
@@ -202,9 +209,9 @@ TEST(RecordingTest, RecordedInputReplaysExactly) {
     EXPECT_EQ(rec.header.level, 7);
     std::vector<Kind> kinds;
     for (const auto& e : rec.entries) kinds.push_back(e.kind);
-    EXPECT_EQ(kinds,
-              (std::vector<Kind>{Kind::Down, Kind::Step, Kind::Move, Kind::Cancel, Kind::Down,
-                                 Kind::Background, Kind::Foreground, Kind::Step, Kind::Up, Kind::Back}));
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Down, Kind::Step, Kind::Move, Kind::Cancel, Kind::Down,
+                                        Kind::Background, Kind::Foreground, Kind::FocusLost, Kind::LineUp,
+                                        Kind::LineUp, Kind::PageDown, Kind::Step, Kind::Up, Kind::Back}));
 
     // Replayed with steps of its own, which the replay gives instead of the platform's.
     rec.entries[1].x = 0.0312f;
@@ -217,7 +224,8 @@ TEST(RecordingTest, RecordedInputReplaysExactly) {
     EXPECT_EQ(steps, (std::vector<float>{0.0312f, 1.0f / 60.0f}));
     EXPECT_EQ(touches.lines, recordedTouches);
     EXPECT_EQ(app.calls, recordedCalls);
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground", "back"}));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground", "focus", "line -1", "line -1",
+                                                   "page 1", "back"}));
 }
 
 TEST(RecordingTest, AScriptedLevelReplaysToTheSameTraceAndDump) {

@@ -334,7 +334,7 @@ TEST(SdlRendererTest, AFullScreenBackgroundHasNoSeamWhereItsTrianglesMeet) {
     };
     const Case cases[] = {
         {"one to one, as headless screenshots draw", 720, 1280, false},
-        {"stretched unevenly", 1000, 1000, false},
+        {"enlarged", 1080, 1920, false},
         {"mirrored left to right", 720, 1280, true},
         {"shrunk", 360, 640, false},
     };
@@ -378,6 +378,51 @@ TEST(SdlRendererTest, AFullScreenBackgroundHasNoSeamWhereItsTrianglesMeet) {
                     fault("green turns back at " + std::to_string(x) + "," + std::to_string(y));
             }
         EXPECT_EQ(faults, 0) << "first: " << first;
+    }
+}
+
+TEST(SdlRendererTest, AFrameOfAnotherShapeShowsTheDesignCentredWithNothingBesideIt) {
+    // 720 x 1280 in frames of other shapes: the largest 9:16 area, centred; the rest keeps the clear
+    // colour even where a node reaches past the design area (a dialog dropping in from above).
+    struct Case {
+        const char* what;
+        int frameW, frameH;
+        int areaX, areaY, areaW, areaH;
+    };
+    const Case cases[] = {
+        {"wider (fullscreen on a landscape screen)", 1000, 1000, 218, 0, 563, 1000},
+        {"taller", 90, 400, 0, 120, 90, 160},
+    };
+    const Color clear(7, 8, 9), red(250, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto renderer = engine::SdlRenderer::createOffscreen(c.frameW, c.frameH, engine::Size(720, 1280));
+        ASSERT_TRUE(renderer);
+        renderer->beginFrame(clear);
+        // Three times the design area, centred on it.
+        const engine::Affine world = engine::Affine::translation(-720, -1280);
+        renderer->fillRect(world, engine::Size(3 * 720, 3 * 1280), red, 1.0f);
+        // A clip reaching past the area is cut to it as well.
+        renderer->pushClip(engine::Rect(-720, 0, 3 * 720, 640));
+        renderer->fillRect(world, engine::Size(3 * 720, 3 * 1280), Color(0, 250, 0), 1.0f);
+        renderer->popClip();
+        renderer->endFrame();
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer->readPixels(px, w, h));
+        int beside = 0, missing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+                const bool inside =
+                    x >= c.areaX && x < c.areaX + c.areaW && y >= c.areaY && y < c.areaY + c.areaH;
+                const bool lowerHalf = y >= c.areaY + c.areaH / 2;
+                const Color want = !inside ? clear : lowerHalf ? Color(0, 250, 0) : red;
+                const bool ok = p[0] == want.r && p[1] == want.g && p[2] == want.b;
+                if (!ok) ++(inside ? missing : beside);
+            }
+        EXPECT_EQ(beside, 0);
+        EXPECT_EQ(missing, 0);
     }
 }
 

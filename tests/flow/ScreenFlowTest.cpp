@@ -11,6 +11,7 @@
 #include "AnimateSystem.h"
 #include "DBSystem.h"
 #include "EntityManager.h"
+#include "ExitGameLayer.h"
 #include "GUISystem.h"
 #include "GameEvents.h"
 #include "GameHarness.h"
@@ -34,7 +35,9 @@
 #include "TargetMaskLayer.h"
 #include "e2e/BinaryRun.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/SettingsStore.h"
 #include "engine/services/FileUtils.h"
 #include "engine/ui/UI.h"
 
@@ -228,6 +231,72 @@ TEST_F(ScreenFlowTest, ALevelStartedDirectlyKeepsItsSwapsOnTheBoard) {
     EXPECT_EQ(game->count(GameEvents::kEnterLevels), 0);
     EXPECT_FALSE(gui()->getLevelLayer()->isVisible());
     EXPECT_FALSE(gui()->getMainLayer()->isVisible());
+}
+
+TEST_F(ScreenFlowTest, LosingTheWindowFocusPausesALevelUnlessTheSettingSaysNo) {
+    struct Case {
+        const char* why;
+        int setting;  // -1: not stored (default on)
+        bool inLevel;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"a level, by default", -1, true, true},
+        {"a level, the setting on", 1, true, true},
+        {"a level, the setting off", 0, true, false},
+        {"the map: nothing to pause", -1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        game.reset();  // one game at a time
+        game = std::make_unique<GameHarness>(assets->root());
+        if (c.setting >= 0)
+            engine::SettingsStore::getInstance()->setBoolForKey(GUISystem::kPauseOnFocusLossKey,
+                                                                c.setting == 1);
+        if (c.inLevel) {
+            play(1);
+        } else {
+            gui()->getMainLayer()->exitMainLayer();
+            GameEvents::post(GameEvents::kEnterLevels);
+        }
+        game->step(5);
+        engine::Application::getInstance()->focusLost();
+        game->step(5);
+        EXPECT_EQ(gui()->getPuasedLayer()->isVisible(), c.paused);
+        EXPECT_EQ(game->count(GameEvents::kEnterPuased), c.paused ? 1 : 0);
+        // Back with the dialog open: one pause, not a second.
+        engine::Application::getInstance()->focusLost();
+        EXPECT_EQ(game->count(GameEvents::kEnterPuased), c.paused ? 1 : 0);
+    }
+}
+
+TEST_F(ScreenFlowTest, TheWheelAndPageKeysGlideTheMapListWithinItsBounds) {
+    gui()->getMainLayer()->exitMainLayer();
+    GameEvents::post(GameEvents::kEnterLevels);
+    engine::ui::ListView* list = gui()->getLevelLayer()->getListView();
+    ASSERT_NE(list, nullptr);
+    const float row = list->getItem(0)->getBoundingBox().size.height + list->getItemsMargin();
+    const float page = list->getContentSize().height;
+    ASSERT_GT(list->getMaxScrollOffset(), 2 * page);
+    auto* app = engine::Application::getInstance();
+    using Unit = engine::Application::ScrollUnit;
+    auto settle = [this, list] {
+        for (int i = 0; i < 600 && list->isScrolling(); ++i) game->step(1);
+        return list->getScrollOffset();
+    };
+    app->scroll(Unit::Line, 2);
+    EXPECT_NEAR(settle(), 2 * row, 5);
+    app->scroll(Unit::Line, -5);  // past the top: held there
+    EXPECT_EQ(settle(), 0);
+    app->scroll(Unit::Page, 1);
+    EXPECT_NEAR(settle(), page, 5);
+    app->scroll(Unit::Page, 100);
+    EXPECT_EQ(settle(), list->getMaxScrollOffset());
+    // Under a dialog the map stays put.
+    app->backPressed();
+    ASSERT_TRUE(gui()->getLevelLayer()->getExitGameLayer()->isVisible());
+    app->scroll(Unit::Page, -1);
+    EXPECT_EQ(settle(), list->getMaxScrollOffset());
 }
 
 }  // namespace

@@ -106,6 +106,31 @@ TEST_P(ListViewTest, ADragScrollsWithinBoundsAndSelectsNothing) {
     EXPECT_EQ(events_.find('e'), std::string::npos);
 }
 
+TEST_P(ListViewTest, AGlideMovesAboutItsDistanceWithInertiaAndStopsAtTheBounds) {
+    list_->glideBy(150);
+    frames(1);
+    // Not a jump: the list eases there over frames.
+    EXPECT_GT(list_->getScrollOffset(), 0);
+    EXPECT_LT(list_->getScrollOffset(), 60);
+    list_->glideBy(100);  // a second notch while the first glides: they add up
+    frames(240);
+    EXPECT_FALSE(list_->isScrolling());
+    EXPECT_NEAR(list_->getScrollOffset(), 250, 5);
+    list_->glideBy(5000);
+    frames(240);
+    EXPECT_EQ(list_->getScrollOffset(), 700);
+    EXPECT_EQ(toBottom_, 1);
+    list_->glideBy(-5000);
+    frames(240);
+    EXPECT_EQ(list_->getScrollOffset(), 0);
+    // A finger on the list holds it.
+    engine::TouchDispatcher::getInstance()->touchBegan({50, 150});
+    list_->glideBy(300);
+    frames(60);
+    EXPECT_EQ(list_->getScrollOffset(), 0);
+    engine::TouchDispatcher::getInstance()->touchEnded({50, 150});
+}
+
 TEST_P(ListViewTest, ScrollToItemBringsTheRowIntoViewForATap) {
     list_->scrollToItem(9);
     EXPECT_EQ(list_->getScrollOffset(), 700);
