@@ -434,13 +434,16 @@ int runSim(const Options& optsIn) {
     return status == 0 && stopped ? 128 + stopped : status;
 }
 
+// After a usage error: where the whole usage is, as for every other mode.
+constexpr const char* kTryMergeHelp = "Try 'vantrel sim merge --help'.\n";
+
 int runSimMerge(int argc, char** argv) {
     std::vector<std::string> inputs;
     std::string out, chart, assets;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if ((a == "--out" || a == "--chart" || a == "--assets") && i + 1 >= argc) {
-            std::fprintf(stderr, "vantrel: %s needs a value\n", a.c_str());
+            std::fprintf(stderr, "vantrel: %s needs a value\n%s", a.c_str(), kTryMergeHelp);
             return 2;
         }
         if (a == "--out") {
@@ -450,14 +453,14 @@ int runSimMerge(int argc, char** argv) {
         } else if (a == "--assets") {
             assets = argv[++i];
         } else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "vantrel: unknown option %s for sim merge\n", a.c_str());
+            std::fprintf(stderr, "vantrel: unknown option %s for sim merge\n%s", a.c_str(), kTryMergeHelp);
             return 2;
         } else {
             inputs.push_back(a);
         }
     }
     if (inputs.empty()) {
-        std::fprintf(stderr, "vantrel: sim merge needs the reports to join\n");
+        std::fprintf(stderr, "vantrel: sim merge needs the reports to join\n%s", kTryMergeHelp);
         return 2;
     }
     if (!outputsWritable(out, chart)) return 2;
@@ -466,7 +469,9 @@ int runSimMerge(int argc, char** argv) {
     for (const std::string& input : inputs) {
         std::string text, error;
         SimReport part;
-        if (!engine::FileUtils::readWholeFile(input, text)) error = "cannot be read";
+        std::string fault;
+        if (!engine::FileUtils::readWholeFile(input, text, engine::FileKind::ByName, &fault))
+            error = fault.empty() ? "cannot be read" : fault;
         if (error.empty() && !part.fromJson(text, error)) error = "is no simulator report: " + error;
         if (error.empty() && !all.merge(part, error)) error = "does not fit the others: " + error;
         if (!error.empty()) {

@@ -72,9 +72,13 @@ TEST(SimRun, BadOptionsExitTwoWithAMessage) {
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
     }
-    const SimProcess merge = sim("merge");
-    EXPECT_EQ(merge.status, 2);
-    EXPECT_NE(merge.output.find("needs the reports"), std::string::npos) << merge.output;
+    // Merge's own mistakes: one line and where the usage is, as for every other mode.
+    for (const char* args : {"merge", "merge --bogus a.json"}) {
+        const SimProcess merge = sim(args);
+        EXPECT_EQ(merge.status, 2) << args;
+        EXPECT_NE(merge.output.find("\nTry 'vantrel sim merge --help'.\n"), std::string::npos)
+            << merge.output;
+    }
 }
 
 // The same games whatever the split: one process at a time, or two shards on three processes each,
