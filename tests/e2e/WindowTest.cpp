@@ -15,7 +15,7 @@
 
 namespace {
 
-bool haveXvfb() {
+[[maybe_unused]] bool haveXvfb() {
     return testsupport::runCommand("command -v xvfb-run >/dev/null 2>&1") == 0;
 }
 

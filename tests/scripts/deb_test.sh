@@ -25,7 +25,10 @@ deb=$(find "$work/out" -maxdepth 1 -name 'vantrel_*.deb' -print -quit)
 fail() { echo "deb_test: $*" >&2; exit 1; }
 # Its dependencies name the libraries the binary links.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libsdl2; do
+libs=(libc6 libstdc++6)
+# A build without SDL2 (-DVANTREL_SDL=OFF) links none.
+if ldd "$build/vantrel" | grep -q libSDL2; then libs+=(libsdl2); fi
+for lib in "${libs[@]}"; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 
