@@ -606,8 +606,11 @@ private:
         for (const std::string& file : scenes) {
             ++files_;
             std::vector<std::string> faults;
+            // The reader's faults already begin with the file's name, which fault() adds again.
+            const std::string named = file + ": ";
             if (!engine::ui::validateSceneFile(file, faults))
-                for (const std::string& f : faults) fault(file, f);
+                for (const std::string& f : faults)
+                    fault(file, f.compare(0, named.size(), named) == 0 ? f.substr(named.size()) : f);
         }
         for (const std::string& file : fonts) {
             ++files_;

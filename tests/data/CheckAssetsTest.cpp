@@ -268,6 +268,7 @@ TEST(CheckAssets, ScenesFontsAndImagesAreChecked) {
                            [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     };
     EXPECT_TRUE(startsWith("CSBFILE/bad.csb: ")) << out.str();
+    EXPECT_FALSE(startsWith("CSBFILE/bad.csb: CSBFILE/bad.csb")) << out.str();  // named once
     EXPECT_TRUE(startsWith("fonts/bad.fnt: ")) << out.str();
     EXPECT_TRUE(startsWith("OBJ/mini/cut.png: cannot be decoded as an image")) << out.str();
     EXPECT_FALSE(startsWith("CSBFILE/good.csb")) << out.str();
