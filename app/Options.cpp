@@ -61,8 +61,6 @@ bool isDir(const std::string& p) {
 
 namespace {
 
-constexpr int kMaxGames = 1000000;  // per level; the report lists every game
-
 // One part of --help per mode; the whole --help is all of them in this order.
 const char* const kPlayUsage =
     "  vantrel [options]                      play in a window (real time), from the start screen\n"
@@ -329,8 +327,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return error = "--levels needs A-B with 1 <= A <= B (whole numbers), not " + v, false;
         } else if (o.mode == Options::Mode::Sim && a == "--games") {
             if (!value(a, v)) return false;
-            if (!toInt(v, 1, kMaxGames, o.games))
-                return error = "--games needs a whole number from 1 to " + std::to_string(kMaxGames), false;
+            if (!toInt(v, 1, kMaxGamesPerLevel, o.games))
+                return error = "--games needs a whole number from 1 to " + std::to_string(kMaxGamesPerLevel),
+                       false;
         } else if (o.mode == Options::Mode::Sim && a == "--bot") {
             if (!value(a, o.bot)) return false;
             if (o.bot != "greedy" && o.bot != "random") return error = "--bot is greedy or random", false;
@@ -351,7 +350,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(a, v)) return false;
             int k = 0, count = 0;
             const size_t slash = v.find('/');
-            if (slash == std::string::npos || !toInt(v.substr(slash + 1), 1, 100000, count) ||
+            if (slash == std::string::npos || !toInt(v.substr(slash + 1), 1, kMaxShards, count) ||
                 !toInt(v.substr(0, slash), 1, count, k))
                 return error = "--shard needs K/N with 1 <= K <= N <= 100000", false;
             o.shardIndex = k, o.shardCount = count;

@@ -7,6 +7,10 @@
 // The longest run the command line and scripts accept: a week of game time at 60 frames a second. It keeps
 // every frame count, and a frame count plus a script's base frame, far inside a long.
 constexpr long kMaxRunFrames = 60L * 60 * 60 * 24 * 7;
+// The simulator's bounds, for its command line and for the reports that merge reads back.
+constexpr int kMaxGamesPerLevel = 1000000;  // the report lists every game
+constexpr int kMaxShards = 100000;
+constexpr int kMaxLevelNumber = 999;  // level files are looked for up to this number
 
 // The command line of the vantrel binary.
 struct Options {

@@ -48,7 +48,7 @@ std::string absoluteAssetRoot(const std::string& given) {
 int lastLevel() {
     auto* files = engine::FileUtils::getInstance();
     int last = 0;
-    for (int l = 1; l <= 999; ++l)
+    for (int l = 1; l <= kMaxLevelNumber; ++l)
         if (files->isFileExist("Level/" + std::to_string(l) + ".json")) last = l;
     return last;
 }

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "GameCodes.h"
+#include "Options.h"
 #include "engine/core/Hash.h"
 #include "engine/services/JsonUtil.h"
 
@@ -181,8 +182,12 @@ bool SimReport::whole(std::string& error) {
     for (const auto& [b, shards] : merged_) {
         std::string missing;
         int count = 0;
+        // The first few by name: a line, not a page.
+        constexpr int kNamed = 5;
         for (int k = 1; k <= shards.first; ++k)
-            if (!shards.second.count(k)) missing += (count++ ? ", " : "") + shardName(k, shards.first);
+            if (!shards.second.count(k) && count++ < kNamed)
+                missing += (count > 1 ? ", " : "") + shardName(k, shards.first);
+        if (count > kNamed) missing += " and " + std::to_string(count - kNamed) + " more";
         if (count > 0) {
             error = (count == 1 ? "shard " : "shards ") + missing + " (" + b + ")" +
                     (count == 1 ? " is" : " are") + " missing";
@@ -365,8 +370,8 @@ bool SimReport::fromJson(const std::string& text, std::string& error) {
     }
     interrupted = cut->GetBool();
     // As the command line would have them; merge and its messages rely on these bounds.
-    if (gamesPerLevel < 1 || levelFrom < 1 || levelTo < levelFrom || shardIndex < 1 ||
-        shardCount < shardIndex) {
+    if (gamesPerLevel < 1 || gamesPerLevel > kMaxGamesPerLevel || levelFrom < 1 || levelTo < levelFrom ||
+        levelTo > kMaxLevelNumber || shardIndex < 1 || shardCount < shardIndex || shardCount > kMaxShards) {
         error = "\"games_per_level\", \"level_range\" or \"shard\" out of range";
         return false;
     }

@@ -174,6 +174,9 @@ TEST(SimReportMerge, WholeRefusesWhatIsMissing) {
         {"shard 2/3 (greedy) is missing",
          {shard(1, 3, {{1, game(0, 1, 10)}, {2, game(0, 1, 10)}}), shard(3, 3, {{1, game(2, 1, 10)}})}},
         {"shards 1/3, 3/3 (greedy) are missing", {shard(2, 3, {{1, game(1, 1, 10)}})}},
+        // Many missing: the first few by name, the rest counted.
+        {"shards 2/9, 3/9, 4/9, 5/9, 6/9 and 3 more (greedy) are missing",
+         {shard(1, 9, {{1, game(0, 1, 10)}})}},
         {"level 1 (greedy) has 2 games, not games 0-2",
          {shardA(), shard(2, 2, {{2, game(0, 2, 1200)}, {2, game(2, 0, 500)}})}},
         {"level 2 (greedy) is in none of the reports",
@@ -215,6 +218,17 @@ TEST(SimReportMerge, NamesWhatIsWrongWithABrokenReport) {
         {R"({"seed":1,"levels":[],"bots":["greedy"],"games_per_level":1,"level_range":[1,1]})", "\"shard\""},
         {R"({"seed":1,"levels":[],"bots":["greedy"],"games_per_level":1,"level_range":[1,1],"shard":[3,2],)"
          R"("interrupted":false})",
+         "out of range"},
+        // Past what the command line allows: merge would name millions of missing shards, or count
+        // levels past the largest int.
+        {R"({"seed":1,"levels":[],"bots":["greedy"],"games_per_level":1,"level_range":[1,1],)"
+         R"("shard":[1,2147483647],"interrupted":false})",
+         "out of range"},
+        {R"({"seed":1,"levels":[],"bots":["greedy"],"games_per_level":1,)"
+         R"("level_range":[2147483647,2147483647],"shard":[1,1],"interrupted":false})",
+         "out of range"},
+        {R"({"seed":1,"levels":[],"bots":["greedy"],"games_per_level":2147483647,"level_range":[1,1],)"
+         R"("shard":[1,1],"interrupted":false})",
          "out of range"},
         {head + R"("levels":[{"level":1,"bot":"greedy"}]})", "\"results\""},
         {head + R"("levels":[{"level":1,"bot":"greedy","results":[[0,1,2]]}]})", "[game, outcome"},
