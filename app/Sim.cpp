@@ -111,18 +111,22 @@ extern "C" void noteStopSignal(int sig) {
 class StopSignals {
 public:
     StopSignals() {
+        // Only the signals that were not ignored are caught and blocked: a blocked signal stays pending
+        // even when ignored, and sigtimedwait would then take it.
         sigemptyset(&stops_);
-        for (int sig : kSignals) sigaddset(&stops_, sig);
+        for (int i = 0; i < 2; ++i) {
+            ::sigaction(kSignals[i], nullptr, &old_[i]);
+            if (old_[i].sa_handler != SIG_IGN) sigaddset(&stops_, kSignals[i]);
+        }
         ::sigprocmask(SIG_BLOCK, &stops_, &oldMask_);
         waitMask_ = oldMask_;
-        for (int sig : kSignals) sigdelset(&waitMask_, sig);
+        for (int sig : kSignals)
+            if (sigismember(&stops_, sig)) sigdelset(&waitMask_, sig);
         struct sigaction note {};
         note.sa_handler = noteStopSignal;
         sigemptyset(&note.sa_mask);
-        for (int i = 0; i < 2; ++i) {
-            ::sigaction(kSignals[i], nullptr, &old_[i]);
-            if (old_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &note, nullptr);
-        }
+        for (int sig : kSignals)
+            if (sigismember(&stops_, sig)) ::sigaction(sig, &note, nullptr);
     }
     ~StopSignals() { restore(); }
     StopSignals(const StopSignals&) = delete;

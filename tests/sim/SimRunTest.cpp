@@ -209,6 +209,20 @@ TEST(SimRun, SignalEndsTheRunWithAPartialReport) {
         EXPECT_EQ(merge.status, 1);
         EXPECT_NE(merge.output.find("interrupted"), std::string::npos) << merge.output;
     }
+    // Started with SIGINT ignored (a script's background job, no job control): it plays on to the end.
+    const testsupport::TempDir dir("sim");
+    const std::string err = dir / "err";
+    std::string script = VANTREL_BINARY + std::string(" sim --assets '") + VANTREL_ASSETS +
+                         "' --levels 1-10 --games 10 --jobs 2 --out " + (dir / "r.json") + " 2>" + err +
+                         " &\n";
+    script += "pid=$!\n";
+    script += "for i in $(seq 1200); do grep -q '^sim: level 1 ' " + err + " && break; sleep 0.05; done\n";
+    script += "kill -INT $pid\nwait $pid\necho $?\n";
+    testsupport::writeFile(dir / "run.sh", script);
+    std::string output;
+    ASSERT_EQ(testsupport::runCommand("bash " + (dir / "run.sh"), &output), 0);
+    EXPECT_EQ(std::atoi(output.c_str()), 0) << testsupport::readFile(err);
+    EXPECT_NE(testsupport::readFile(dir / "r.json").find("\"interrupted\": false"), std::string::npos);
 }
 
 // Level 2 cannot be read and level 3 cannot be finished (every piece under a lock: no swap is taken, so
