@@ -179,7 +179,11 @@ void GUISystem::pauseIfPlaying() {
 }
 
 void GUISystem::focusLost(const engine::Payload&) {
-    if (engine::SettingsStore::getInstance()->getBoolForKey(kPauseOnFocusLossKey, true)) pauseIfPlaying();
+    auto* store = engine::SettingsStore::getInstance();
+    // A value of another type keeps the default: a paused level loses nothing.
+    if (store->isWrongType(kPauseOnFocusLossKey, engine::SettingsStore::Type::Bool, "a level pauses") ||
+        store->getBoolForKey(kPauseOnFocusLossKey, true))
+        pauseIfPlaying();
 }
 
 bool GUISystem::mapInFront() const {

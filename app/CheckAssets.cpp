@@ -26,6 +26,7 @@
 #include "MoveLogic.h"
 #include "Options.h"
 #include "RemoveSystem.h"
+#include "ScratchDir.h"
 #include "UniqueIdentifier.h"
 #include "VantrelApp.h"
 #include "engine/core/Log.h"
@@ -102,13 +103,8 @@ public:
             fault(pieces_.file, "the key \"G\" (the colour clearer) is missing");
         checkScores();
         checkSkeletons();
-        std::vector<int> sound;  // levels without a fault so far: their boards can be built
-        for (int level = 1; level <= kLevelCount; ++level) {
-            const int before = faults_;
-            checkLevel(level);
-            if (faults_ == before) sound.push_back(level);
-        }
-        if (faults_ == 0) checkRefillReach(sound);
+        for (int level = 1; level <= kLevelCount; ++level) checkLevel(level);
+        if (faults_ == 0) checkRefillReach();
         checkScenesFontsAndImages();
 
         if (faults_ == 0) {
@@ -394,30 +390,26 @@ private:
     // (and of the fixed pieces that can be broken: none, all, each alone, all but one), and cells are
     // filled as MoveLogic::canFill allows until no more can be reached. Runs on a root whose tables and
     // levels passed every other check, since the game itself has to start on it.
-    void checkRefillReach(const std::vector<int>& levels) {
-        if (levels.empty()) return;
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/vantrel-check-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            return fault("check-assets", "no scratch folder for the refill check");
+    void checkRefillReach() {
+        const ScratchDir scratch("check");
+        if (scratch.path().empty()) return fault("check-assets", "no scratch folder for the refill check");
         // The game's own log lines (music, boards) are not faults of the files.
         const bool toStderr = engine::logToStderr();
         engine::setLogToStderr(false);
         Options opts;
         opts.assets = root_;
-        opts.dataDir = pattern;  // the player's saved game is never touched
+        opts.dataDir = scratch.path();  // the player's saved game is never touched
         prepareEngine(opts, true);
         {
             VantrelApp app;
             if (app.onLaunch() && runningGUISystem() && runningGUISystem()->getGameLayer()) {
-                for (int level : levels) checkReach(level);
+                for (int level = 1; level <= kLevelCount; ++level) checkReach(level);
             } else {
                 fault("check-assets", "the game does not start on this root, so refills were not checked");
             }
             shutdownGame();
         }
         engine::setLogToStderr(toStderr);
-        std::error_code ec;
-        std::filesystem::remove_all(pattern, ec);
     }
 
     void checkReach(int level) {
@@ -439,7 +431,7 @@ private:
                 const std::string& key = Board::keyOf(p);
                 if (objects->objFlags(key).iscanmovedown) {
                     if (token == -1 && Board::stateOf(p) == kStateIdle) token = p;
-                } else if (cellOf(objects->GetObjDateByKey(key), "removebyskill") == "Y") {
+                } else if (flagOf(objects->GetObjDateByKey(key), "removebyskill")) {
                     fixed.emplace_back(r, c);
                 }
             }

@@ -313,8 +313,6 @@ int run(const Options& opts, engine::Platform& platform) {
         director->step(dt);
         elapsed += dt;
         platform.endFrame();
-        // A window's trace can be followed as the player plays (once a frame: a headless run stays fast).
-        if (untilClosed) trace.flush();
     }
     // An application that ended itself (the exit dialog's quit) leaves the rest of the script unrun.
     if (code == 0 && status == ScriptRunner::Status::Running && !untilClosed && !director->isEnded()) {

@@ -63,10 +63,6 @@ void writeString(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::strin
 }
 }  // namespace
 
-void Trace::flush() {
-    if (out_) std::fflush(out_);
-}
-
 void Trace::onEvent(const std::string& name, const engine::Payload& p) {
     std::string payload;
     if (out_) {

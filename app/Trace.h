@@ -23,8 +23,6 @@ public:
     void close();
     // Also writes out the lines of the frame before, so that a watcher sees the run go on.
     void setFrame(long frame);
-    // Hands what is written so far to the file, so that another program can follow a window's run.
-    void flush();
     // payload: "" for none; decimal for integers; the text; "level:N" for a level record.
     bool hasEvent(const std::string& name, const std::string* payload) const;
     size_t distinctEvents() const { return seen_.size(); }

@@ -236,7 +236,7 @@ TEST_F(ScreenFlowTest, ALevelStartedDirectlyKeepsItsSwapsOnTheBoard) {
 TEST_F(ScreenFlowTest, LosingTheWindowFocusPausesALevelUnlessTheSettingSaysNo) {
     struct Case {
         const char* why;
-        int setting;  // -1: not stored (default on)
+        int setting;  // -1: not stored (default on); 2: stored as a number (a hand edit)
         bool inLevel;
         bool paused;
     };
@@ -244,13 +244,16 @@ TEST_F(ScreenFlowTest, LosingTheWindowFocusPausesALevelUnlessTheSettingSaysNo) {
         {"a level, by default", -1, true, true},
         {"a level, the setting on", 1, true, true},
         {"a level, the setting off", 0, true, false},
+        {"a level, the setting of another type", 2, true, true},
         {"the map: nothing to pause", -1, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         game.reset();  // one game at a time
         game = std::make_unique<GameHarness>(assets->root());
-        if (c.setting >= 0)
+        if (c.setting == 2)
+            engine::SettingsStore::getInstance()->setIntegerForKey(GUISystem::kPauseOnFocusLossKey, 0);
+        else if (c.setting >= 0)
             engine::SettingsStore::getInstance()->setBoolForKey(GUISystem::kPauseOnFocusLossKey,
                                                                 c.setting == 1);
         if (c.inLevel) {
