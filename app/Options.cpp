@@ -121,7 +121,8 @@ const char* const kSimExit =
     "    0  the report was written\n"
     "    1  a game could not be played, a report could not be read, did not fit the others, or could\n"
     "       not be written\n"
-    "    2  a bad command line, levels or shards out of range\n"
+    "    2  a bad command line, levels or shards out of range, an --out or --chart that cannot be\n"
+    "       written (found before the first game)\n"
     "    130, 143  ended by SIGINT or SIGTERM (a partial report is written)\n";
 const char* const kCheckExit =
     "  check-assets:\n"

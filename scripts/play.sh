@@ -12,7 +12,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     trap 'rm -f "$log"' EXIT
     # The game's stderr is shown as it comes and kept; a pipeline, so tee has finished when it ends.
     set +e
-    { "$BUILD_DIR/vantrel" --assets assets "$@" 2>&1 1>&3 3>&- | tee "$log" >&2; } 3>&1
+    { "$BUILD_DIR/vantrel" --assets assets "$@" 2>&1 1>&3 3>&- | tee -i "$log" >&2; } 3>&1
     status=$?  # the game's, under pipefail
     set -e
     if [ "$status" != 1 ] || ! grep -q -- '--headless' "$log"; then

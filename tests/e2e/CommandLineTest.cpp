@@ -118,6 +118,12 @@ TEST(CommandLine, ManPageFollowsHelp) {
     // roff writes a hyphen as "\-".
     page = replaceAll(page, "\\-", "-");
     EXPECT_EQ(optionsIn(page), optionsIn(helpText()));
+    // The simulator's own section names every option of its own --help.
+    const size_t sim = page.find(".SS sim\n");
+    ASSERT_NE(sim, std::string::npos);
+    std::set<std::string> simHelp = optionsIn(helpText("sim"));
+    simHelp.erase("--opt");  // "--opt=value", the help's note on how options take values
+    EXPECT_EQ(optionsIn(page.substr(sim, page.find(".SH", sim) - sim)), simHelp);
     EXPECT_NE(page.find(".TH VANTREL 6 \""), std::string::npos);
     EXPECT_NE(page.find("\"" + versionLine() + "\""), std::string::npos)
         << "the .TH line names another version";

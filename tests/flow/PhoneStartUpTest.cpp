@@ -36,7 +36,9 @@ TEST(PhoneStartUp, AssetRootStaysRelativeThroughTheSdlBackend) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(root, ".");
     const std::string dump = testsupport::readFile(data / "dump.json");
+    // Its scene read through the phone's file streams: the start button is there, not an empty layer.
     EXPECT_NE(dump.find("\"MainLayer\":{\"visible\":true"), std::string::npos) << dump.substr(0, 300);
+    EXPECT_NE(dump.find("\"btn_startGame\""), std::string::npos) << dump.substr(0, 300);
 }
 
 #endif

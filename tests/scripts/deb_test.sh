@@ -6,7 +6,8 @@
 set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
-for tool in dpkg-deb cpack desktop-file-validate appstreamcli; do
+# Without dpkg-shlibdeps CPack quietly writes a package with no dependencies.
+for tool in dpkg-deb dpkg-shlibdeps cpack desktop-file-validate appstreamcli; do
     if ! command -v "$tool" >/dev/null; then
         echo "deb_test: skipped: $tool is missing (scripts/setup.sh installs the test tools)"
         exit 77
@@ -57,7 +58,8 @@ mkdir -p "$work/cwd/assets/CSV" "$work/data"
 : >"$work/cwd/assets/CSV/GameObj.csv"
 (cd "$work/cwd" && env -u VANTREL_ASSETS XDG_DATA_HOME="$work/xdg" "$root/usr/bin/vantrel" --headless \
     --frames 1 --data-dir "$work/data" --dump "$work/dump.json") || fail "one headless frame failed"
-grep -q '"MainLayer"' "$work/dump.json" || fail "the headless frame shows no start screen"
+# The start screen's own button: a broken root would show an empty MainLayer.
+grep -q '"btn_startGame"' "$work/dump.json" || fail "the headless frame shows no start screen"
 
 desktop-file-validate "$root/usr/share/applications/com.vantrel.game.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/com.vantrel.game.metainfo.xml" ||
