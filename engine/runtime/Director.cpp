@@ -108,6 +108,7 @@ void Director::resetForTesting() {
     setView(nullptr);
     renderer_ = nullptr;
     drawEachStep_ = true;
+    clearColor_ = Color(0, 0, 0, 255);
     frames_ = 0;
     animators_.clear();
     addedWhileStepping_.clear();

@@ -150,6 +150,8 @@ public:
     MemberCollector(std::vector<JsonRawMember>& out, const std::map<size_t, std::string>& tooBig)
         : out_(out), tooBig_(tooBig) {}
     bool rootNotObject = false;
+    // The numbers handed over so far; when the reader refuses one, its place among the text's numbers.
+    size_t numbersSeen() const { return numbers_; }
 
     bool Null() { return depth_ > 1 ? nested_.Null() : scalar(rapidjson::kNullType, "null", 4); }
     bool Bool(bool b) {
@@ -215,28 +217,6 @@ private:
     rapidjson::Writer<rapidjson::StringBuffer> nested_{buffer_};
 };
 
-// The place among the text's numbers of the number at `at`: numbers outside strings, each a run of number
-// characters that starts with a digit or a minus ("true" holds an 'e', never a run that starts so).
-size_t numberOrdinal(const std::string& text, size_t at) {
-    size_t count = 0;
-    bool inString = false, inNumber = false;
-    for (size_t i = 0; i < at; ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        const bool part = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-        if (!inNumber && part && (c == '-' || (c >= '0' && c <= '9'))) ++count;
-        inNumber = part && (inNumber || c == '-' || (c >= '0' && c <= '9'));
-        inString = c == '"';
-    }
-    return count;
-}
 }  // namespace
 
 bool parseJsonMembers(const std::string& text, std::vector<JsonRawMember>& out, std::string* error) {
@@ -265,7 +245,7 @@ bool parseJsonMembers(const std::string& text, std::vector<JsonRawMember>& out, 
         const size_t at = reader.GetErrorOffset();
         size_t end = at;
         while (end < parsed.size() && parsed[end] && std::strchr("0123456789+-.eE", parsed[end])) ++end;
-        tooBig[numberOrdinal(parsed, at)] = parsed.substr(at, end - at);
+        tooBig[collector.numbersSeen()] = parsed.substr(at, end - at);
         parsed.replace(at, end - at, "0");
     }
     out.clear();

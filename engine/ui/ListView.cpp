@@ -144,8 +144,8 @@ void ListView::scrollToItem(size_t index) {
 void ListView::glideBy(float distance) {
     if (dragging_) return;
     // With the speed falling by kDeceleration of itself per second, a glide at speed v covers v /
-    // kDeceleration points in all.
-    velocity_ = (velocity_ / kDeceleration + distance) * kDeceleration;
+    // kDeceleration points in all: `distance` more takes that much more speed.
+    velocity_ += distance * kDeceleration;
 }
 
 long ListView::itemAt(const Vec2& worldPoint) const {

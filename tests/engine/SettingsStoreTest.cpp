@@ -367,7 +367,10 @@ TEST_F(SettingsStoreTest, ValuesOfAnyTypeAreKeptAsWritten) {
     const std::string huge(70, '9');
     testsupport::writeFile(
         file(),
-        "{\"none\": null, \"list\": [1, 2.50, {\"a\": [true]}], \"map\": {\"k\": \"v\"},"
+        // A text with digits and an escaped quote before the numbers the parser refuses: each refused
+        // number must still go back to its own place.
+        "{\"name\": \"lvl 12 \\\" 3e5\", \"none\": null, \"list\": [1, 2.50, {\"a\": [true]}], \"map\": "
+        "{\"k\": \"v\"},"
         " \"far\": 1e300, \"huge\": " +
             huge + ", \"tiny\": [0.0000000001e-2147483639], \"beyond\": [1e400, -1E+999], \"wide\": " +
             std::string(400, '7') +
@@ -399,9 +402,10 @@ TEST_F(SettingsStoreTest, ValuesOfAnyTypeAreKeptAsWritten) {
     SettingsStore again(dir_);
     for (const auto& t : types) EXPECT_EQ(again.typeOfKey(t.key), t.type) << t.key << " read back";
     EXPECT_TRUE(logs_.empty()) << "the saved file reads back whole";
-    for (const char* kept : {"\"none\":null", "\"list\":[1,2.50,{\"a\":[true]}]", "\"map\":{\"k\":\"v\"}",
-                             "\"far\":1e300", "\"tiny\":[0.0000000001e-2147483639]",
-                             "\"beyond\":[1e400,-1E+999]", "\"exact\":1.10", "\"level\":4"})
+    for (const char* kept :
+         {"\"none\":null", "\"list\":[1,2.50,{\"a\":[true]}]", "\"map\":{\"k\":\"v\"}", "\"far\":1e300",
+          "\"tiny\":[0.0000000001e-2147483639]", "\"beyond\":[1e400,-1E+999]", "\"exact\":1.10",
+          "\"level\":4", "\"name\":\"lvl 12 \\\" 3e5\""})
         EXPECT_NE(saved.find(kept), std::string::npos) << kept << " in " << saved;
     EXPECT_NE(saved.find("\"huge\":" + huge), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"wide\":" + std::string(400, '7')), std::string::npos) << saved;
