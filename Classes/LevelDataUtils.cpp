@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <type_traits>
 
 #include "GameCodes.h"
 #include "LevelJsonData.h"
@@ -19,28 +20,19 @@ constexpr int kStoredTimed = kLevelTimed;
 
 enum class Stored { Absent, Value, WrongType };
 
-Stored readInt(engine::SettingsStore* store, const std::string& key, int& out) {
-    switch (store->typeOfKey(key)) {
-        case engine::SettingsStore::Type::Absent:
-            return Stored::Absent;
-        case engine::SettingsStore::Type::Integer:
-            out = store->getIntegerForKey(key);
-            return Stored::Value;
-        default:
-            return Stored::WrongType;
-    }
-}
-
-Stored readBool(engine::SettingsStore* store, const std::string& key, bool& out) {
-    switch (store->typeOfKey(key)) {
-        case engine::SettingsStore::Type::Absent:
-            return Stored::Absent;
-        case engine::SettingsStore::Type::Bool:
-            out = store->getBoolForKey(key);
-            return Stored::Value;
-        default:
-            return Stored::WrongType;
-    }
+// How `key` is stored against the type T asks for (an int or a bool); on Value, `out` holds it.
+template <typename T>
+Stored read(engine::SettingsStore* store, const std::string& key, T& out) {
+    using Type = engine::SettingsStore::Type;
+    constexpr Type want = std::is_same_v<T, bool> ? Type::Bool : Type::Integer;
+    const Type type = store->typeOfKey(key);
+    if (type == Type::Absent) return Stored::Absent;
+    if (type != want) return Stored::WrongType;
+    if constexpr (std::is_same_v<T, bool>)
+        out = store->getBoolForKey(key);
+    else
+        out = store->getIntegerForKey(key);
+    return Stored::Value;
 }
 
 void reportBad(engine::SettingsStore* store, const std::string& key, const char* fault, int readAs) {
@@ -52,7 +44,7 @@ void reportBad(engine::SettingsStore* store, const std::string& key, const char*
 // another type reads as the default too, and is reported once.
 int readRecordInt(engine::SettingsStore* store, const std::string& key, int def) {
     int v = def;
-    if (readInt(store, key, v) == Stored::WrongType) {
+    if (read(store, key, v) == Stored::WrongType) {
         store->isWrongType(key, engine::SettingsStore::Type::Integer,
                            ("read as " + std::to_string(def)).c_str());
         return def;
@@ -141,13 +133,16 @@ bool LevelDataUtils::savePassLevelData(const PASS_LEVEL_DATA_RECORD& record) {
     // written over, since a lower score could not be told from a higher one.
     double best = getHighScoreById(level);
     bool keepScore = false, keepStars = false;
-    if (store->typeOfKey(scoreKey) != engine::SettingsStore::Type::Integer && store->hasKey(scoreKey))
-        keepScore = !store->numberForKey(scoreKey, best);
+    // Present, and not an integer.
+    auto otherForm = [store](const std::string& key) {
+        const engine::SettingsStore::Type type = store->typeOfKey(key);
+        return type != engine::SettingsStore::Type::Integer && type != engine::SettingsStore::Type::Absent;
+    };
+    if (otherForm(scoreKey)) keepScore = !store->numberForKey(scoreKey, best);
     double storedStars = 0;
-    if (store->typeOfKey(starKey) != engine::SettingsStore::Type::Integer && store->hasKey(starKey))
-        keepStars = !store->numberForKey(starKey, storedStars);
+    if (otherForm(starKey)) keepStars = !store->numberForKey(starKey, storedStars);
     bool isNull = true;
-    const bool passed = readBool(store, keyFor(kIsNullData, level), isNull) == Stored::Value && !isNull;
+    const bool passed = read(store, keyFor(kIsNullData, level), isNull) == Stored::Value && !isNull;
     // A replay that does not beat the best score changes nothing. A first pass is kept even at a score of
     // 0, which the stored default would otherwise swallow and leave the level locked.
     if (record.highScore < best || (passed && (keepScore || record.highScore == best))) return true;
@@ -185,7 +180,7 @@ std::vector<PASS_LEVEL_DATA_RECORD> LevelDataUtils::getPassLevelRecordVector() {
     for (int level = kFirstLevel; level <= kLastLevel; ++level) {
         const std::string nullKey = keyFor(kIsNullData, level);
         bool isNull = true;
-        const Stored s = readBool(store, nullKey, isNull);
+        const Stored s = read(store, nullKey, isNull);
         if (s == Stored::WrongType) {
             store->isWrongType(nullKey, engine::SettingsStore::Type::Bool, "the level reads as never passed");
             continue;
@@ -198,7 +193,7 @@ std::vector<PASS_LEVEL_DATA_RECORD> LevelDataUtils::getPassLevelRecordVector() {
         r.levelId = level;
         const std::string idKey = keyFor(kLevelId, level);
         int id = 0;
-        if (readInt(store, idKey, id) == Stored::WrongType)
+        if (read(store, idKey, id) == Stored::WrongType)
             store->isWrongType(idKey, engine::SettingsStore::Type::Integer,
                                ("read as " + std::to_string(level)).c_str());
         else if (store->hasKey(idKey) && id != level)
@@ -216,7 +211,7 @@ std::vector<PASS_LEVEL_DATA_RECORD> LevelDataUtils::getPassLevelRecordVector() {
 
         const std::string starKey = keyFor(kStarNums, level);
         int stars = 0;
-        const Stored ss = readInt(store, starKey, stars);
+        const Stored ss = read(store, starKey, stars);
         if (ss == Stored::WrongType) stars = 0;
         r.starNums = std::clamp(stars, 1, 3);
         if (ss == Stored::WrongType)
