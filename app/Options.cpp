@@ -137,20 +137,22 @@ std::string versionLine() {
 }
 
 std::string helpText(const std::string& topic) {
-    std::string text = versionLine() + ": a match-three puzzle game\nusage:\n";
     const bool all = topic.empty();
-    if (all) text += kPlayUsage;
-    if (all || topic == "sim") text += kSimUsage;
-    if (all || topic == "sim" || topic == "sim merge") text += kMergeUsage;
-    if (all || topic == "check-assets") text += kCheckUsage;
+    const bool play = all, sim = all || topic == "sim", merge = sim || topic == "sim merge",
+               check = all || topic == "check-assets";
+    std::string text = versionLine() + ": a match-three puzzle game\nusage:\n";
+    if (play) text += kPlayUsage;
+    if (sim) text += kSimUsage;
+    if (merge) text += kMergeUsage;
+    if (check) text += kCheckUsage;
     if (all)
         text +=
             "  vantrel --version | --help             this version, or this text (also after a subcommand:\n"
             "                                         vantrel sim --help)\n";
     text += "Options take a value as --opt value or --opt=value.\nexit status:\n";
-    if (all) text += kPlayExit;
-    if (all || topic == "sim" || topic == "sim merge") text += kSimExit;
-    if (all || topic == "check-assets") text += kCheckExit;
+    if (play) text += kPlayExit;
+    if (merge) text += kSimExit;
+    if (check) text += kCheckExit;
     if (all)
         text +=
             "The script language, the trace and the dump: docs/headless-runner.md (installed in\n"
