@@ -67,6 +67,10 @@ void writeFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
+bool haveTool(const std::string& name) {
+    return runCommand("command -v '" + name + "' >/dev/null 2>&1") == 0;
+}
+
 int runCommand(const std::string& command, std::string* output) {
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return -1;

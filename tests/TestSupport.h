@@ -32,6 +32,8 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 // Runs a shell command; returns its exit status and fills `output` with stdout (and stderr when asked).
 int runCommand(const std::string& command, std::string* output = nullptr);
+// Whether a program of that name is on the PATH (tests that need one skip without it).
+bool haveTool(const std::string& name);
 // FNV-1a, 64 bits.
 uint64_t fnv1a64(const std::string& bytes);
 

@@ -10,6 +10,18 @@
 
 #include "TestSupport.h"
 
+// The binary's exit status and its standard output and error, for one command line.
+struct CliRun {
+    int status = -1;
+    std::string output;
+};
+
+inline CliRun runCli(const std::string& args, const std::string& binary = VANTREL_BINARY) {
+    CliRun r;
+    r.status = testsupport::runCommand("'" + binary + "' " + args + " 2>&1", &r.output);
+    return r;
+}
+
 struct GameRun {
     int status = -1;
     std::string output;                   // standard output and error

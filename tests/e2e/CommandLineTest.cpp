@@ -8,22 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "BinaryRun.h"
 #include "Options.h"
 #include "Script.h"
 #include "TestSupport.h"
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string output;
-};
-
-CliRun vantrel(const std::string& args, const std::string& binary = VANTREL_BINARY) {
-    CliRun r;
-    r.status = testsupport::runCommand("'" + binary + "' " + args + " 2>&1", &r.output);
-    return r;
-}
 
 const std::string kDocs = std::string(VANTREL_ASSETS) + "/../docs";
 
@@ -65,7 +55,7 @@ TEST(CommandLine, HelpAndVersionAnywhereOnTheLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        const CliRun r = vantrel(c.args);
+        const CliRun r = runCli(c.args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.output.rfind(first, 0), 0u) << r.output;
         EXPECT_NE(r.output.find(c.has), std::string::npos) << r.output;
@@ -79,7 +69,7 @@ TEST(CommandLine, HelpAndVersionAnywhereOnTheLine) {
     EXPECT_EQ(version.find_first_not_of("0123456789.", 8), std::string::npos) << version;
     EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
     for (const char* args : {"--version", "--headless --version", "sim --version"}) {
-        const CliRun r = vantrel(args);
+        const CliRun r = runCli(args);
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_EQ(r.output, versionLine() + "\n") << args;
     }
@@ -89,10 +79,10 @@ TEST(CommandLine, HelpAndVersionAnywhereOnTheLine) {
 TEST(CommandLine, OptEqualsValueIsOptSpaceValue) {
     const testsupport::TempDir dir("cli-eq");
     const std::string common = " --headless --assets '" + std::string(VANTREL_ASSETS) + "' ";
-    const CliRun spaced = vantrel(common + "--data-dir '" + dir / "a" +
-                                  "' --level 2 --seed 9 --frames 40 --trace '" + dir / "spaced.jsonl" + "'");
-    const CliRun equals = vantrel(common + "--data-dir='" + dir / "b" +
-                                  "' --level=2 --seed=9 --frames=40 --trace='" + dir / "equals.jsonl" + "'");
+    const CliRun spaced = runCli(common + "--data-dir '" + dir / "a" +
+                                 "' --level 2 --seed 9 --frames 40 --trace '" + dir / "spaced.jsonl" + "'");
+    const CliRun equals = runCli(common + "--data-dir='" + dir / "b" +
+                                 "' --level=2 --seed=9 --frames=40 --trace='" + dir / "equals.jsonl" + "'");
     ASSERT_EQ(spaced.status, 0) << spaced.output;
     ASSERT_EQ(equals.status, 0) << equals.output;
     const std::string trace = testsupport::readFile(dir / "spaced.jsonl");
@@ -103,7 +93,7 @@ TEST(CommandLine, OptEqualsValueIsOptSpaceValue) {
 // A count written for a larger machine runs here, on at most 4 x the cores, and says so.
 TEST(CommandLine, SimJobsAboveFourTimesTheCoresAreClampedWithALine) {
     const testsupport::TempDir dir("cli-jobs");
-    const CliRun r = vantrel("sim --levels 1-1 --games 1 --jobs 100000 --out '" + dir / "r.json" + "'");
+    const CliRun r = runCli("sim --levels 1-1 --games 1 --jobs 100000 --out '" + dir / "r.json" + "'");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(
         r.output.find("--jobs 100000 is more than 4 x the cores here: using " + std::to_string(maxJobs())),

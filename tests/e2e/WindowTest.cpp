@@ -15,10 +15,6 @@
 
 namespace {
 
-[[maybe_unused]] bool haveXvfb() {
-    return testsupport::runCommand("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
-
 // The dummy audio driver opens a device everywhere, so a window run logs no missing sound card, which
 // a headless run would not log either. SDL loads the X libraries itself and unloads them before a
 // sanitized build's leak check, which then cannot tell their few leaked bytes from ours: window runs
@@ -42,7 +38,7 @@ protected:
 #ifndef VANTREL_HAVE_SDL
         GTEST_SKIP() << "this build has no window support (no SDL2): the window run is not tested";
 #else
-        if (!haveXvfb())
+        if (!testsupport::haveTool("xvfb-run"))
             GTEST_SKIP() << "xvfb-run is not installed (Debian's xvfb): the window run is not tested";
 #endif
     }
@@ -135,10 +131,6 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunWithTheSettingsOnDisk) {
 // game shows (its trace, followed as it is written, or the window's geometry), never for a fixed time.
 namespace {
 
-bool haveTool(const char* tool) {
-    return testsupport::runCommand(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0;
-}
-
 class LiveWindowTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -149,7 +141,7 @@ protected:
                                                              {"xprop", "x11-utils"},
                                                              {"xmessage", "x11-utils"}};
         for (const auto& [tool, package] : tools)
-            if (!haveTool(tool))
+            if (!testsupport::haveTool(tool))
                 GTEST_SKIP() << tool << " is not installed (Debian's " << package << "): the window's keys, "
                              << "resizing and focus are not tested";
     }

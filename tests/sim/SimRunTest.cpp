@@ -7,20 +7,15 @@
 #include "SimGame.h"
 #include "SimReport.h"
 #include "TestSupport.h"
+#include "e2e/BinaryRun.h"
 #include "engine/runtime/Platform.h"
 
 namespace {
 
-struct SimProcess {
-    int status;
-    std::string output;
-};
+using SimProcess = CliRun;
 
 SimProcess sim(const std::string& args, const std::string& assets = VANTREL_ASSETS) {
-    SimProcess r;
-    r.status = testsupport::runCommand(
-        std::string(VANTREL_BINARY) + " sim " + args + " --assets '" + assets + "' 2>&1", &r.output);
-    return r;
+    return runCli("sim " + args + " --assets '" + assets + "'");
 }
 
 // The shipped assets with one scene file replaced by `text`: links to everything else.
@@ -310,8 +305,7 @@ TEST(SimRun, LeftOnWinsComesFromTheHudNotItsLabel) {
 // The cluster script on this host alone: its shards, run by GNU parallel and merged, give the report of
 // one direct run.
 TEST(SimCluster, LocalShardsGiveTheDirectRunsReport) {
-    if (testsupport::runCommand("command -v parallel >/dev/null") != 0)
-        GTEST_SKIP() << "GNU parallel is not installed";
+    if (!testsupport::haveTool("parallel")) GTEST_SKIP() << "GNU parallel is not installed";
     const testsupport::TempDir dir("sim");
     const std::string options = "--levels 1-2 --games 3 --bot greedy --seed 5";
     ASSERT_EQ(sim(options + " --jobs 2 --out " + (dir / "direct.json")).status, 0);
@@ -326,8 +320,7 @@ TEST(SimCluster, LocalShardsGiveTheDirectRunsReport) {
 
 // The default of 4 x cores shards is capped at the run's games, here 2: each shard has a game to play.
 TEST(SimCluster, DefaultShardsAreCappedAtTheGames) {
-    if (testsupport::runCommand("command -v parallel >/dev/null") != 0)
-        GTEST_SKIP() << "GNU parallel is not installed";
+    if (!testsupport::haveTool("parallel")) GTEST_SKIP() << "GNU parallel is not installed";
     const testsupport::TempDir dir("sim");
     const std::string options = "--levels 1-1 --games 2 --bot random --seed 3";
     ASSERT_EQ(sim(options + " --out " + (dir / "direct.json")).status, 0);
