@@ -239,10 +239,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         inlineValue.push_back(split);
         if (split) args.push_back(a.substr(eq + 1)), inlineValue.push_back(false);
     }
-    if (o.mode == Options::Mode::SimMerge) {
-        o.mergeArgs = args;
-        return true;
-    }
+    o.helpTopic = topic;  // where a usage error points
     size_t n = 0;
     auto value = [&](const std::string& name, std::string& out) {
         if (n + 1 >= args.size()) {
@@ -263,6 +260,20 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 o.checkDir = a;
             } else {
                 return error = "unknown option " + a + " for check-assets", false;
+            }
+            continue;
+        }
+        if (o.mode == Options::Mode::SimMerge) {
+            if (a == "--out") {
+                if (!value(a, o.out)) return false;
+            } else if (a == "--chart") {
+                if (!value(a, o.chart)) return false;
+            } else if (a == "--assets") {
+                if (!value(a, o.assets)) return false;
+            } else if (!a.empty() && a[0] != '-') {
+                o.mergeInputs.push_back(a);
+            } else {
+                return error = "unknown option " + a + " for sim merge", false;
             }
             continue;
         }
@@ -366,6 +377,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
+    if (o.mode == Options::Mode::SimMerge && o.mergeInputs.empty())
+        return error = "sim merge needs the reports to join", false;
     if (o.frames >= 0 && o.seconds >= 0) return error = "give --frames or --seconds, not both", false;
     if (!o.replay.empty() && !o.script.empty())
         return error = "--replay plays the recorded input: give no --script with it", false;

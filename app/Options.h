@@ -47,8 +47,8 @@ struct Options {
     int shardIndex = 1, shardCount = 1;  // --shard K/N: the K-th of N slices of the games
     std::string out;
     std::string chart;
-    // sim merge: its arguments after "merge", each --opt=value split in two.
-    std::vector<std::string> mergeArgs;
+    // sim merge: the reports to join (--out, --chart and --assets as for sim).
+    std::vector<std::string> mergeInputs;
 
     // check-assets
     std::string checkDir;

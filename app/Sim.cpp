@@ -438,39 +438,11 @@ int runSim(const Options& optsIn) {
     return status == 0 && stopped ? 128 + stopped : status;
 }
 
-// After a usage error: where the whole usage is, as for every other mode.
-constexpr const char* kTryMergeHelp = "Try 'vantrel sim merge --help'.\n";
-
-int runSimMerge(int argc, char** argv) {
-    std::vector<std::string> inputs;
-    std::string out, chart, assets;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        if ((a == "--out" || a == "--chart" || a == "--assets") && i + 1 >= argc) {
-            std::fprintf(stderr, "vantrel: %s needs a value\n%s", a.c_str(), kTryMergeHelp);
-            return 2;
-        }
-        if (a == "--out") {
-            out = argv[++i];
-        } else if (a == "--chart") {
-            chart = argv[++i];
-        } else if (a == "--assets") {
-            assets = argv[++i];
-        } else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "vantrel: unknown option %s for sim merge\n%s", a.c_str(), kTryMergeHelp);
-            return 2;
-        } else {
-            inputs.push_back(a);
-        }
-    }
-    if (inputs.empty()) {
-        std::fprintf(stderr, "vantrel: sim merge needs the reports to join\n%s", kTryMergeHelp);
-        return 2;
-    }
-    if (!outputsWritable(out, chart)) return 2;
-    engine::FileUtils::getInstance()->setAssetRoot(absoluteAssetRoot(assets));
+int runSimMerge(const Options& opts) {
+    if (!outputsWritable(opts.out, opts.chart)) return 2;
+    engine::FileUtils::getInstance()->setAssetRoot(absoluteAssetRoot(opts.assets));
     SimReport all;
-    for (const std::string& input : inputs) {
+    for (const std::string& input : opts.mergeInputs) {
         std::string text, error;
         SimReport part;
         std::string fault;
@@ -487,5 +459,5 @@ int runSimMerge(int argc, char** argv) {
         std::fprintf(stderr, "vantrel: sim merge: the reports are not a whole run: %s\n", error.c_str());
         return 1;
     }
-    return finishReport(all, out, chart);
+    return finishReport(all, opts.out, opts.chart);
 }

@@ -6,5 +6,4 @@
 // on standard error and writes the report and the chart. Returns the exit code.
 int runSim(const Options& opts);
 // vantrel sim merge A.json B.json ... --out all.json [--chart chart.png]: joins the reports of shards.
-// `args` are the words after "merge".
-int runSimMerge(int argc, char** argv);
+int runSimMerge(const Options& opts);

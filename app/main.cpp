@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!parseOptions(argc, argv, opts, error)) {
         // One line and where to look, not the whole usage over the mistake.
-        std::fprintf(stderr, "vantrel: %s\nTry 'vantrel --help'.\n", error.c_str());
+        const std::string topic = opts.helpTopic.empty() ? "" : " " + opts.helpTopic;
+        std::fprintf(stderr, "vantrel: %s\nTry 'vantrel%s --help'.\n", error.c_str(), topic.c_str());
         return 2;
     }
     switch (opts.mode) {
@@ -24,12 +25,8 @@ int main(int argc, char** argv) {
             return 0;
         case Options::Mode::CheckAssets:
             return runCheckAssets(opts.checkDir.empty() ? defaultAssetDir() : opts.checkDir);
-        case Options::Mode::SimMerge: {
-            std::vector<char*> args;
-            for (std::string& a : opts.mergeArgs) args.push_back(a.data());
-            args.push_back(nullptr);
-            return runSimMerge(static_cast<int>(opts.mergeArgs.size()), args.data());
-        }
+        case Options::Mode::SimMerge:
+            return runSimMerge(opts);
         case Options::Mode::Sim:
             return runSim(opts);
         case Options::Mode::Play:
