@@ -87,12 +87,12 @@ bool Recording::parse(const std::string& text, const std::string& name, std::str
     // Every line is written with its end, so a last line without one was cut when the run was killed
     // mid-write ("step 0.0166" cut to "step 0.0" would be read as a step of 0): it is left out.
     std::string torn;
-    if (!text.empty() && text.back() != '\n') {
-        const size_t cut = text.rfind('\n');
-        torn = text.substr(cut == std::string::npos ? 0 : cut + 1);
-        in.str(text.substr(0, cut == std::string::npos ? 0 : cut + 1));
-    }
     while (std::getline(in, raw)) {
+        // The end of the text reached before a line end: that line was cut.
+        if (in.eof()) {
+            torn = raw;
+            break;
+        }
         ++line;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         std::istringstream words(raw);
