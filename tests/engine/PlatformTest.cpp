@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/NotingApp.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Platform.h"
 #include "engine/services/FileUtils.h"
@@ -28,25 +29,9 @@
 #include "engine/scene/Scene.h"
 #endif
 
-namespace {
-
-// Notes the life-cycle calls; the back request keeps the base's default unless told otherwise.
-struct NotingApp : engine::Application {
-    bool onLaunch() override { return true; }
-    void onEnterBackground() override { calls.push_back("background"); }
-    void onEnterForeground() override { calls.push_back("foreground"); }
-    void applicationBackPressed() override {
-        calls.push_back("back");
-        if (keepDefault) engine::Application::applicationBackPressed();
-    }
-    bool keepDefault = true;
-    std::vector<std::string> calls;
-};
-
-}  // namespace
-
 TEST(ApplicationTest, BackRequestReachesTheGameAndPostsKeyBack) {
     NotingApp app;
+    app.keepDefault = true;
     int posted = 0;
     auto* centre = engine::NotificationCenter::getInstance();
     centre->addObserver(&posted, engine::kKeyBackNotification, [&posted](const auto&) { ++posted; });
@@ -228,13 +213,7 @@ TEST_F(WindowPlatformTest, TouchesMapThroughTheCentredDesignAreaAndMissItsSides)
 
 TEST_F(WindowPlatformTest, KeysAndWheelBecomeTheGamesRequests) {
     // (kind, direction) of each scroll request, and focus losses, as the game receives them.
-    struct ScrollApp : NotingApp {
-        void applicationFocusLost() override { calls.push_back("focus"); }
-        void applicationScrolled(ScrollUnit unit, int direction) override {
-            calls.push_back(std::string(unit == ScrollUnit::Line ? "line " : "page ") +
-                            std::to_string(direction));
-        }
-    } game;
+    NotingApp game;
     auto feedTo = [this, &game](const SDL_Event& e) {
         engine::SdlPlatform::Input in{engine::SdlPlatform::Input::Kind::Close};
         if (platform.translate(e, in)) platform.handle(in, game);

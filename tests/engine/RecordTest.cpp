@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "data/DataTest.h"
+#include "engine/NotingApp.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -17,18 +18,6 @@
 namespace {
 
 using Kind = engine::RecordEntry::Kind;
-
-struct NotingApp : engine::Application {
-    bool onLaunch() override { return true; }
-    void onEnterBackground() override { calls.push_back("background"); }
-    void onEnterForeground() override { calls.push_back("foreground"); }
-    void applicationBackPressed() override { calls.push_back("back"); }
-    void applicationFocusLost() override { calls.push_back("focus"); }
-    void applicationScrolled(ScrollUnit unit, int direction) override {
-        calls.push_back((unit == ScrollUnit::Line ? "line " : "page ") + std::to_string(direction));
-    }
-    std::vector<std::string> calls;
-};
 
 // Every touch that reaches a listener on a running scene, with its exact point.
 class TouchLog {
