@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -14,12 +15,14 @@ namespace engine {
 namespace {
 
 // Beyond these a file is not a font someone made but a broken or hostile one; refusing early keeps a
-// stray count from reserving gigabytes.
+// stray count from reserving gigabytes. Numbers are read as 64 bits on every target: `long` has only 32
+// on wasm32, where kMaxValue squared wrapped to 0 and refused every font.
+using Number = int64_t;
 constexpr int kMaxPages = 16;
-constexpr long kMaxChars = 65536;
-constexpr long kMaxKernings = 1 << 20;
-constexpr long kMaxValue = 1 << 16;  // any coordinate, size, offset or advance, in pixels
-constexpr long kMaxCodepoint = 0x10FFFF;
+constexpr Number kMaxChars = 65536;
+constexpr Number kMaxKernings = 1 << 20;
+constexpr Number kMaxValue = 1 << 16;  // any coordinate, size, offset or advance, in pixels
+constexpr Number kMaxCodepoint = 0x10FFFF;
 // The shipped fonts' longest line has 149 bytes; splitting a line of megabytes into fields costs
 // gigabytes.
 constexpr size_t kMaxLineLength = 4096;
@@ -81,7 +84,7 @@ const std::string* find(const std::vector<Field>& fields, const char* key) {
 // A whole-token decimal integer within +-kMaxValue (or [lo, hi] when given); missing fields take `def`
 // unless `required`.
 bool readInt(const std::vector<Field>& fields, const std::string& tag, const char* key, bool required,
-             long def, long& out, std::string& fault, long lo = -kMaxValue, long hi = kMaxValue) {
+             Number def, Number& out, std::string& fault, Number lo = -kMaxValue, Number hi = kMaxValue) {
     const std::string* v = find(fields, key);
     if (!v) {
         if (required) {
@@ -93,7 +96,7 @@ bool readInt(const std::vector<Field>& fields, const std::string& tag, const cha
     }
     errno = 0;
     char* end = nullptr;
-    long x = std::strtol(v->c_str(), &end, 10);
+    const Number x = std::strtoll(v->c_str(), &end, 10);
     if (v->empty() || *end != '\0' || errno == ERANGE) {
         fault = "\"" + tag + "\" line: " + key + "=" + *v + " is not a number";
         return false;
@@ -137,12 +140,12 @@ BitmapFont* BitmapFont::parse(const std::string& fullPath, std::string& fault) {
         return nullptr;
     }
 
-    long lineHeight = 0, base = 0, pageCount = -1;
+    Number lineHeight = 0, base = 0, pageCount = -1;
     bool sawCommon = false;
-    std::map<long, std::string> pageFiles;
+    std::map<Number, std::string> pageFiles;
     std::unordered_map<int, BitmapGlyph> glyphs;
     std::unordered_map<long long, float> kerning;
-    long charLines = 0, kerningLines = 0;
+    Number charLines = 0, kerningLines = 0;
 
     std::string line, tag;
     std::vector<Field> fields;
@@ -165,7 +168,7 @@ BitmapFont* BitmapFont::parse(const std::string& fullPath, std::string& fault) {
             return nullptr;
         }
         first = false;
-        long v = 0;
+        Number v = 0;
         if (tag == "common") {
             sawCommon = true;
             if (!readInt(fields, tag, "lineHeight", true, 0, lineHeight, fault, 1, kMaxValue) ||
@@ -178,7 +181,7 @@ BitmapFont* BitmapFont::parse(const std::string& fullPath, std::string& fault) {
                 return nullptr;
             }
         } else if (tag == "page") {
-            long id = 0;
+            Number id = 0;
             if (!readInt(fields, tag, "id", true, 0, id, fault, 0, kMaxValue)) return nullptr;
             const std::string* file = find(fields, "file");
             if (!file || file->empty()) {
@@ -191,7 +194,7 @@ BitmapFont* BitmapFont::parse(const std::string& fullPath, std::string& fault) {
             }
             pageFiles[id] = *file;
         } else if (tag == "chars" || tag == "kernings") {
-            const long limit = tag == "chars" ? kMaxChars : kMaxKernings;
+            const Number limit = tag == "chars" ? kMaxChars : kMaxKernings;
             if (!readInt(fields, tag, "count", false, 0, v, fault, 0, kMaxValue * kMaxValue)) return nullptr;
             if (v > limit) {
                 fault = tag + " count=" + std::to_string(v) + " (at most " + std::to_string(limit) + ")";
@@ -202,7 +205,7 @@ BitmapFont* BitmapFont::parse(const std::string& fullPath, std::string& fault) {
                 fault = "more than " + std::to_string(kMaxChars) + " glyphs";
                 return nullptr;
             }
-            long id, x, y, w, h, xo, yo, xa, page;
+            Number id, x, y, w, h, xo, yo, xa, page;
             if (!readInt(fields, tag, "id", true, 0, id, fault, -kMaxValue, kMaxCodepoint) ||
                 !readInt(fields, tag, "x", true, 0, x, fault) ||
                 !readInt(fields, tag, "y", true, 0, y, fault) ||
@@ -240,7 +243,7 @@ BitmapFont* BitmapFont::parse(const std::string& fullPath, std::string& fault) {
                 fault = "more than " + std::to_string(kMaxKernings) + " kerning pairs";
                 return nullptr;
             }
-            long a, b, amount;
+            Number a, b, amount;
             if (!readInt(fields, tag, "first", true, 0, a, fault, 0, kMaxCodepoint) ||
                 !readInt(fields, tag, "second", true, 0, b, fault, 0, kMaxCodepoint) ||
                 !readInt(fields, tag, "amount", true, 0, amount, fault))
@@ -255,7 +258,7 @@ BitmapFont* BitmapFont::parse(const std::string& fullPath, std::string& fault) {
         fault = text.empty() ? "is empty" : "no \"common\" line";
         return nullptr;
     }
-    for (long id = 0; id < pageCount; ++id)
+    for (Number id = 0; id < pageCount; ++id)
         if (!pageFiles.count(id)) {
             fault = "page " + std::to_string(id) + " not declared";
             return nullptr;

@@ -134,6 +134,40 @@ TEST_F(FontTest, RefusesMalformedFontsWithOneLineNamingTheFault) {
     EXPECT_TRUE(fault.empty());
 }
 
+// Counts and values are read the same on 32- and 64-bit targets: none is cut to the width of a `long`
+// (32 bits on wasm32) or of an int on the way.
+TEST_F(FontTest, NumbersReadTheSameWhateverTheWidthOfLong) {
+    const struct {
+        const char* line;   // replaces the font's "chars" line, or is added after its glyph
+        const char* fault;  // "" when the font loads
+    } cases[] = {
+        {"chars count=95", ""},  // the shipped fonts' count, refused when the range's top wrapped to 0
+        {"chars count=65536", ""},
+        {"chars count=65537", "chars count=65537 (at most 65536)"},
+        {"chars count=2147483648", "chars count=2147483648 (at most 65536)"},  // one past a 32-bit long
+        {"chars count=4294967391", "count=4294967391 is out of range"},        // 2^32 + 95
+        {"chars count=9223372036854775808", "count=9223372036854775808 is not a number"},  // past 64 bits
+        {"kernings count=1048577", "kernings count=1048577 (at most 1048576)"},
+        {"char id=66 x=4294967296 y=0 width=4 height=4", "x=4294967296 is out of range"},    // 0 if cut
+        {"char id=-4294967230 x=0 y=0 width=4 height=4", "id=-4294967230 is out of range"},  // 'B' if cut
+    };
+    const testsupport::TempDir tmp("font-numbers");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string line = c.line;
+        const bool count = line.rfind("chars ", 0) == 0;
+        testsupport::writeFile(tmp / "f.fnt",
+                               std::string("info face=t size=8\n") + "common lineHeight=10 base=8 pages=1\n" +
+                                   "page id=0 file=\"" VANTREL_FIXTURES "/fonts/page0.png\"\n" +
+                                   (count ? line : "chars count=1") + "\n" +
+                                   "char id=65 x=0 y=0 width=4 height=4 xadvance=5\n" +
+                                   (count ? "" : line + "\n"));
+        std::string fault;
+        EXPECT_EQ(BitmapFont::validate(tmp / "f.fnt", fault), *c.fault == '\0') << fault;
+        EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+}
+
 TEST_F(FontTest, AnImageClaimingAbsurdSizeIsRefusedBeforeDecoding) {
     // Headers alone, a few dozen bytes each. At 16000 x 16000 the decoder would allocate a gigabyte
     // before finding the data missing; 60000 x 60000 it refuses by itself.
