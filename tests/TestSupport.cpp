@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,8 +68,30 @@ void writeFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
+void emptyDir(const std::string& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        std::filesystem::remove_all(entry.path());
+}
+
+bool canStartPrograms() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}
+
 bool haveTool(const std::string& name) {
     return runCommand("command -v '" + name + "' >/dev/null 2>&1") == 0;
+}
+
+size_t heapInUse() {
+#ifdef __EMSCRIPTEN__
+    // Its C library has only the older call, whose int fields are wide enough for a wasm32 heap.
+    return static_cast<size_t>(mallinfo().uordblks);
+#else
+    return mallinfo2().uordblks;
+#endif
 }
 
 int runCommand(const std::string& command, std::string* output) {

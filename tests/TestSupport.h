@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
+
+// Skips a test that starts programs where none can start.
+#define SKIP_WITHOUT_PROGRAMS()           \
+    if (!testsupport::canStartPrograms()) \
+    GTEST_SKIP() << "starts programs, which cannot start here (wasm under node)"
 
 // Shared helpers of the test programs.
 namespace testsupport {
@@ -29,11 +35,18 @@ private:
 };
 
 std::string readFile(const std::string& path);
+// Removes everything inside `dir`, keeping the folder.
+void emptyDir(const std::string& dir);
 void writeFile(const std::string& path, const std::string& text);
 // Runs a shell command; returns its exit status and fills `output` with stdout (and stderr when asked).
 int runCommand(const std::string& command, std::string* output = nullptr);
+// Whether this test program can start others (a shell, the game's binary): not under wasm, whose
+// runtime in node has no processes.
+bool canStartPrograms();
 // Whether a program of that name is on the PATH (tests that need one skip without it).
 bool haveTool(const std::string& name);
+// Bytes the heap has handed out and not taken back; 0 where the allocator does not say (a sanitizer's).
+size_t heapInUse();
 // FNV-1a, 64 bits.
 uint64_t fnv1a64(const std::string& bytes);
 

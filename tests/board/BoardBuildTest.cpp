@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -137,10 +138,10 @@ TEST_F(BoardBuildTest, PlayableCellsGetCheckerboardBackgrounds) {
     // that did not is "SUB/grid_2".
     std::string oneGrid = GameHarness::makeAssetRoot({{kSmall, fixture("board_small")}});
     const std::string sub = oneGrid + "/SUB", shipped = std::string(VANTREL_ASSETS) + "/SUB";
-    ASSERT_EQ(testsupport::runCommand("rm '" + sub + "' && mkdir '" + sub + "' && ln -s '" + shipped +
-                                      "/grid_1' '" + sub + "/grid_1' && ln -s '" + shipped + "/board' '" +
-                                      sub + "/board'"),
-              0);
+    std::filesystem::remove(sub);
+    std::filesystem::create_directory(sub);
+    for (const char* name : {"grid_1", "board"})
+        std::filesystem::create_symlink(shipped + "/" + name, sub + "/" + name);
     engine::SkeletonData::purgeCache();  // skeletons are read once per process and name
     {
         GameHarness h(oneGrid);

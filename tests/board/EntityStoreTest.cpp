@@ -151,11 +151,14 @@ TEST_F(EntityStoreTest, BadEntityIndicesStopTheProgram) {
         {"getEntityFlag", [this](int64_t e) { store_.getEntityFlag(e); }},
         {"setEntityFlag", [this](int64_t e) { store_.setEntityFlag(e, 0); }},
     };
+#if !GTEST_HAS_DEATH_TEST
+    GTEST_SKIP() << "no death tests here: they need a child process";
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_DEATH(c.call(-1), below);
-        EXPECT_DEATH(c.call(2), above);
-        EXPECT_DEATH(c.call(INT64_MAX), above);
+        EXPECT_DEATH_IF_SUPPORTED(c.call(-1), below);
+        EXPECT_DEATH_IF_SUPPORTED(c.call(2), above);
+        EXPECT_DEATH_IF_SUPPORTED(c.call(INT64_MAX), above);
     }
 }
 

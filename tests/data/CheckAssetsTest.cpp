@@ -222,6 +222,7 @@ TEST(CheckAssets, EachFaultHasItsLine) {
 }
 
 TEST(CheckAssets, TheBinaryReportsABrokenLevelAndExitsWithOne) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir root = copyMiniRoot();
     const std::string& dir = root.path();
     std::string output;

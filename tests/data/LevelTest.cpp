@@ -1,7 +1,6 @@
 // The two readers of a level file: the goal (LevelJsonFileLoader) and the board (VariableSystem), on good
 // fixture levels and on broken copies of them.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <filesystem>
 
@@ -119,10 +118,10 @@ TEST_F(LevelFiles, ReadingALevelAgainKeepsTheHeapFlat) {
         engine::AutoreleasePool::getInstance()->clear();
     };
     readAndDrain();
-    const size_t before = mallinfo2().uordblks;
+    const size_t before = testsupport::heapInUse();
     if (before == 0) GTEST_SKIP() << "the heap in use is not visible under this allocator (a sanitizer)";
     for (int i = 0; i < 500; ++i) readAndDrain();
-    EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
+    EXPECT_LT(testsupport::heapInUse(), before + 64 * 1024);
 }
 
 TEST_F(LevelFiles, NoRecordForALevelWithoutAFile) {

@@ -26,6 +26,7 @@ std::string between(const std::string& text, const std::string& before, const st
 }  // namespace
 
 TEST(AndroidProject, ManifestGradleJavaAndNativeBuildAgree) {
+    SKIP_WITHOUT_PROGRAMS();
     const std::string manifestPath = kAndroid + "/app/src/main/AndroidManifest.xml";
     const std::string manifest = testsupport::readFile(manifestPath);
     const std::string gradle = testsupport::readFile(kAndroid + "/app/build.gradle");

@@ -3,6 +3,7 @@
 // Runs the vantrel binary headless on an asset root with a script, and reads back its trace and dump.
 #include <rapidjson/document.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -82,12 +83,16 @@ class GameAssets {
 public:
     explicit GameAssets(const std::map<int, std::string>& levels) : dir_("game"), root_(dir_.path()) {
         const std::string shipped = VANTREL_ASSETS;
-        testsupport::runCommand(
-            "for f in '" + shipped + "'/*; do [ \"$(basename \"$f\")\" = Level ] || ln -s \"$f\" '" + root_ +
-            "'/; done; mkdir '" + root_ + "/Level'; ln -s '" + shipped + "'/Level/* '" + root_ + "/Level/'");
+        namespace fs = std::filesystem;
+        for (const auto& entry : fs::directory_iterator(shipped))
+            if (entry.path().filename() != "Level")
+                fs::create_symlink(entry.path(), root_ + "/" + entry.path().filename().string());
+        fs::create_directory(root_ + "/Level");
+        for (const auto& entry : fs::directory_iterator(shipped + "/Level"))
+            fs::create_symlink(entry.path(), root_ + "/Level/" + entry.path().filename().string());
         for (const auto& [n, path] : levels) {
             const std::string file = root_ + "/Level/" + std::to_string(n) + ".json";
-            testsupport::runCommand("rm -f '" + file + "'");
+            fs::remove(file);
             testsupport::writeFile(file, testsupport::readFile(path));
         }
     }

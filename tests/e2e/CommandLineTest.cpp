@@ -40,6 +40,7 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 }  // namespace
 
 TEST(CommandLine, HelpAndVersionAnywhereOnTheLine) {
+    SKIP_WITHOUT_PROGRAMS();
     const std::string first = versionLine() + ": a match-three puzzle game\n";
     const struct {
         const char* args;
@@ -77,6 +78,7 @@ TEST(CommandLine, HelpAndVersionAnywhereOnTheLine) {
 
 // The same run written both ways gives the same trace: every value reached its option.
 TEST(CommandLine, OptEqualsValueIsOptSpaceValue) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir dir("cli-eq");
     const std::string common = " --headless --assets '" + std::string(VANTREL_ASSETS) + "' ";
     const CliRun spaced = runCli(common + "--data-dir '" + dir / "a" +
@@ -92,6 +94,7 @@ TEST(CommandLine, OptEqualsValueIsOptSpaceValue) {
 
 // A count written for a larger machine runs here, on at most 4 x the cores, and says so.
 TEST(CommandLine, SimJobsAboveFourTimesTheCoresAreClampedWithALine) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir dir("cli-jobs");
     const CliRun r = runCli("sim --levels 1-1 --games 1 --jobs 100000 --out '" + dir / "r.json" + "'");
     EXPECT_EQ(r.status, 0) << r.output;
@@ -146,6 +149,7 @@ TEST(CommandLine, ScriptDocDescribesEveryVerbOfTheParser) {
 // A copy of the binary outside its build folder is an installed one: it reads <prefix>/share/vantrel/assets
 // and nothing else, whatever folder named assets/ the player stands in.
 TEST(CommandLine, AnInstalledBinaryReadsOnlyItsOwnDataFolder) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir dir("cli-installed");
     std::filesystem::create_directories(dir / "prefix/bin");
     std::filesystem::copy_file(VANTREL_BINARY, dir / "prefix/bin/vantrel");

@@ -23,6 +23,7 @@ bool exists(const std::string& path) {
 }
 
 TEST(DataFolderTest, AHeadlessRunWithoutDataDirLeavesThePlayersFolderUntouched) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir tmp("nodatadir");
     ASSERT_EQ(::mkdir((tmp / "scratch").c_str(), 0755), 0);
     std::string out;
@@ -40,6 +41,7 @@ TEST(DataFolderTest, AHeadlessRunWithoutDataDirLeavesThePlayersFolderUntouched) 
 }
 
 TEST(DataFolderTest, AFolderThatIsBusyOrNoFolderIsRefusedAtStart) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir tmp("refused");
     const std::string busy = tmp / "busy";
     ASSERT_EQ(::mkdir(busy.c_str(), 0755), 0);
@@ -85,6 +87,7 @@ TEST(DataFolderTest, AFolderThatIsBusyOrNoFolderIsRefusedAtStart) {
 // settings.json links into a folder that is not there (a synced folder not mounted): the first save
 // fails, says so once, and the run ends with status 1 instead of 0 with the progress lost.
 TEST(DataFolderTest, ASaveThatFailsEndsTheRunWithStatusOne) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir tmp("savefails");
     ASSERT_EQ(::symlink("unmounted/save.json", (tmp / "settings.json").c_str()), 0);
     std::string out;

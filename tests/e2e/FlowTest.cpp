@@ -78,6 +78,7 @@ protected:
 GameAssets* FlowTest::assets = nullptr;
 
 TEST_F(FlowTest, AFreshInstallStoresMusicOnAndShowsOnlyTheStartScreen) {
+    SKIP_WITHOUT_PROGRAMS();
     GameRun run = play(0, "", "--frames 2");
     ASSERT_EQ(run.status, 0) << run.output;
     rapidjson::Document s = settings();
@@ -91,6 +92,7 @@ TEST_F(FlowTest, AFreshInstallStoresMusicOnAndShowsOnlyTheStartScreen) {
 }
 
 TEST_F(FlowTest, ALevelWhoseFileCannotBeReadIsNotStartedAndSaysWhyOnce) {
+    SKIP_WITHOUT_PROGRAMS();
     GameRun run = play(2, "", "--frames 2");
     ASSERT_EQ(run.status, 0) << run.output;
     int named = 0;
@@ -102,6 +104,7 @@ TEST_F(FlowTest, ALevelWhoseFileCannotBeReadIsNotStartedAndSaysWhyOnce) {
 }
 
 TEST_F(FlowTest, ARelativeAssetRootReadsEveryScreenFileAsAnAbsoluteOneDoes) {
+    SKIP_WITHOUT_PROGRAMS();
     const std::string relative = std::filesystem::relative(VANTREL_ASSETS).string();
     ASSERT_NE(relative.front(), '/');
     GameRun run = runVantrel("--assets '" + relative + "' --data-dir '" + data + "' --frames 2", "");
@@ -110,6 +113,7 @@ TEST_F(FlowTest, ARelativeAssetRootReadsEveryScreenFileAsAnAbsoluteOneDoes) {
 }
 
 TEST_F(FlowTest, StartScreenToLevelOneAndBackToTheMapThroughPause) {
+    SKIP_WITHOUT_PROGRAMS();
     GameRun run = play(0, "flow_start_to_menu");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> flow = {"enterLevels", "game_play level:1", "moveObjectNotify",
@@ -134,6 +138,7 @@ TEST_F(FlowTest, StartScreenToLevelOneAndBackToTheMapThroughPause) {
 }
 
 TEST_F(FlowTest, AWonScoreLevelCountsItsBonusShowsItsStarsAndStoresTheResult) {
+    SKIP_WITHOUT_PROGRAMS();
     GameRun run = play(3, "flow_win");
     ASSERT_EQ(run.status, 0) << run.output;
     // The moves left became bonus points: the total is above the one match's 60.
@@ -160,6 +165,7 @@ TEST_F(FlowTest, AWonScoreLevelCountsItsBonusShowsItsStarsAndStoresTheResult) {
 }
 
 TEST_F(FlowTest, NextAfterAWinStartsTheFollowingLevelAndFiftyFiveIsFollowedByOne) {
+    SKIP_WITHOUT_PROGRAMS();
     struct Case {
         int level;
         const char* next;
@@ -177,6 +183,7 @@ TEST_F(FlowTest, NextAfterAWinStartsTheFollowingLevelAndFiftyFiveIsFollowedByOne
 }
 
 TEST_F(FlowTest, ALostLevelRevivesWithFreshMovesOrSecondsAndGoesOn) {
+    SKIP_WITHOUT_PROGRAMS();
     struct Case {
         int level;
         const char* script;
@@ -202,6 +209,7 @@ TEST_F(FlowTest, ALostLevelRevivesWithFreshMovesOrSecondsAndGoesOn) {
 }
 
 TEST_F(FlowTest, RestartFromPauseRebuildsTheBoardWhileTheMusicPlaysOn) {
+    SKIP_WITHOUT_PROGRAMS();
     GameRun fresh = play(1, "", "--frames 1");
     GameRun run = play(1, "flow_restart");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -219,6 +227,7 @@ TEST_F(FlowTest, RestartFromPauseRebuildsTheBoardWhileTheMusicPlaysOn) {
 }
 
 TEST_F(FlowTest, MusicSwitchedOffIsStoredAndHonouredOnTheNextRun) {
+    SKIP_WITHOUT_PROGRAMS();
     GameRun off = play(1, "flow_music_off");
     ASSERT_EQ(off.status, 0) << off.output;
     EXPECT_TRUE(widget(off, "PuasedLayer", "box_music")["selected"].GetBool());
@@ -234,6 +243,7 @@ TEST_F(FlowTest, MusicSwitchedOffIsStoredAndHonouredOnTheNextRun) {
 }
 
 TEST_F(FlowTest, InTheBackgroundNothingAdvancesAndTheMusicWaits) {
+    SKIP_WITHOUT_PROGRAMS();
     GameRun run = play(1, "flow_background");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(lines(run, {"\"frame\":30,", "\"audio\":\"pause\""}), 1);
@@ -244,6 +254,7 @@ TEST_F(FlowTest, InTheBackgroundNothingAdvancesAndTheMusicWaits) {
 }
 
 TEST_F(FlowTest, QuitInTheExitDialogEndsTheRunWithTheStoreWritten) {
+    SKIP_WITHOUT_PROGRAMS();
     GameRun run = play(0, "flow_quit");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(run.dump.IsObject());
@@ -258,6 +269,7 @@ TEST_F(FlowTest, QuitInTheExitDialogEndsTheRunWithTheStoreWritten) {
 
 // The back key does what the screen's own back control does; on an open dialog it is the dialog's close.
 TEST_F(FlowTest, TheBackKeyOpensTheExitDialogOnTheMapAndPausesALevel) {
+    SKIP_WITHOUT_PROGRAMS();
     GameRun run = play(0, "flow_back_key");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(layer(run, "MainLayer")["visible"].GetBool());
@@ -268,6 +280,7 @@ TEST_F(FlowTest, TheBackKeyOpensTheExitDialogOnTheMapAndPausesALevel) {
 }
 
 TEST_F(FlowTest, TheBackKeyClosesTheTopmostDialogAsItsCloseOrResumeButtonWould) {
+    SKIP_WITHOUT_PROGRAMS();
     struct Case {
         const char* dialog;
         int level;

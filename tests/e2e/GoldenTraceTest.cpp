@@ -32,6 +32,7 @@ std::string hex(uint64_t v) {
 }
 
 TEST(GoldenTrace, FixedRunGivesTheCommittedTrace) {
+    SKIP_WITHOUT_PROGRAMS();
     // A copy of level 1 as it was when the hash was taken, so that tuning the shipped level does not move it.
     const std::string assets = GameHarness::makeAssetRoot({{1, fixture("levels", "golden")}});
     const GameRun run = runBinary(assets, 1, 11, kScript);

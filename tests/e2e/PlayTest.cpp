@@ -36,6 +36,7 @@ protected:
 std::string PlayTest::assets;
 
 TEST_F(PlayTest, SwapIntoRowOfThreeRemovesAndScoresIt) {
+    SKIP_WITHOUT_PROGRAMS();
     GameRun run = runGame(assets, "swap 8 2 8 3\nwait-idle\nexpect-event moveObjectNotify\n");
     ASSERT_EQ(run.status, 0) << run.output;
     const auto& ev = run.events;
@@ -66,6 +67,7 @@ TEST_F(PlayTest, SwapIntoRowOfThreeRemovesAndScoresIt) {
 }
 
 TEST_F(PlayTest, SameSeedGivesTheSameTrace) {
+    SKIP_WITHOUT_PROGRAMS();
     const std::string script = "swap 8 2 8 3\nwait-idle\nswap 0 0 0 1\nwait-idle\n";
     GameRun a = runGame(assets, script);
     GameRun b = runGame(assets, script);
@@ -78,6 +80,7 @@ TEST_F(PlayTest, SameSeedGivesTheSameTrace) {
 }
 
 TEST_F(PlayTest, ScriptErrorsFailTheRun) {
+    SKIP_WITHOUT_PROGRAMS();
     struct Case {
         const char* script;
         const char* extra;
@@ -104,6 +107,7 @@ TEST_F(PlayTest, ScriptErrorsFailTheRun) {
 
 // One line naming the mistake and where to look, never the whole usage over it.
 TEST_F(PlayTest, BadCommandLineIsAUsageError) {
+    SKIP_WITHOUT_PROGRAMS();
     std::string out;
     for (const char* args : {"--headless --frames x", "--wat", "--headless --frames 1 --seconds 1",
                              "--headless --at 3", "--headless --level 0", "--headless=yes"}) {
@@ -116,6 +120,7 @@ TEST_F(PlayTest, BadCommandLineIsAUsageError) {
 
 // Values that passed the checks before and then hung, overflowed or ran out of memory.
 TEST_F(PlayTest, OutOfRangeCommandLineValuesAreUsageErrors) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir emptyDir("noassets");
     const std::string& empty = emptyDir.path();
     const struct {
@@ -142,6 +147,7 @@ TEST_F(PlayTest, OutOfRangeCommandLineValuesAreUsageErrors) {
 // Each is a script error naming its line; before, they hung the runner, ran at once after an overflow,
 // were ignored, or overflowed converting a cell to a position.
 TEST_F(PlayTest, ScriptValuesOutOfRangeAreErrorsOnTheirLine) {
+    SKIP_WITHOUT_PROGRAMS();
     const struct {
         std::string script;
         const char* message;
@@ -165,6 +171,7 @@ TEST_F(PlayTest, ScriptValuesOutOfRangeAreErrorsOnTheirLine) {
 }
 
 TEST_F(PlayTest, AScriptThatIsADeviceOrTooLargeIsRefused) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir dirDir("bigscript");
     const std::string& dir = dirDir.path();
     const std::string big = dir + "/big.txt";

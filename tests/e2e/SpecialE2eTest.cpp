@@ -86,6 +86,7 @@ protected:
 std::string SpecialE2eTest::assets;
 
 TEST_F(SpecialE2eTest, FourInARowLeavesAColumnClearerThatLaterClearsItsColumn) {
+    SKIP_WITHOUT_PROGRAMS();
     // Purple at (8,0) (8,1) (8,3); the purple from (7,2) is swapped down into the gap.
     const std::string first = "swap 7 2 8 2\nwait-idle\n";
     GameRun made = played(kFour, first);
@@ -108,6 +109,7 @@ TEST_F(SpecialE2eTest, FourInARowLeavesAColumnClearerThatLaterClearsItsColumn) {
 }
 
 TEST_F(SpecialE2eTest, AnLLeavesAnAreaClearerAtItsCorner) {
+    SKIP_WITHOUT_PROGRAMS();
     GameRun run = played(kL, "swap 8 2 8 3\nwait-idle\n");
     if (!run.dump.IsObject()) return;
     EXPECT_EQ(count(run.events, "removeObjectAddScore 200"), 1);  // 5 x S(5), once
@@ -118,6 +120,7 @@ TEST_F(SpecialE2eTest, AnLLeavesAnAreaClearerAtItsCorner) {
 }
 
 TEST_F(SpecialE2eTest, ColourClearerSwappedWithOrangeTakesEveryOrange) {
+    SKIP_WITHOUT_PROGRAMS();
     const std::string first = "swap 7 2 8 2\nwait-idle\n";  // five purples in row 8
     GameRun made = played(kFive, first);
     if (!made.dump.IsObject()) return;
@@ -138,6 +141,7 @@ TEST_F(SpecialE2eTest, ColourClearerSwappedWithOrangeTakesEveryOrange) {
 }
 
 TEST_F(SpecialE2eTest, TwoColourClearersClearTheWholeBoard) {
+    SKIP_WITHOUT_PROGRAMS();
     // One swap completes a five in row 8 and another in row 7: both swapped pieces turn colour clearers.
     const std::string first = "swap 7 2 8 2\nwait-idle\n";
     GameRun made = played(kTwoColour, first);
@@ -156,6 +160,7 @@ TEST_F(SpecialE2eTest, TwoColourClearersClearTheWholeBoard) {
 }
 
 TEST_F(SpecialE2eTest, LockTakesTheHitAndJellyLosesALayer) {
+    SKIP_WITHOUT_PROGRAMS();
     // Three purples in row 8: (8,0) under a lock, (8,1) on a two-layer jelly.
     GameRun run = played(kLockJelly, "swap 7 2 8 2\nwait-idle\n");
     if (!run.dump.IsObject()) return;

@@ -18,6 +18,7 @@ GameRun showScene(const std::string& script) {
 }
 
 TEST(UiFaceTest, TapsActAsAFingerWouldAndTheDumpShowsTheWidgets) {
+    SKIP_WITHOUT_PROGRAMS();
     GameRun run = showScene(
         "tap box_a\n"
         "tap box_off\n"    // disabled: takes no touch
@@ -54,6 +55,7 @@ TEST(UiFaceTest, TapsActAsAFingerWouldAndTheDumpShowsTheWidgets) {
 }
 
 TEST(UiFaceTest, ATapWithNothingToTouchIsAScriptError) {
+    SKIP_WITHOUT_PROGRAMS();
     struct Case {
         const char* script;
         const char* named;
@@ -72,6 +74,7 @@ TEST(UiFaceTest, ATapWithNothingToTouchIsAScriptError) {
 }
 
 TEST(UiFaceTest, ASceneFileThatIsNotThereEndsTheRunNamingIt) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir data("face-data");
     GameRun run = runVantrel("--assets '" + std::string(VANTREL_ASSETS) + "' --data-dir '" + data.path() +
                                  "' --scene no_such_layer.csb --frames 5",

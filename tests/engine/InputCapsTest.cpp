@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,14 +59,14 @@ TEST_F(InputCapsTest, RefusesWhatIsNotARegularFileAndWhatIsOverItsKindsCap) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_directory(dir / "folder.csv");
     const char* const notRegular = "is not a regular file";
-    const struct {
+    struct Case {
         std::string path;
         FileKind kind;
         const char* fault;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         // Read without end (/dev/zero) or waited on for ever (a FIFO without a writer).
         {"/dev/zero", FileKind::ByName, notRegular},
-        {fifo, FileKind::ByName, notRegular},
         {dir / "folder.csv", FileKind::ByName, notRegular},
         // One byte over each cap; the extension gives the kind unless the reader names it.
         {sparse("big.png", 16 * kMiB + 1), FileKind::ByName, "over the 16 MiB cap of images"},
@@ -77,6 +78,11 @@ TEST_F(InputCapsTest, RefusesWhatIsNotARegularFileAndWhatIsOverItsKindsCap) {
         {sparse("skeleton.json", 1 * kMiB + 1), FileKind::Skeleton, "over the 1 MiB cap of skeletons"},
         {sparse("all.json", 256 * kMiB + 1), FileKind::ByName, "over the 256 MiB cap of files"},
     };
+    // Node's file system, under wasm, makes a plain file of it.
+    if (std::filesystem::is_fifo(fifo))
+        cases.push_back({fifo, FileKind::ByName, notRegular});
+    else
+        std::printf("no FIFO on this file system: that case is skipped\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         logs.clear();

@@ -218,6 +218,7 @@ TEST(RecordingTest, RecordedInputReplaysExactly) {
 }
 
 TEST(RecordingTest, AScriptedLevelReplaysToTheSameTraceAndDump) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir tmp("record-run");
     testsupport::writeFile(
         tmp / "s.txt",
@@ -240,6 +241,7 @@ TEST(RecordingTest, AScriptedLevelReplaysToTheSameTraceAndDump) {
 // Uneven steps, as a window gives them: a hand-written recording is replayed while it is recorded again;
 // the second recording holds the same input, and replaying it gives the first replay's trace.
 TEST(RecordingTest, UnevenStepsReplayToTheSameTrace) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir tmp("record-uneven");
     std::string text = "vantrel-record 1\nseed 5\nlevel 1\n";
     // Steps from a stalled frame (the 1/15 s cap) to none at all, repeated over three seconds.
@@ -265,6 +267,7 @@ TEST(RecordingTest, UnevenStepsReplayToTheSameTrace) {
 }
 
 TEST(RecordingTest, BadRecordingsAndOptionsStopTheRun) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir tmp("record-bad");
     testsupport::writeFile(tmp / "bad.rec", "vantrel-record 1\nseed 1\nstep 0.016\nstep fast\n");
     std::string out;
@@ -291,6 +294,7 @@ TEST(RecordingTest, BadRecordingsAndOptionsStopTheRun) {
 // the trace saying why, status 128 + the signal; and the recording replays. The run is started with both
 // signals at their default, as from a terminal (a script's background job would ignore SIGINT).
 TEST(RecordingTest, ASignalEndsAHeadlessRunCleanly) {
+    SKIP_WITHOUT_PROGRAMS();
     const struct {
         const char* signal;
         const char* status;

@@ -631,6 +631,7 @@ TEST(HeadlessScreenshotTest, WritesTheAskedFrame) {
 #else
 
 TEST(HeadlessScreenshotTest, NeedsSdl) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir tmp("shot");
     const std::string& dir = tmp.path();
     std::string out;

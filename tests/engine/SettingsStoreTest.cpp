@@ -121,6 +121,7 @@ TEST_F(SettingsStoreTest, NonFiniteFloatDoesNotTearTheFile) {
 // A save killed for real at each step: the previous file stays whole and readable. Each case runs in a
 // child process whose save stops where the seam kills it.
 TEST_F(SettingsStoreTest, ASaveKilledAtAnyStepLeavesThePreviousFileWhole) {
+    SKIP_WITHOUT_PROGRAMS();
     {
         SettingsStore store(dir_);
         store.setIntegerForKey("level", 4);
@@ -167,7 +168,8 @@ TEST_F(SettingsStoreTest, ASaveKilledAtAnyStepLeavesThePreviousFileWhole) {
         EXPECT_TRUE(logs_.empty());
         // The dead save's temporary file is young: left alone until it is stale.
         EXPECT_EQ(listDir(dir_).size(), 2u);
-        testsupport::runCommand("rm -f '" + dir_ + "'/settings.json.tmp*");
+        for (const std::string& name : listDir(dir_))
+            if (name.rfind("settings.json.tmp", 0) == 0) std::filesystem::remove(dir_ + "/" + name);
     }
 }
 
@@ -175,7 +177,7 @@ TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideReportedOnceAndReplaced) {
     const char* contents[] = {"{\"level\": 4,", "[1, 2]", "", "\x89PNG\r\n", "{\"a\":1}{"};
     for (const char* bytes : contents) {
         SCOPED_TRACE(::testing::Message() << "contents: " << bytes);
-        testsupport::runCommand("rm -f '" + dir_ + "'/*");
+        testsupport::emptyDir(dir_);
         logs_.clear();
         testsupport::writeFile(file(), bytes);
 
@@ -263,7 +265,7 @@ TEST_F(SettingsStoreTest, ADeviceADirectoryOrAHugeFileIsTreatedAsUnreadable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::runCommand("rm -rf '" + dir_ + "'/*");
+        testsupport::emptyDir(dir_);
         logs_.clear();
         c.make(file());
         SettingsStore store(dir_);
@@ -294,13 +296,16 @@ TEST_F(SettingsStoreTest, AStartRemovesOnlyStaleTemporaryFilesOfItsOwnPattern) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.name << " aged " << c.age);
-        testsupport::runCommand("rm -f '" + dir_ + "'/*");
+        testsupport::emptyDir(dir_);
         testsupport::writeFile(file(), "{\"level\": 3}");
         const std::string path = dir_ + "/" + c.name;
         testsupport::writeFile(path, "{\"half");
         const time_t when = std::time(nullptr) - c.age;
         const struct timeval times[2] = {{when, 0}, {when, 0}};
         ASSERT_EQ(::utimes(path.c_str(), times), 0);
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        if (st.st_mtime != when) GTEST_SKIP() << "this file system cannot date a file back (wasm under node)";
 
         SettingsStore store(dir_);
         store.setIntegerForKey("level", 5);
@@ -432,6 +437,8 @@ TEST_F(SettingsStoreTest, AValueOfTheWrongTypeIsReportedOnceUntilItIsSet) {
 // One writer per data folder. Locks of two open files conflict inside one process too, so two stores
 // stand for two instances.
 TEST_F(SettingsStoreTest, OneStoreAtATimeHoldsTheFoldersLock) {
+    if (!testsupport::canStartPrograms())
+        GTEST_SKIP() << "one process, and no file locks, under wasm in node";
     std::string error;
     auto first = std::make_unique<SettingsStore>(dir_ + "/new/sub");
     EXPECT_EQ(first->lockDirectory(error), SettingsStore::Lock::Held) << error;

@@ -208,6 +208,7 @@ TEST_F(IdleHintOffTest, NotAllowedNothingPulses) {
 // The same scripted play, with the hint showing through long pauses and without it, leaves the same trace
 // and the same board: the hint reads no random number and changes nothing the rules read.
 TEST(IdleHintRunTest, TraceIsTheSameWithAndWithoutHint) {
+    SKIP_WITHOUT_PROGRAMS();
     const std::string assets = VANTREL_ASSETS;
     const std::string script =
         "wait-idle\n"

@@ -43,6 +43,7 @@ SimReport readReport(const std::string& path) {
 }  // namespace
 
 TEST(SimRun, BadOptionsExitTwoWithAMessage) {
+    SKIP_WITHOUT_PROGRAMS();
     struct Case {
         const char* args;
         const char* says;
@@ -79,6 +80,7 @@ TEST(SimRun, BadOptionsExitTwoWithAMessage) {
 // The same games whatever the split: one process at a time, or two shards on three processes each,
 // merged. Every game is replayed from (level, bot, seed), so the reports are equal byte for byte.
 TEST(SimRun, ShardsMergedEqualOneFullRun) {
+    SKIP_WITHOUT_PROGRAMS();
     for (const std::string bot : {"random", "greedy"}) {
         SCOPED_TRACE(bot);
         const testsupport::TempDir dir("sim");
@@ -107,6 +109,7 @@ TEST(SimRun, ShardsMergedEqualOneFullRun) {
 
 // Shard 1/2 merged with what is not its other half: each refused with exit 1 and the reason.
 TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir dir("sim");
     // Level 1 with one byte more: the same level to the game, another file.
     const std::string edited = GameHarness::makeAssetRootFromText(
@@ -140,6 +143,7 @@ TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
 // A report or chart that cannot be written is found before the first game (exit 2, no game played), and
 // the check leaves no file behind.
 TEST(SimRun, UnwritableOutputsAreRefusedBeforeTheFirstGame) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir dir("sim");
     const std::string fresh = dir / "fresh.json";
     struct Case {
@@ -164,6 +168,7 @@ TEST(SimRun, UnwritableOutputsAreRefusedBeforeTheFirstGame) {
 // SIGINT or SIGTERM to a run, once its first level is done: the games finished so far in a report marked
 // interrupted, the children stopped, the scratch folder gone, and exit 128 + the signal.
 TEST(SimRun, SignalEndsTheRunWithAPartialReport) {
+    SKIP_WITHOUT_PROGRAMS();
     struct Case {
         const char* signal;
         int status;
@@ -225,6 +230,7 @@ TEST(SimRun, SignalEndsTheRunWithAPartialReport) {
 // by the guard, level 1 is played, and the chart is drawn. Level 4 can never refill its board: the run
 // says why its games stop.
 TEST(SimRun, BadAndEndlessLevelsDoNotStopTheRun) {
+    SKIP_WITHOUT_PROGRAMS();
     // Level 4: one match, and then nothing can drop in to refill the board.
     std::string noSpawn = textLevel({"A A B A", "B C D E", "C D E B", "D E B C"});
     noSpawn.replace(noSpawn.find("{\"Q\": 100}"), 10, "{}");
@@ -279,6 +285,7 @@ TEST(SimRun, BadAndEndlessLevelsDoNotStopTheRun) {
 // The moves or seconds left on a win are the HUD's counter, not its label: a HUD scene file without the
 // label gives the same report. Level 15 is timed, where the frame count is no stand-in for the counter.
 TEST(SimRun, LeftOnWinsComesFromTheHudNotItsLabel) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir dir("sim");
     const std::string hud = "main_moves_toolBar_layer.csb";
     std::string scene = testsupport::readFile(std::string(VANTREL_ASSETS) + "/CSBFILE/" + hud);
@@ -335,6 +342,7 @@ TEST(SimCluster, DefaultShardsAreCappedAtTheGames) {
 
 // Options the script sets for each shard itself are refused among the shards' options, before any shard.
 TEST(SimCluster, RefusesShardOutAndChartForTheShards) {
+    SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir dir("sim");
     struct Case {
         const char* options;
