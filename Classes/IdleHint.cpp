@@ -10,6 +10,7 @@
 #include "GameEvents.h"
 #include "GreedyMove.h"
 #include "InputSystem.h"
+#include "engine/core/Maths.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/services/NotificationCenter.h"
@@ -110,7 +111,7 @@ void IdleHint::tick(float dt) {
             return;
         }
         phase_ = std::fmod(phase_ + dt, kPulseSeconds);
-        const float swell = 0.5f * (1.0f - std::cos(6.2831853f * phase_ / kPulseSeconds));
+        const float swell = 0.5f * (1.0f - engine::maths::cos(6.2831853f * phase_ / kPulseSeconds));
         scalePieces(1.0f + (kPulseScale - 1.0f) * swell);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Maths.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -256,7 +257,7 @@ EaseIn* EaseIn::create(ActionInterval* action, float rate) {
 }
 
 float EaseIn::ease(float t) const {
-    return std::pow(t, rate_);
+    return maths::pow(t, rate_);  // the same eased positions on every platform
 }
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cmath>
-
+#include "engine/core/Maths.h"
 #include "engine/core/Types.h"
 
 namespace engine {
@@ -13,10 +12,11 @@ struct Affine {
     static Affine identity() { return {}; }
     static Affine translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
     static Affine scaling(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
-    // Positive degrees turn clockwise on a y-up screen.
+    // Positive degrees turn clockwise on a y-up screen. A turned node's hit test depends on these bits,
+    // so they come from our own functions, the same on every platform.
     static Affine rotationClockwise(float degrees) {
         float r = -degrees * 3.14159265358979f / 180.0f;
-        float cs = std::cos(r), sn = std::sin(r);
+        float cs = maths::cos(r), sn = maths::sin(r);
         return {cs, sn, -sn, cs, 0, 0};
     }
     // this * o: apply o first, then this.
