@@ -5,9 +5,12 @@
 # those headers are copied into a folder of this build's own (copying the whole folder would bring the
 # host's C library headers in over emscripten's).
 
+# The game's source folder, also when it is built as part of a larger project.
+get_filename_component(VANTREL_WEB_ROOT ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+
 # Where the host's header-only libraries are; VANTREL_HOST_INCLUDE=/usr/include by default.
 set(VANTREL_HOST_INCLUDE /usr/include CACHE PATH "Host folder holding rapidjson/ and stb/")
-set(VANTREL_WEB_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+set(VANTREL_WEB_HEADERS ${CMAKE_CURRENT_BINARY_DIR}/host-headers)
 if(NOT RAPIDJSON_INCLUDE)
   if(NOT EXISTS ${VANTREL_HOST_INCLUDE}/rapidjson/document.h)
     message(FATAL_ERROR "RapidJSON's headers are not in ${VANTREL_HOST_INCLUDE}/rapidjson (set VANTREL_HOST_INCLUDE)")
@@ -34,7 +37,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${VANTREL_WEB_NODE})
 # Makes `target` a headless program for node, with stand-ins for the POSIX calls emscripten lacks.
 function(vantrel_web_headless target)
   target_link_options(${target} PRIVATE ${VANTREL_WEB_HEADLESS_LINK_OPTIONS})
-  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/app/web/Unsupported.cpp)
+  target_sources(${target} PRIVATE ${VANTREL_WEB_ROOT}/app/web/Unsupported.cpp)
 endfunction()
 
 # GoogleTest from the Debian source package (libgtest-dev's /usr/src/googletest), built for wasm here.
@@ -47,7 +50,7 @@ function(vantrel_web_gtest)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   # No threads in a headless wasm program.
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
-  add_subdirectory(${VANTREL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_subdirectory(${VANTREL_GTEST_SOURCE} ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   # Not our code: its warnings are not ours to fix.
   target_compile_options(gtest PRIVATE -w)
   target_compile_options(gtest_main PRIVATE -w)
@@ -64,7 +67,7 @@ function(vantrel_web_tests)
     return()
   endif()
   add_test(NAME native_wasm_traces
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/wasm_trace_test.sh ${VANTREL_NATIVE_BINARY}
-      $<TARGET_FILE:vantrel> ${CMAKE_SOURCE_DIR})
+    COMMAND ${VANTREL_WEB_ROOT}/tests/scripts/wasm_trace_test.sh ${VANTREL_NATIVE_BINARY}
+      $<TARGET_FILE:vantrel> ${VANTREL_WEB_ROOT})
   set_tests_properties(native_wasm_traces PROPERTIES TIMEOUT 600)
 endfunction()

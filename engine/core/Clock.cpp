@@ -32,8 +32,8 @@ double Clock::now() {
     return duration_cast<duration<double>>(system_clock::now().time_since_epoch()).count();
 }
 
-time_t Clock::time() {
-    return static_cast<time_t>(now());
+int64_t Clock::time() {
+    return static_cast<int64_t>(now());
 }
 
 }  // namespace engine

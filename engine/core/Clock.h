@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 
 namespace engine {
 
@@ -14,7 +13,9 @@ public:
     static bool isVirtual();
     static void advance(double seconds);  // moves virtual time on; no effect on wall time
     static double now();                  // seconds
-    static time_t time();                 // whole seconds, as the C library's time()
+    // Whole seconds, as the C library's time() but 64 bits on every target: emscripten's time_t has 32,
+    // and a seed past 2^31 would seed the end-of-level bonus differently there.
+    static int64_t time();
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/Affine.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Maths.h"
 
 namespace {
@@ -67,8 +68,8 @@ TEST(MathsTest, EdgesOfTheDomain) {
     EXPECT_EQ(maths::pow(0.5f, -200.5f), INFINITY) << "overflows to infinity";
 }
 
-// The bonus at a level's end draws with the C library's 48-bit generator (seeded with the time): its
-// sequence is fixed by POSIX, and musl's and glibc's must both keep to it.
+// The bonus at a level's end draws with the C library's 48-bit generator, seeded with the clock's
+// seconds: its sequence is fixed by POSIX, and musl's and glibc's must both keep to it.
 TEST(MathsTest, TheCLibrarysRand48IsTheSameEverywhere) {
     const struct {
         long seed;
@@ -81,6 +82,15 @@ TEST(MathsTest, TheCLibrarysRand48IsTheSameEverywhere) {
         srand48(c.seed);
         for (long expected : c.draws) EXPECT_EQ(lrand48(), expected) << "seed " << c.seed;
     }
+
+    // Seeded as the bonus seeds it, from the virtual clock of a run with --seed 3000000000, a second in:
+    // past 2^31 seconds, which a 32-bit time_t (emscripten's) cannot hold.
+    engine::Clock::useVirtualTime(3000000000);
+    engine::Clock::advance(1.25);
+    EXPECT_EQ(engine::Clock::time(), 3000000001);
+    srand48(static_cast<long>(engine::Clock::time()));
+    for (long expected : {82454436, 398333429, 998278501, 1482536473}) EXPECT_EQ(lrand48(), expected);
+    engine::Clock::useWallTime();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The same script and seed give the same trace, byte for byte, from the native headless binary and from
-# the WebAssembly one under node: the level-1 demo from the start screen, and levels 5, 19, 30, 44
-# (timed) and 55 started at once, each with 80 swaps drawn over its board.
+# the WebAssembly one under node: the level-1 demo from the start screen, levels 5, 19, 30, 44 (timed)
+# and 55 started at once, each with 80 swaps drawn over its board, and a won level's end bonus (its
+# random draws are seeded from the clock) with a seed past 2^31.
 # Usage: wasm_trace_test.sh NATIVE_VANTREL WASM_VANTREL_JS SOURCE_DIR
 set -euo pipefail
 native=$1
@@ -33,21 +34,31 @@ for _ in range(80):
 PY
 }
 
-cases=("demo 1 --seed 7")
+# The shipped assets with level 3 replaced by one that a single swap wins with moves left.
+mkdir -p "$work/won/Level"
+for f in "$source/assets"/*; do [ "$(basename "$f")" = Level ] || ln -s "$f" "$work/won/"; done
+ln -s "$source/assets/Level"/* "$work/won/Level/"
+rm "$work/won/Level/3.json"
+cp "$source/tests/fixtures/levels/flow_win.json" "$work/won/Level/3.json"
+
+# name | asset root | options; the script is $work/NAME.txt
+cases=("demo $source/assets --seed 7")
 for level in 5 19 30 44 55; do
     swaps "$level" >"$work/level$level.txt"
-    cases+=("level$level $level --seed $level --level $level")
+    cases+=("level$level $source/assets --seed $level --level $level")
 done
+cases+=("bonus $work/won --seed 3000000000 --level 3")
 cp "$source/scripts/demo-level1.txt" "$work/demo.txt"
+cp "$source/tests/fixtures/scripts/flow_win.txt" "$work/bonus.txt"
 
 failed=0
 for c in "${cases[@]}"; do
-    read -r name _ args <<<"$c"
+    read -r name assets args <<<"$c"
     # shellcheck disable=SC2086  # args is a list of words
     for side in native wasm; do
         if [ "$side" = native ]; then run=("$native"); else run=(node --no-experimental-fetch "$wasm"); fi
         status=0
-        "${run[@]}" --headless --assets "$source/assets" $args --script "$work/$name.txt" \
+        "${run[@]}" --headless --assets "$assets" $args --script "$work/$name.txt" \
             --trace "$work/$name.$side.jsonl" >"$work/$name.$side.out" 2>&1 || status=$?
         echo "$status" >"$work/$name.$side.status"
     done
