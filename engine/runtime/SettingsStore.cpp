@@ -144,6 +144,7 @@ void SettingsStore::setSavedObserver(SavedObserver observer) {
 
 void SettingsStore::resetForTesting() {
     shared().reset();
+    setSavedObserver(nullptr);
     setRenameForTesting(nullptr);
     setWriteForTesting(nullptr);
 }

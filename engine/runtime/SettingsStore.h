@@ -93,7 +93,7 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
     ~SettingsStore();
     // Drops the shared store unsaved (a test's folder may be gone), so that the next use starts afresh;
-    // the plain rename and write again.
+    // the plain rename and write again, and no saved observer.
     static void resetForTesting();
 
 private:
