@@ -29,7 +29,6 @@ function(vantrel_web_page target)
   target_link_options(${target} PRIVATE
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     -sALLOW_MEMORY_GROWTH=1
-    -sINITIAL_MEMORY=33554432
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
