@@ -95,9 +95,11 @@ if [ ! -f "$CACHE/prefix/lib/libSDL2.a" ]; then
         -DCMAKE_INSTALL_PREFIX="$CACHE/prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
         -DSDL_THREADS=OFF >"$CACHE/build-sdl2.log" 2>&1 ||
         { tail -n 30 "$CACHE/build-sdl2.log" >&2; exit 1; }
-    cmake --build "$CACHE/build-sdl2" -j "$JOBS" >>"$CACHE/build-sdl2.log" 2>&1 &&
-        cmake --install "$CACHE/build-sdl2" >>"$CACHE/build-sdl2.log" 2>&1 ||
-        { tail -n 30 "$CACHE/build-sdl2.log" >&2; exit 1; }
+    if ! { cmake --build "$CACHE/build-sdl2" -j "$JOBS" && cmake --install "$CACHE/build-sdl2"; } \
+        >>"$CACHE/build-sdl2.log" 2>&1; then
+        tail -n 30 "$CACHE/build-sdl2.log" >&2
+        exit 1
+    fi
 fi
 
 if [ ! -f "$CACHE/prefix/lib/libSDL2_mixer.a" ]; then
@@ -109,11 +111,13 @@ if [ ! -f "$CACHE/prefix/lib/libSDL2_mixer.a" ]; then
         -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
         -DSDL2MIXER_VORBIS=STB \
         -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-        -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_WAVE=OFF -DSDL2MIXER_CMD=OFF \
+        -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_WAVE=OFF -DSDL2MIXER_CMD=OFF \
         >"$CACHE/build-mixer.log" 2>&1 || { tail -n 30 "$CACHE/build-mixer.log" >&2; exit 1; }
-    cmake --build "$CACHE/build-mixer" -j "$JOBS" >>"$CACHE/build-mixer.log" 2>&1 &&
-        cmake --install "$CACHE/build-mixer" >>"$CACHE/build-mixer.log" 2>&1 ||
-        { tail -n 30 "$CACHE/build-mixer.log" >&2; exit 1; }
+    if ! { cmake --build "$CACHE/build-mixer" -j "$JOBS" && cmake --install "$CACHE/build-mixer"; } \
+        >>"$CACHE/build-mixer.log" 2>&1; then
+        tail -n 30 "$CACHE/build-mixer.log" >&2
+        exit 1
+    fi
 fi
 
 echo "web: SDL2 and SDL2_mixer ready in $CACHE/prefix"
@@ -134,7 +138,6 @@ if ! log=$(emcmake cmake -S . -B "$OUT/game" -G Ninja -DCMAKE_BUILD_TYPE=Release
     echo "web: configuring $OUT/game failed" >&2
     exit 1
 fi
-grep -q "VANTREL_WEB:INTERNAL=ON\|^VANTREL_WEB_PREFIX" "$OUT/game/CMakeCache.txt" || true
 cmake --build "$OUT/game" -j "$JOBS" --target vantrel
 
 # ---- the site -----------------------------------------------------------------------------------------
