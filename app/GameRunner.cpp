@@ -220,124 +220,162 @@ int claimDataFolder(bool window) {
     return lock == engine::SettingsStore::Lock::Busy && window ? 1 : 2;
 }
 
-// One run of the game on a platform: launch, the frame loop with the script, the trace, the
-// screenshot and the dump, then the orderly shutdown.
-int run(const Options& opts, engine::Platform& platform) {
-    // --seconds in a window is measured time; elsewhere it is frames of 1/60 s.
-    const bool measured = platform.measuresSteps();
-    long limit = opts.frames;
-    if (limit < 0 && opts.seconds >= 0 && !measured) limit = static_cast<long>(opts.seconds * 60.0 + 0.5);
-    if (limit >= 0 && opts.screenshotAt > limit) {
-        std::fprintf(stderr, "vantrel: --at %ld is after the last frame of the run (%ld)\n",
-                     opts.screenshotAt, limit);
-        return 2;
-    }
-    const bool untilClosed = platform.runsUntilClosed();
-    prepareEngine(opts, !platform.usesWallClock());
-    // Without its tables there is no game to run: one line, not one per missing file.
-    if (!engine::FileUtils::getInstance()->isFileExist("CSV/GameObj.csv")) {
-        std::fprintf(stderr,
-                     "vantrel: no game data in %s (no CSV/GameObj.csv); give --assets DIR or set "
-                     "VANTREL_ASSETS\n",
-                     engine::FileUtils::getInstance()->getAssetRoot().c_str());
-        return 1;
-    }
-    if (const int refused = claimDataFolder(untilClosed)) return refused;
-    Trace trace;
-    if (!trace.open(opts.trace)) {
-        std::fprintf(stderr, "vantrel: cannot write the trace %s\n", opts.trace.c_str());
-        return 1;
-    }
-    ScriptRunner script;
-    std::string error;
-    if (!opts.script.empty() && !script.load(opts.script, error)) {
-        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
-        trace.close();
-        return 1;
-    }
-    if (!platform.init()) {
-        trace.close();
-        return 1;
-    }
-    // The hint is for a player at a window; a headless run shows it only when asked.
-    IdleHint::setAllowed(untilClosed || opts.hint);
-    std::unique_ptr<engine::Application> game;
-    if (opts.scene.empty()) {
-        game = std::make_unique<VantrelApp>();
-    } else {
-        game = std::make_unique<SceneShow>(opts.scene);
-    }
-    engine::Application& app = *game;
-    if (!app.onLaunch()) {
-        engine::log("vantrel: the game could not start");
-        platform.close();
-        trace.close();
-        return 1;
-    }
-    if (opts.level > 0) startLevelThroughFlow(opts.level);
-    auto* director = engine::Director::getInstance();
-    ScreenshotTaker screenshot(opts);
-    if (!platform.openWindow(director->getView()) || !screenshot.start()) {
-        shutdownGame();
-        platform.close();
-        trace.close();
-        return 1;
+// One run of the game on a platform: launch, the frame loop with the script, the trace, the screenshot
+// and the dump, then the orderly shutdown. Its frames are stepped one call at a time, so that the
+// platform runs the one loop: at once here, from the page's animation frame in a browser.
+class GameRun {
+public:
+    GameRun(const Options& opts, std::unique_ptr<engine::Platform> platform)
+        : opts_(opts), platform_(std::move(platform)), screenshot_(opts) {}
+
+    engine::Platform& platform() { return *platform_; }
+
+    // Everything before the first frame. -1 when the frames can start, else the exit status.
+    int begin() {
+        engine::Platform& platform = *platform_;
+        // --seconds in a window is measured time; elsewhere it is frames of 1/60 s.
+        measured_ = platform.measuresSteps();
+        limit_ = opts_.frames;
+        if (limit_ < 0 && opts_.seconds >= 0 && !measured_)
+            limit_ = static_cast<long>(opts_.seconds * 60.0 + 0.5);
+        if (limit_ >= 0 && opts_.screenshotAt > limit_) {
+            std::fprintf(stderr, "vantrel: --at %ld is after the last frame of the run (%ld)\n",
+                         opts_.screenshotAt, limit_);
+            return 2;
+        }
+        untilClosed_ = platform.runsUntilClosed();
+        prepareEngine(opts_, !platform.usesWallClock());
+        // Without its tables there is no game to run: one line, not one per missing file.
+        if (!engine::FileUtils::getInstance()->isFileExist("CSV/GameObj.csv")) {
+            std::fprintf(stderr,
+                         "vantrel: no game data in %s (no CSV/GameObj.csv); give --assets DIR or set "
+                         "VANTREL_ASSETS\n",
+                         engine::FileUtils::getInstance()->getAssetRoot().c_str());
+            return 1;
+        }
+        if (const int refused = claimDataFolder(untilClosed_)) return refused;
+        if (!trace_.open(opts_.trace)) {
+            std::fprintf(stderr, "vantrel: cannot write the trace %s\n", opts_.trace.c_str());
+            return 1;
+        }
+        std::string error;
+        if (!opts_.script.empty() && !script_.load(opts_.script, error)) {
+            std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+            trace_.close();
+            return 1;
+        }
+        if (!platform.init()) {
+            trace_.close();
+            return 1;
+        }
+        // The hint is for a player at a window; a headless run shows it only when asked.
+        IdleHint::setAllowed(untilClosed_ || opts_.hint);
+        if (opts_.scene.empty()) {
+            game_ = std::make_unique<VantrelApp>();
+        } else {
+            game_ = std::make_unique<SceneShow>(opts_.scene);
+        }
+        if (!game_->onLaunch()) {
+            engine::log("vantrel: the game could not start");
+            platform.close();
+            trace_.close();
+            return 1;
+        }
+        if (opts_.level > 0) startLevelThroughFlow(opts_.level);
+        auto* director = engine::Director::getInstance();
+        if (!platform.openWindow(director->getView()) || !screenshot_.start()) {
+            shutdownGame();
+            platform.close();
+            trace_.close();
+            return 1;
+        }
+        return -1;
     }
 
-    int code = 0;
-    long frame = 0;
-    double elapsed = 0;
-    ScriptRunner::Status status = ScriptRunner::Status::Done;
-    for (;; ++frame) {
+    // One turn of the loop; false once the run is over (then end()).
+    bool frame() {
+        auto* director = engine::Director::getInstance();
         if (stopSignal) {
             engine::log("vantrel: stopped by %s at frame %ld", stopSignal == SIGINT ? "SIGINT" : "SIGTERM",
-                        frame);
-            code = 128 + stopSignal;
-            break;
+                        frame_);
+            code_ = 128 + stopSignal;
+            return false;
         }
-        trace.setFrame(frame);
-        screenshot.atFrame(frame);
-        status = script.tick(frame, trace);
-        if (status == ScriptRunner::Status::Failed) {
-            std::fprintf(stderr, "vantrel: %s\n", script.error().c_str());
-            code = 1;
-            break;
+        trace_.setFrame(frame_);
+        screenshot_.atFrame(frame_);
+        status_ = script_.tick(frame_, trace_);
+        if (status_ == ScriptRunner::Status::Failed) {
+            std::fprintf(stderr, "vantrel: %s\n", script_.error().c_str());
+            code_ = 1;
+            return false;
         }
         // Without --frames a window stays until it is closed, a headless run until its script ends.
-        const bool over = limit >= 0 ? frame >= limit : status == ScriptRunner::Status::Done && !untilClosed;
-        if (over && !screenshot.waitsFor(frame)) break;
-        if (measured && opts.seconds >= 0 && elapsed >= opts.seconds) break;
-        if (director->isEnded()) break;
+        const bool over =
+            limit_ >= 0 ? frame_ >= limit_ : status_ == ScriptRunner::Status::Done && !untilClosed_;
+        if (over && !screenshot_.waitsFor(frame_)) return false;
+        if (measured_ && opts_.seconds >= 0 && elapsed_ >= opts_.seconds) return false;
+        if (director->isEnded()) return false;
         float dt = 0;
-        if (!platform.beginFrame(app, dt)) break;
+        if (!platform_->beginFrame(*game_, dt)) return false;
         director->step(dt);
-        elapsed += dt;
-        platform.endFrame();
+        elapsed_ += dt;
+        platform_->endFrame();
+        ++frame_;
+        return true;
     }
-    // An application that ended itself (the exit dialog's quit) leaves the rest of the script unrun.
-    if (code == 0 && status == ScriptRunner::Status::Running && !untilClosed && !director->isEnded()) {
-        std::fprintf(stderr, "vantrel: the script had not run to its end after %ld frames\n", frame);
-        code = 1;
-    }
-    if (!opts.dump.empty()) {
-        FILE* f = std::fopen(opts.dump.c_str(), "w");
-        if (f) {
-            std::fputs(boardDumpJson(frame).c_str(), f);
-            std::fclose(f);
-        } else {
-            std::fprintf(stderr, "vantrel: cannot write the dump %s\n", opts.dump.c_str());
-            code = 1;
+
+    // After the last frame: the dump, the screenshot, the shutdown; the exit status.
+    int end() {
+        auto* director = engine::Director::getInstance();
+        // An application that ended itself (the exit dialog's quit) leaves the rest of the script unrun.
+        if (code_ == 0 && status_ == ScriptRunner::Status::Running && !untilClosed_ && !director->isEnded()) {
+            std::fprintf(stderr, "vantrel: the script had not run to its end after %ld frames\n", frame_);
+            code_ = 1;
         }
+        if (!opts_.dump.empty()) {
+            FILE* f = std::fopen(opts_.dump.c_str(), "w");
+            if (f) {
+                std::fputs(boardDumpJson(frame_).c_str(), f);
+                std::fclose(f);
+            } else {
+                std::fprintf(stderr, "vantrel: cannot write the dump %s\n", opts_.dump.c_str());
+                code_ = 1;
+            }
+        }
+        if (!screenshot_.finish(frame_)) code_ = 1;
+        shutdownGame();
+        // The store said what failed, once: the run must not end as if the progress were kept.
+        if (code_ == 0 && engine::SettingsStore::getInstance()->saveFailed()) code_ = 1;
+        platform_->close();
+        // The recording has logged why it is incomplete.
+        if (code_ == 0 && platform_->lostOutput()) code_ = 1;
+        trace_.close();
+        return code_;
     }
-    if (!screenshot.finish(frame)) code = 1;
-    shutdownGame();
-    // The store said what failed, once: the run must not end as if the progress were kept.
-    if (code == 0 && engine::SettingsStore::getInstance()->saveFailed()) code = 1;
-    platform.close();
-    // The recording has logged why it is incomplete.
-    if (code == 0 && platform.lostOutput()) code = 1;
-    trace.close();
-    return code;
+
+private:
+    Options opts_;
+    std::unique_ptr<engine::Platform> platform_;
+    ScreenshotTaker screenshot_;
+    Trace trace_;
+    ScriptRunner script_;
+    std::unique_ptr<engine::Application> game_;
+    bool measured_ = false, untilClosed_ = false;
+    long limit_ = -1, frame_ = 0;
+    double elapsed_ = 0;
+    int code_ = 0;
+    ScriptRunner::Status status_ = ScriptRunner::Status::Done;
+};
+
+// Runs the game on the platform. The exit status, or 0 at once where the platform runs its frames later
+// (a browser page; the run then ends on its own).
+int run(const Options& opts, std::unique_ptr<engine::Platform> platform) {
+    auto game = std::make_shared<GameRun>(opts, std::move(platform));
+    const int refused = game->begin();
+    if (refused >= 0) return refused;
+    auto code = std::make_shared<int>(0);
+    game->platform().runFrames([game] { return game->frame(); }, [game, code] { *code = game->end(); });
+    return *code;
 }
 
 // --record and --replay wrap the platform; a replay brings the recorded run's seed and level.
@@ -348,7 +386,7 @@ int runRecorded(const Options& opts, std::unique_ptr<engine::Platform> platform)
     platform = engine::wrapForRecording(std::move(platform), opts.record, opts.replay, header, error);
     if (!platform) return std::fprintf(stderr, "vantrel: %s\n", error.c_str()), 1;
     o.seed = header.seed, o.level = header.level;
-    return run(o, *platform);
+    return run(o, std::move(platform));
 }
 
 }  // namespace

@@ -220,6 +220,9 @@ public:
     bool measuresSteps() const override { return inner_->measuresSteps(); }
     void setLiveInput(bool on) override { inner_->setLiveInput(on); }
     bool lostOutput() const override { return failed_ || inner_->lostOutput(); }
+    void runFrames(const std::function<bool()>& frame, const std::function<void()>& finished) override {
+        inner_->runFrames(frame, finished);
+    }
 
 private:
     void write(Kind kind, float x = 0, float y = 0) {
@@ -312,6 +315,9 @@ public:
     bool usesWallClock() const override { return false; }
     bool measuresSteps() const override { return false; }
     bool lostOutput() const override { return inner_->lostOutput(); }
+    void runFrames(const std::function<bool()>& frame, const std::function<void()>& finished) override {
+        inner_->runFrames(frame, finished);
+    }
 
 private:
     std::unique_ptr<Platform> inner_;

@@ -6,6 +6,9 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/runtime/SdlPlatform.h"
 #endif
+#ifdef VANTREL_WEB
+#include "engine/runtime/WebPlatform.h"
+#endif
 
 namespace engine {
 
@@ -28,16 +31,45 @@ public:
 
 }  // namespace
 
+// The one place that knows whether this build has SDL2, and whether it is a browser page.
+#ifdef VANTREL_WEB
+
+std::unique_ptr<Platform> createHeadlessPlatform() {
+    return std::make_unique<WebPlatform>(WebPlatform::Steps::Fixed);
+}
+
+std::unique_ptr<Platform> createWindowPlatform() {
+    return std::make_unique<WebPlatform>(WebPlatform::Steps::Measured);
+}
+
+// The page shows the line itself (the console has it).
+void showErrorBox(const std::string&) {}
+
+#else
+
 std::unique_ptr<Platform> createHeadlessPlatform() {
     return std::make_unique<HeadlessPlatform>();
 }
 
-// The one place that knows whether this build has SDL2.
 #ifdef VANTREL_HAVE_SDL
-
 std::unique_ptr<Platform> createWindowPlatform() {
     return std::make_unique<SdlPlatform>(SdlPlatform::Display::Required);
 }
+
+void showErrorBox(const std::string& text) {
+    SdlPlatform::showErrorBox(text);
+}
+#else
+std::unique_ptr<Platform> createWindowPlatform() {
+    return nullptr;
+}
+
+void showErrorBox(const std::string&) {}
+#endif
+
+#endif
+
+#ifdef VANTREL_HAVE_SDL
 
 std::unique_ptr<Renderer> createOffscreenRenderer(int width, int height, const Size& design) {
     return SdlRenderer::createOffscreen(width, height, design);
@@ -47,15 +79,7 @@ bool canDrawOffscreen() {
     return true;
 }
 
-void showErrorBox(const std::string& text) {
-    SdlPlatform::showErrorBox(text);
-}
-
 #else
-
-std::unique_ptr<Platform> createWindowPlatform() {
-    return nullptr;
-}
 
 std::unique_ptr<Renderer> createOffscreenRenderer(int, int, const Size&) {
     return nullptr;
@@ -64,8 +88,6 @@ std::unique_ptr<Renderer> createOffscreenRenderer(int, int, const Size&) {
 bool canDrawOffscreen() {
     return false;
 }
-
-void showErrorBox(const std::string&) {}
 
 #endif
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,7 @@ class View;
 // drives every kind of run with one loop:
 //
 //   init; app.onLaunch; openWindow(view);
-//   while (beginFrame(app, dt)) { Director::step(dt); endFrame(); }
-//   close;
+//   runFrames(frame: beginFrame(app, dt); Director::step(dt); endFrame(), finished: close);
 //
 // A recording or a replay (engine/runtime/InputRecord.h) wraps the platform of the run, so the loop
 // stays the same.
@@ -52,10 +52,19 @@ public:
     // True once something the platform writes for the run (a recording) could not be written whole; the
     // run then ends with status 1.
     virtual bool lostOutput() const { return false; }
+    // Runs the frame loop: `frame` until it returns false, then `finished`. Here the loop runs at once and
+    // this returns after `finished`; a browser page cannot block, so its platform hands each frame to
+    // the page's animation frame and returns before the first one.
+    virtual void runFrames(const std::function<bool()>& frame, const std::function<void()>& finished) {
+        while (frame()) {
+        }
+        finished();
+    }
 };
 
 // The platform of a run: a window (measured time; nullptr, when this build has no window support), or
-// headless (fixed steps of 1/60 s, no devices, silent audio).
+// headless (fixed steps of 1/60 s, no devices, silent audio). In the browser both are the page: headless
+// there is the page with fixed steps and virtual time, as a run to compare with a native one needs.
 std::unique_ptr<Platform> createWindowPlatform();
 std::unique_ptr<Platform> createHeadlessPlatform();
 

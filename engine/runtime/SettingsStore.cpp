@@ -48,6 +48,12 @@ SettingsStore::WriteFunction& writeFunction() {
     return f;
 }
 
+SettingsStore::SavedObserver savedObserver = nullptr;
+
+void noteSaved() {
+    if (savedObserver) savedObserver();
+}
+
 bool writeAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
@@ -132,8 +138,13 @@ void SettingsStore::setWriteForTesting(WriteFunction write) {
     writeFunction() = write ? write : &::write;
 }
 
+void SettingsStore::setSavedObserver(SavedObserver observer) {
+    savedObserver = observer;
+}
+
 void SettingsStore::resetForTesting() {
     shared().reset();
+    setSavedObserver(nullptr);
     setRenameForTesting(nullptr);
     setWriteForTesting(nullptr);
 }
@@ -152,6 +163,7 @@ void SettingsStore::moveAside(const std::string& why) {
     if (renameFunction()(path.c_str(), aside.c_str()) == 0) {
         log("settings: %s cannot be read (%s); moved aside to %s, starting from defaults", path.c_str(),
             why.c_str(), aside.c_str());
+        noteSaved();
         return;
     }
     keepOffFile_ = true;
@@ -386,6 +398,7 @@ bool SettingsStore::write() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    noteSaved();
     return true;
 }
 

@@ -84,12 +84,16 @@ public:
     static void setRenameForTesting(RenameFunction rename);
     using WriteFunction = ssize_t (*)(int fd, const void* data, size_t size);
     static void setWriteForTesting(WriteFunction write);
+    // Called after each file the store has put in place (a save, an unreadable file moved aside): a
+    // browser page syncs its data folder to IndexedDB there. nullptr: none.
+    using SavedObserver = void (*)();
+    static void setSavedObserver(SavedObserver observer);
 
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
     ~SettingsStore();
     // Drops the shared store unsaved (a test's folder may be gone), so that the next use starts afresh;
-    // the plain rename and write again.
+    // the plain rename and write again, and no saved observer.
     static void resetForTesting();
 
 private:

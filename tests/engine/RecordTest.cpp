@@ -322,3 +322,65 @@ TEST(RecordingTest, ASignalEndsAHeadlessRunCleanly) {
         EXPECT_EQ(out.find("cut short"), std::string::npos) << out;
     }
 }
+
+namespace {
+
+// A platform that keeps its frames for later, as a browser page does: runFrames returns at once.
+class LaterPlatform final : public engine::Platform {
+public:
+    bool init() override { return true; }
+    bool openWindow(const engine::View*) override { return true; }
+    bool beginFrame(engine::Application&, float& dt) override { return dt = 0.5f, true; }
+    void endFrame() override {}
+    void close() override {}
+    bool runsUntilClosed() const override { return true; }
+    void runFrames(const std::function<bool()>& frame, const std::function<void()>& finished) override {
+        *frame_ = frame, *finished_ = finished;
+    }
+    std::function<bool()>* frame_;
+    std::function<void()>* finished_;
+};
+
+}  // namespace
+
+// The wrappers leave the loop to the platform they wrap: a page's frames must not be run at once by the
+// recording or the replay around it.
+TEST(RecordingTest, RecordAndReplayLeaveTheLoopToTheirPlatform) {
+    const testsupport::TempDir tmp("record-later");
+    engine::Recording rec;
+    rec.entries = {{Kind::Step, 0.25f}, {Kind::Step, 0.25f}};
+    for (const bool replay : {false, true}) {
+        SCOPED_TRACE(replay ? "replay" : "record");
+        std::function<bool()> frame;
+        std::function<void()> finished;
+        auto inner = std::make_unique<LaterPlatform>();
+        inner->frame_ = &frame, inner->finished_ = &finished;
+        std::string error;
+        auto platform =
+            replay ? engine::createReplayPlatform(std::move(inner), rec)
+                   : engine::createRecordingPlatform(std::move(inner), tmp / "run.rec", {1, 0}, error);
+        ASSERT_TRUE(platform) << error;
+        NotingApp app;
+        int frames = 0, ends = 0;
+        std::vector<float> steps;
+        platform->runFrames(
+            [&] {
+                float dt = 0;
+                if (!platform->beginFrame(app, dt)) return false;
+                steps.push_back(dt);
+                return ++frames < 2;
+            },
+            [&] { ++ends; });
+        EXPECT_EQ(frames, 0);
+        ASSERT_TRUE(frame && finished);
+        // The page's animation frames, later.
+        while (frame()) {
+        }
+        finished();
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(steps, (replay ? std::vector<float>{0.25f, 0.25f} : std::vector<float>{0.5f, 0.5f}));
+        platform->close();
+    }
+    EXPECT_EQ(testsupport::readFile(tmp / "run.rec"),
+              "vantrel-record 1\nseed 1\nlevel 0\nstep 0.5\nstep 0.5\nend\n");
+}

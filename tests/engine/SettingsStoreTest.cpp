@@ -480,3 +480,43 @@ TEST_F(SettingsStoreTest, ABatchReachesTheDiskWholeWhenItEnds) {
 }
 
 }  // namespace
+
+namespace {
+// What the saved observer found on disk each time it was called.
+std::string observedDir;
+std::vector<std::string> observedFiles;
+void noteFiles() {
+    std::string seen;
+    for (const std::string& name : listDir(observedDir))
+        seen += name +
+                (name == "settings.json" ? "=" + testsupport::readFile(observedDir + "/" + name) : "") + ";";
+    observedFiles.push_back(seen);
+}
+}  // namespace
+
+// A browser page syncs its folder to IndexedDB from the observer: it must come after every file the store
+// put in place, with the file already there, and not after a save that failed.
+TEST_F(SettingsStoreTest, TheSavedObserverComesAfterEachFileIsInPlace) {
+    observedDir = dir_;
+    observedFiles.clear();
+    SettingsStore::setSavedObserver(noteFiles);
+    testsupport::writeFile(file(), "{\"level\":");
+    {
+        SettingsStore store(dir_);
+        EXPECT_EQ(store.getIntegerForKey("level", 1), 1);
+        ASSERT_EQ(observedFiles.size(), 1u) << "the unreadable file moved aside";
+        EXPECT_EQ(observedFiles[0].find("settings.json="), std::string::npos) << observedFiles[0];
+        store.setIntegerForKey("level", 2);
+        ASSERT_EQ(observedFiles.size(), 2u);
+        EXPECT_NE(observedFiles[1].find("settings.json={\"level\":2}"), std::string::npos)
+            << observedFiles[1];
+        SettingsStore::setWriteForTesting([](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        });
+        store.setIntegerForKey("level", 3);
+        SettingsStore::setWriteForTesting(nullptr);
+        EXPECT_EQ(observedFiles.size(), 2u) << "nothing new in place";
+    }
+    SettingsStore::setSavedObserver(nullptr);
+}

@@ -5,7 +5,9 @@ asks for.
 
 Run from anywhere: python3 tools/art/gen_icon.py
 Writes assets/icons/vantrel-16.png, -32, -48, -64, -128 and -256.png. The
-window shows one of them; packages install them all. Each size is drawn at
+window shows one of them; packages install them all. With --web DIR it writes
+the browser build's sizes instead (192 and 512, what a phone's home screen
+asks of a web app) into DIR. Each size is drawn at
 its own resolution (no scaling of a large picture), so the small ones stay
 sharp. It reuses the distance-field drawing of gen_art.py; standard library
 only; the output is byte-identical from run to run.
@@ -57,11 +59,19 @@ def draw_icon(size):
     return img
 
 
-def main():
-    for size in SIZES:
+WEB_SIZES = (192, 512)
+
+
+def main(argv):
+    sizes, out = SIZES, OUT
+    if len(argv) == 2 and argv[0] == "--web":
+        sizes, out = WEB_SIZES, argv[1]
+    elif argv:
+        sys.exit("usage: gen_icon.py [--web DIR]")
+    for size in sizes:
         img = draw_icon(size)
-        ga.write_png(os.path.join(OUT, "vantrel-%d.png" % size), size, size, img.to_rgba8())
+        ga.write_png(os.path.join(out, "vantrel-%d.png" % size), size, size, img.to_rgba8())
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])
