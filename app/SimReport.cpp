@@ -146,10 +146,22 @@ bool SimReport::merge(const SimReport& shard, std::string& error) {
     };
     for (const Error& e : shard.errors)
         if (!sameFile(e.level, e.levelHash)) return false;
+    // A bot's games differ with its thinking time: one bot, one think across the reports.
+    std::map<std::string, double> thinks;
+    for (const SimLevelRun& r : runs) thinks.emplace(r.bot, r.think);
     for (const SimLevelRun& theirs : shard.runs) {
         if (!sameFile(theirs.level, theirs.levelHash)) return false;
+        const double think = thinks.emplace(theirs.bot, theirs.think).first->second;
+        if (think != theirs.think) {
+            std::ostringstream s;
+            s << "the reports come from runs of " << theirs.bot << " with different think (" << think
+              << " s and " << theirs.think << " s)";
+            error = s.str();
+            return false;
+        }
         SimLevelRun& mine = run(theirs.level, theirs.bot);
         if (mine.results.empty()) {
+            mine.think = theirs.think;
             mine.levelType = theirs.levelType;
             mine.condition = theirs.condition;
             mine.stars = theirs.stars;
@@ -250,6 +262,7 @@ void writeRun(Writer& w, const SimLevelRun& r) {
     w.StartObject();
     w.Key("level"), w.Int(r.level);
     w.Key("bot"), w.String(r.bot.c_str());
+    w.Key("think"), w.Double(r.think);
     w.Key("level_hash"), w.String(r.levelHash.c_str());
     w.Key("games"), w.Int(games);
     w.Key("wins"), w.Int(wins);
@@ -386,6 +399,8 @@ bool SimReport::fromJson(const std::string& text, std::string& error) {
         }
         SimLevelRun& r = run(level, runBot);
         engine::jsonString(entry, "level_hash", r.levelHash);
+        if (const rapidjson::Value* think = engine::jsonMember(entry, "think"); think && think->IsNumber())
+            r.think = think->GetDouble();
         r.levelType =
             engine::jsonString(entry, "limit", limit) && limit == "seconds" ? kLevelTimed : kLevelMoves;
         engine::jsonInt(entry, "condition", r.condition);

@@ -37,6 +37,7 @@ struct SimGameResult {
 struct SimLevelRun {
     int level = 0;
     std::string bot;
+    double think = 0;                    // seconds the bot waited on a still board before each swap
     int levelType = 1;                   // 1 moves, 2 seconds
     int condition = 0;                   // the limit: moves or seconds
     std::vector<int> stars;              // the three star thresholds of the level file
