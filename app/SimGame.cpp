@@ -93,6 +93,7 @@ SimGameResult playSimGame(int level, const std::string& botKind, uint64_t seed, 
 
     SimGameResult result;
     result.frames = frame;
+    result.untouched = watch.moves == 0;
     if (!bot) {
         result.outcome = SimGameResult::Failed;
     } else if (watch.won) {

@@ -31,7 +31,12 @@ struct SimGameResult {
     int score = 0;  // final score: with the bonus on a win
     int left = 0;   // moves or seconds on the counter when the goal was met (wins only)
     long frames = 0;
+    bool untouched = false;  // ended before the bot's first swap (a win by the starting board's own matches)
 };
+
+// The report's attempts per pass, 1 / win rate, is capped here: a level won in fewer than one game in this
+// many, or never, shows this many.
+constexpr double kMaxAttemptsPerPass = 100;
 
 // One level played by one bot.
 struct SimLevelRun {
