@@ -20,12 +20,33 @@ struct SimWatch {
     std::map<std::string, int> removed;  // "removeSingleObject" per key
 };
 
+namespace engine {
+class Payload;
+}
+
+// Takes one game event (a notification's name and payload) into `watch`.
+void noteSimEvent(SimWatch& watch, const std::string& name, const engine::Payload& payload);
+
 // A player: makes swaps through the touch path, seeded, so that a game replays from its seed.
 class SimBot {
 public:
     virtual ~SimBot() = default;
     // Makes one swap on the still board, as a finger would. False when the touch input took none.
     virtual bool play(const SimWatch& watch) = 0;
+};
+
+// When a bot swaps: called after each frame's step, it lets the bot play once the board has been still for
+// its thinking time (at least the few frames that tell a still board), and tries again half a second later
+// when the touch input took no swap.
+class SimTurns {
+public:
+    explicit SimTurns(double think);
+    void afterStep(long frame, SimBot& bot, const SimWatch& watch);
+
+private:
+    int wait_;
+    int still_ = 0;
+    long nextTry_ = 0;
 };
 
 // A bot as --bot names it: "random", "valid", "greedy", "softmax:T", "mix:P" or "human".
