@@ -138,6 +138,7 @@ std::string canonical(const std::string& kind, double param) {
 }  // namespace
 
 std::unique_ptr<SimChooser> makeGreedyChooser(uint64_t seed, const LevelJsonData* level);
+std::unique_ptr<SimChooser> makeLookaheadChooser(int depth, uint64_t seed, const LevelJsonData* level);
 
 bool parseSimBot(const std::string& text, SimBotSpec& spec, std::string& error) {
     spec = SimBotSpec{};
@@ -170,7 +171,16 @@ bool parseSimBot(const std::string& text, SimBotSpec& spec, std::string& error) 
         spec.name = canonical(kind, p);
         return true;
     }
-    error = "--bot is random, valid, greedy, softmax:T (T > 0), mix:P (0 <= P <= 1) or human, not " + text;
+    const std::string depth = hasParam ? text.substr(colon + 1) : "";
+    if (kind == "lookahead" && (depth == "1" || depth == "2" || depth == "3")) {
+        spec.kind = SimBotSpec::Lookahead;
+        spec.param = depth[0] - '0';
+        return true;
+    }
+    error =
+        "--bot is random, valid, greedy, softmax:T (T > 0), mix:P (0 <= P <= 1), lookahead:D (D 1 to 3) or "
+        "human, not " +
+        text;
     return false;
 }
 
@@ -181,6 +191,8 @@ std::unique_ptr<SimChooser> makeSimChooser(const SimBotSpec& spec, uint64_t seed
             return nullptr;
         case SimBotSpec::Greedy:
             return makeGreedyChooser(seed, level);
+        case SimBotSpec::Lookahead:
+            return makeLookaheadChooser(static_cast<int>(spec.param), seed, level);
         default:
             return std::make_unique<ListChooser>(spec, seed, level);
     }
