@@ -129,10 +129,13 @@ bool parameter(const std::string& text, double& out) {
     return end == text.c_str() + text.size() && std::isfinite(out);
 }
 
-std::string canonical(const std::string& kind, double param) {
+// The bot's name with its parameter to 6 digits, and the parameter made what the name says: a game
+// replays from its report's name.
+std::string canonical(const std::string& kind, double& param) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s:%g", kind.c_str(), param);
-    return buf;
+    std::snprintf(buf, sizeof buf, "%g", param);
+    param = std::strtod(buf, nullptr);
+    return kind + ":" + buf;
 }
 
 }  // namespace
@@ -161,14 +164,14 @@ bool parseSimBot(const std::string& text, SimBotSpec& spec, std::string& error) 
     }
     if (hasParam && kind == "softmax" && parameter(text.substr(colon + 1), p) && p > 0) {
         spec.kind = SimBotSpec::Softmax;
-        spec.param = p;
         spec.name = canonical(kind, p);
+        spec.param = p;
         return true;
     }
     if (hasParam && kind == "mix" && parameter(text.substr(colon + 1), p) && p >= 0 && p <= 1) {
         spec.kind = SimBotSpec::Mix;
-        spec.param = p;
         spec.name = canonical(kind, p);
+        spec.param = p;
         return true;
     }
     const std::string depth = hasParam ? text.substr(colon + 1) : "";

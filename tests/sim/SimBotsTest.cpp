@@ -228,6 +228,7 @@ TEST(SimBotNames, ParametersAndDefaults) {
         {"greedy", "greedy", 0},
         {"softmax:2.50", "softmax:2.5", 0},  // one name per bot, whatever the spelling
         {"softmax:1e-3", "softmax:0.001", 0},
+        {"softmax:2.123456789", "softmax:2.12346", 0},  // the name is what is played
         {"mix:0", "mix:0", 0},
         {"mix:1", "mix:1", 0},
         {"human", "human", 1.5},
@@ -258,6 +259,9 @@ TEST(SimBotNames, ParametersAndDefaults) {
         if (ok) {
             EXPECT_EQ(spec.name, c.name) << c.text;
             EXPECT_EQ(spec.think, c.think) << c.text;
+            SimBotSpec again;
+            ASSERT_TRUE(parseSimBot(spec.name, again, error));
+            EXPECT_EQ(again.param, spec.param) << c.text << ": its name plays another bot";
         } else {
             EXPECT_NE(error.find(std::string("not ") + c.text), std::string::npos) << error;
         }
