@@ -202,6 +202,8 @@ bool startLevelThroughFlow(int level) {
 
 namespace {
 
+std::function<bool(long)> frameHook;
+
 // One writer per data folder, taken before anything of the run starts. Returns 0 once it holds the
 // folder, else the exit status. A window also says it in a box: a player who started the game from a menu
 // sees no terminal.
@@ -320,6 +322,7 @@ public:
         director->step(dt);
         elapsed_ += dt;
         platform_->endFrame();
+        if (frameHook && !frameHook(frame_)) return false;
         ++frame_;
         return true;
     }
@@ -390,6 +393,10 @@ int runRecorded(const Options& opts, std::unique_ptr<engine::Platform> platform)
 }
 
 }  // namespace
+
+void setFrameHook(std::function<bool(long frame)> hook) {
+    frameHook = std::move(hook);
+}
 
 int runHeadless(const Options& opts) {
     if (!opts.screenshot.empty() && !engine::canDrawOffscreen()) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "LevelDataUtils.h"
+#include "SimBot.h"
 
 namespace {
 
@@ -90,7 +91,14 @@ const char* const kSimUsage =
     "  vantrel sim [options]                  play levels with a bot, one game per process\n"
     "    --levels A-B                         the levels (default: 1-55)\n"
     "    --games N                            games per level, 1 to 1000000 (default: 20)\n"
-    "    --bot greedy|random                  the player (default: greedy)\n"
+    "    --bot BOT                            the player (default: greedy): random (any swap the touch\n"
+    "                                         input takes), valid (any that matches), greedy, softmax:T\n"
+    "                                         (swaps weighted by exp(value / T), T > 0), mix:P (greedy\n"
+    "                                         with chance P, else valid), lookahead:D (the best outcome\n"
+    "                                         of rollouts D moves deep, D 1 to 3), human (softmax:2,\n"
+    "                                         think 1.5)\n"
+    "    --think S                            seconds on a still board before each swap, 0 to 60\n"
+    "                                         (default: 0, for human 1.5)\n"
     "    --seed S                             game g of level L is seeded from S, L and g (default: 0)\n"
     "    --jobs J                             processes at once, at most 4 x the cores (default: 1)\n"
     "    --shard K/N                          only the K-th of N slices of the games (default: 1/1)\n"
@@ -101,6 +109,12 @@ const char* const kSimUsage =
 const char* const kMergeUsage =
     "  vantrel sim merge A.json B.json ... --out all.json [--chart chart.png]\n"
     "                                         join the reports of shards\n";
+
+const char* const kCalibrateUsage =
+    "  vantrel sim calibrate REC... [--out fit.json]\n"
+    "                                         fit the softmax bot's temperature (maximum likelihood of\n"
+    "                                         the swaps chosen) and its think time (their median) to\n"
+    "                                         recordings of real play\n";
 
 const char* const kCheckUsage =
     "  vantrel check-assets [DIR]             validate the game's data files: tables, levels, scene\n"
@@ -139,11 +153,12 @@ std::string versionLine() {
 std::string helpText(const std::string& topic) {
     const bool all = topic.empty();
     const bool play = all, sim = all || topic == "sim", merge = sim || topic == "sim merge",
-               check = all || topic == "check-assets";
+               calibrate = sim || topic == "sim calibrate", check = all || topic == "check-assets";
     std::string text = versionLine() + ": a match-three puzzle game\nusage:\n";
     if (play) text += kPlayUsage;
     if (sim) text += kSimUsage;
     if (merge) text += kMergeUsage;
+    if (calibrate) text += kCalibrateUsage;
     if (check) text += kCheckUsage;
     if (all)
         text +=
@@ -151,7 +166,7 @@ std::string helpText(const std::string& topic) {
             "                                         vantrel sim --help)\n";
     text += "Options take a value as --opt value or --opt=value.\nexit status:\n";
     if (play) text += kPlayExit;
-    if (merge) text += kSimExit;
+    if (merge || calibrate) text += kSimExit;
     if (check) text += kCheckExit;
     if (all)
         text +=
@@ -207,6 +222,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (i < argc && std::string(argv[i]) == "merge") {
                 o.mode = Options::Mode::SimMerge;
                 topic = "sim merge";
+                ++i;
+            } else if (i < argc && std::string(argv[i]) == "calibrate") {
+                o.mode = Options::Mode::SimCalibrate;
+                topic = "sim calibrate";
                 ++i;
             }
         } else if (first == "check-assets") {
@@ -274,6 +293,18 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 o.mergeInputs.push_back(a);
             } else {
                 return error = "unknown option " + a + " for sim merge", false;
+            }
+            continue;
+        }
+        if (o.mode == Options::Mode::SimCalibrate) {
+            if (a == "--out") {
+                if (!value(a, o.out)) return false;
+            } else if (a == "--assets") {
+                if (!value(a, o.assets)) return false;
+            } else if (!a.empty() && a[0] != '-') {
+                o.recordings.push_back(a);
+            } else {
+                return error = "unknown option " + a + " for sim calibrate", false;
             }
             continue;
         }
@@ -345,8 +376,16 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return error = "--games needs a whole number from 1 to " + std::to_string(kMaxGamesPerLevel),
                        false;
         } else if (o.mode == Options::Mode::Sim && a == "--bot") {
-            if (!value(a, o.bot)) return false;
-            if (o.bot != "greedy" && o.bot != "random") return error = "--bot is greedy or random", false;
+            if (!value(a, v)) return false;
+            SimBotSpec spec;
+            if (!parseSimBot(v, spec, error)) return false;
+            o.bot = spec.name;
+        } else if (o.mode == Options::Mode::Sim && a == "--think") {
+            if (!value(a, v)) return false;
+            if (!toDouble(v, o.think) || !std::isfinite(o.think) || !(o.think >= 0 && o.think <= kMaxThink))
+                return error = "--think needs a number of seconds from 0 to " +
+                               std::to_string(static_cast<int>(kMaxThink)),
+                       false;
         } else if (o.mode == Options::Mode::Sim && a == "--jobs") {
             if (!value(a, v)) return false;
             if (!toInt(v, 1, INT_MAX, o.jobs))
@@ -377,6 +416,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
+    if (o.mode == Options::Mode::Sim && o.think < 0) {
+        SimBotSpec spec;
+        o.think = parseSimBot(o.bot, spec, error) ? spec.think : 0;
+    }
+    if (o.mode == Options::Mode::SimCalibrate && o.recordings.empty())
+        return error = "sim calibrate needs the recordings to fit", false;
     if (o.mode == Options::Mode::SimMerge && o.mergeInputs.empty())
         return error = "sim merge needs the reports to join", false;
     if (o.frames >= 0 && o.seconds >= 0) return error = "give --frames or --seconds, not both", false;
