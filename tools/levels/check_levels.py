@@ -221,12 +221,20 @@ def check_level(path, tables, problems):
     for p in grid.cells():
         if grid.hole(*p) and (grid.piece[p] != "@" or grid.top[p] != "@"):
             say("hole %s holds a piece or an overlay" % (p,))
-        if grid.piece[p] in COLOURS or grid.piece[p] in ("D2", "G"):
+        if grid.piece[p] in ("D2", "G"):
             say("cell %s places %s" % (p, grid.piece[p]))
-        if grid.top[p] != "@" and grid.piece[p] != "@":
+        elif grid.piece[p] in COLOURS and grid.piece[p] not in spawn:
+            say("cell %s places %s, which never spawns" % (p, grid.piece[p]))
+        if grid.top[p] != "@" and grid.piece[p] != "@" and grid.piece[p] not in COLOURS:
             say("cell %s has an overlay over a fixed piece" % (p,))
         if (grid.top[p] in ("P1", "P2")) != (grid.num[p] != 0):
             say("cell %s: transfer number %d on %s" % (p, grid.num[p], grid.top[p]))
+    # A first board's own matches would clear before the first move and could meet the goal.
+    for r, c in grid.cells():
+        key = grid.piece[r, c]
+        for dr, dc in ((0, 1), (1, 0)):
+            if key in COLOURS and all(grid.piece.get((r + k * dr, c + k * dc)) == key for k in (1, 2)):
+                say("the first board has a line of three %s at %s" % (key, (r, c)))
     jelly = counts.get("tile:D", 0) + counts.get("tile:D2", 0)
     if jelly and "D" in spawn:
         say("green spawns on a board with jelly")
