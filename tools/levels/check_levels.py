@@ -239,6 +239,8 @@ def check_level(path, tables, problems):
     if jelly and "D" in spawn:
         say("green spawns on a board with jelly")
 
+    if ttype != 1 and ltype == 1 and cond < 8:
+        say("%d moves: a collection or tile goal needs at least 8 usable moves" % cond)
     if ttype == 1:
         if not is_int(target) or target <= 0:
             say("score target %r" % target)

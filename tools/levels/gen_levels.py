@@ -1239,33 +1239,64 @@ def level_path(number):
 
 
 GOAL_KINDS = {1: "score", 2: "collect", 3: "tiles"}
+STAND_IN = "human"  # the simulator's bot that plays like a person; the curve is tuned to it
 
 
-def greedy_report(path):
-    """level -> the greedy bot's run in a simulator report; empty when there is no report."""
+def bot_runs(path, bot=STAND_IN):
+    """level -> that bot's run in a simulator report; empty when there is no report."""
     if not os.path.exists(path):
         return {}
     with open(path) as f:
         report = json.load(f)
-    return {r["level"]: r for r in report.get("levels", []) if r.get("bot") == "greedy"}
+    return {r["level"]: r for r in report.get("levels", []) if r.get("bot") == bot}
+
+
+def band_text(low, high):
+    return ">= %d %%" % round(100 * low) if high >= 1.0 else "%d-%d %%" % (round(100 * low), round(100 * high))
 
 
 def write_campaign_table(report_path=None):
-    """Rewrites CAMPAIGN.md from assets/Level as the files are now; returns its table rows."""
+    """Rewrites CAMPAIGN.md (the designed curve and the levels as the files are now) and app/SimCurve.h;
+    returns the level table's rows."""
     report_path = report_path or os.path.join(ROOT, "docs", "sim-report.json")
-    runs = greedy_report(report_path)
+    runs = bot_runs(report_path)
     tables = load_tables()
+    first, last = star_share(1), star_share(LEVEL_COUNT)
     lines = [
         "# Vantrel campaign",
         "",
-        "Written from assets/Level by `tools/levels/tune_levels.py campaign` (and by every step that",
-        "changes the levels); do not edit by hand. Limits, pass scores and stars are the tuned ones.",
-        "\"Greedy wins\" is the greedy bot's win rate in %s, shown only where that run" % os.path.relpath(
-            report_path, ROOT),
-        "played the level with the limit and stars it has now.",
+        "Written from tools/levels/gen_levels.py and assets/Level by `tools/levels/tune.sh` (and by every",
+        "step that changes the levels); do not edit by hand.",
         "",
-        "| Lv | Name | Size | Colours | Limit | Goal | Features | Stars | Greedy wins |",
-        "|---|---|---|---|---|---|---|---|---|",
+        "## The designed curve",
+        "",
+        "Win rates for the simulator's human stand-in (`--bot %s`, an estimate of a person until" % STAND_IN,
+        "`vantrel sim calibrate` fits it to real play). A hard level is followed by relief; a level that brings",
+        "something new is kept easy. Star shares of wins (one / two / three stars) move from %d/%d/%d at" % tuple(
+            round(100 * v) for v in first),
+        "level 1 to %d/%d/%d at level %d." % (tuple(round(100 * v) for v in last) + (LEVEL_COUNT,)),
+        "",
+        "| Levels | Role | Stand-in wins | Which |",
+        "|---|---|---|---|",
+    ]
+    for lo, hi, name, low, high in BANDS:
+        which = [n for n in range(lo, hi + 1) if role(n)[0] == name]
+        shown = "all" if len(which) == hi - lo + 1 else " ".join(str(n) for n in which)
+        lines.append("| %s | %s | %s | %s |" % ("%d" % lo if lo == hi else "%d-%d" % (lo, hi), name,
+                                              band_text(low, high), shown))
+    lines += [
+        "",
+        "## The levels",
+        "",
+        "Limits, pass scores, goal counts and stars are the tuned ones. \"Stand-in wins\" is the win rate",
+        "(95 %% interval) in %s, shown only where that run played the level as it is" % os.path.relpath(
+            report_path, ROOT),
+        "now; a level outside its band is marked \"miss\". Star shares are of those wins, as the win",
+        "dialog counts them.",
+        "",
+        "| Lv | Name | Size | Colours | Limit | Goal | Features | Teaches | Role | Target | Stars | Stand-in wins"
+        " | Star shares |",
+        "|---|---|---|---|---|---|---|---|---|---|---|---|---|",
     ]
     rows = []
     for number in range(1, LEVEL_COUNT + 1):
@@ -1277,19 +1308,47 @@ def write_campaign_table(report_path=None):
         target = obj["target"] if kind == "score" else {k: v for k, v in obj["target"].items()}
         star = [data["levelMasteryScore%d" % i] for i in (1, 2, 3)]
         limit = "%d %s" % (obj["levelCondition"], "s" if obj["levelTpye"] == 2 else "moves")
+        name, low, high = role(number)
         run = runs.get(number)
-        wins = "-"
+        wins, shares = "-", "-"
         if run and run.get("condition") == obj["levelCondition"] and run.get("stars") == star:
-            wins = "%.0f %%" % (100 * run["win_rate"])
-        rows.append("| %d | %s | %dx%d | %s | %s | %s | %s | %d / %d / %d | %s |" % (
+            rate, ci = run["win_rate"], run["ci95"]
+            wins = "%.1f %% (%.1f-%.1f)%s" % (100 * rate, 100 * ci[0], 100 * ci[1],
+                                              "" if low <= rate <= high else " miss")
+            share = run.get("star_share", [])
+            if len(share) == 3:
+                shares = "/".join("%.0f" % (100 * v) for v in (share[0] - share[1], share[1] - share[2], share[2]))
+        rows.append("| %d | %s | %dx%d | %s | %s | %s | %s | %s | %s | %s | %d / %d / %d | %s | %s |" % (
             number, data.get("name", ""), board.rows, board.cols, "".join(sorted(data["gemSpawnChance"])),
-            limit, goal_text((kind, target)), features(board), star[0], star[1], star[2], wins))
+            limit, goal_text((kind, target)), features(board), TEACH_TEXT.get(TEACH.get(number), "-"), name,
+            band_text(low, high), star[0], star[1], star[2], wins, shares))
     with open(os.path.join(HERE, "CAMPAIGN.md"), "w", newline="\n") as f:
         f.write("\n".join(lines + rows) + "\n")
+    write_curve_header()
     return rows
 
 
-# What tune_levels.py changes after generation: the limit, a score goal's pass score and the stars.
+def write_curve_header():
+    """app/SimCurve.h: the target band of every level, for the simulator's chart."""
+    rows = []
+    for number in range(1, LEVEL_COUNT + 1):
+        _, low, high = role(number)
+        rows.append("{%d, %d}" % (round(100 * low), round(100 * high)))
+    lines = ["// Written by tools/levels/gen_levels.py from its designed curve; do not edit by hand.",
+             "#pragma once", "",
+             "// The human stand-in's target win rate per level, in percent (low, high), level 1 first.",
+             "constexpr int kCurveLevels = %d;" % LEVEL_COUNT,
+             "// clang-format off",
+             "constexpr int kCurveTarget[kCurveLevels][2] = {"]
+    for i in range(0, len(rows), 8):
+        lines.append("    " + ", ".join(rows[i:i + 8]) + ",")
+    lines += ["};", "// clang-format on"]
+    with open(os.path.join(ROOT, "app", "SimCurve.h"), "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+# What tune_levels.py changes after generation: the limit, a score goal's pass score, the counts (not the
+# kinds) of other goals and the stars.
 TUNED = ("levelMasteryScore1", "levelMasteryScore2", "levelMasteryScore3")
 
 
@@ -1300,6 +1359,8 @@ def untuned(level):
     obj.pop("levelCondition", None)
     if obj.get("targetType") == 1:
         obj.pop("target", None)
+    elif isinstance(obj.get("target"), dict):
+        obj["target"] = sorted(obj["target"])
     out["Objective"] = obj
     return out
 

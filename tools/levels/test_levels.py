@@ -38,7 +38,8 @@ class DriftTest(unittest.TestCase):
             ("tuned limit and stars", level(levelCondition=31, levelMasteryScore1=5, levelMasteryScore3=900), []),
             ("a score goal's pass score is tuned", level(targetType=1, target=4000), None),
             ("another kind of limit", level(levelTpye=2), ["Objective"]),
-            ("a collection goal is not tuned", level(target={"A": 12}), ["Objective"]),
+            ("a collection goal's counts are tuned", level(target={"A": 12}), []),
+            ("a collection goal's kinds are not", level(target={"A": 10, "B": 4}), ["Objective"]),
             ("a board edited by hand", level(board={"visibleSize": {"height": 6, "width": 5}}), ["board"]),
             ("a field the generator does not write", level(extra=1), ["extra"]),
         ]
