@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "LevelDataUtils.h"
+#include "SimBot.h"
 
 namespace {
 
@@ -90,7 +91,12 @@ const char* const kSimUsage =
     "  vantrel sim [options]                  play levels with a bot, one game per process\n"
     "    --levels A-B                         the levels (default: 1-55)\n"
     "    --games N                            games per level, 1 to 1000000 (default: 20)\n"
-    "    --bot greedy|random                  the player (default: greedy)\n"
+    "    --bot BOT                            the player (default: greedy): random (any swap the touch\n"
+    "                                         input takes), valid (any that matches), greedy, softmax:T\n"
+    "                                         (swaps weighted by exp(value / T), T > 0), mix:P (greedy\n"
+    "                                         with chance P, else valid), human (softmax:2, think 1.5)\n"
+    "    --think S                            seconds on a still board before each swap, 0 to 60\n"
+    "                                         (default: 0, for human 1.5)\n"
     "    --seed S                             game g of level L is seeded from S, L and g (default: 0)\n"
     "    --jobs J                             processes at once, at most 4 x the cores (default: 1)\n"
     "    --shard K/N                          only the K-th of N slices of the games (default: 1/1)\n"
@@ -345,8 +351,16 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return error = "--games needs a whole number from 1 to " + std::to_string(kMaxGamesPerLevel),
                        false;
         } else if (o.mode == Options::Mode::Sim && a == "--bot") {
-            if (!value(a, o.bot)) return false;
-            if (o.bot != "greedy" && o.bot != "random") return error = "--bot is greedy or random", false;
+            if (!value(a, v)) return false;
+            SimBotSpec spec;
+            if (!parseSimBot(v, spec, error)) return false;
+            o.bot = spec.name;
+        } else if (o.mode == Options::Mode::Sim && a == "--think") {
+            if (!value(a, v)) return false;
+            if (!toDouble(v, o.think) || !std::isfinite(o.think) || !(o.think >= 0 && o.think <= kMaxThink))
+                return error = "--think needs a number of seconds from 0 to " +
+                               std::to_string(static_cast<int>(kMaxThink)),
+                       false;
         } else if (o.mode == Options::Mode::Sim && a == "--jobs") {
             if (!value(a, v)) return false;
             if (!toInt(v, 1, INT_MAX, o.jobs))
@@ -376,6 +390,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option " + a + (o.mode == Options::Mode::Sim ? " for sim" : "");
             return false;
         }
+    }
+    if (o.mode == Options::Mode::Sim && o.think < 0) {
+        SimBotSpec spec;
+        o.think = parseSimBot(o.bot, spec, error) ? spec.think : 0;
     }
     if (o.mode == Options::Mode::SimMerge && o.mergeInputs.empty())
         return error = "sim merge needs the reports to join", false;

@@ -10,7 +10,9 @@ constexpr long kMaxRunFrames = 60L * 60 * 60 * 24 * 7;
 // The simulator's bounds, for its command line and for the reports that merge reads back.
 constexpr int kMaxGamesPerLevel = 1000000;  // the report lists every game
 constexpr int kMaxShards = 100000;
-constexpr int kMaxLevelNumber = 999;  // level files are looked for up to this number
+constexpr int kMaxLevelNumber = 999;
+constexpr double kMaxThink =
+    60;  // seconds a bot may think per move  // level files are looked for up to this number
 
 // The command line of the vantrel binary.
 struct Options {
@@ -42,7 +44,10 @@ struct Options {
     // sim
     int levelFrom = 1, levelTo = 55;
     int games = 20;
-    std::string bot = "greedy";
+    std::string bot = "greedy";  // canonical, as parseSimBot names it (SimBot.h)
+    // --think: seconds of game time the bot waits on a still board before each swap, 0 to kMaxThink;
+    // once parsed, the bot's own default when not given (0 for the machine bots, 1.5 for human).
+    double think = -1;
     int jobs = 0;                        // 0: one process at a time; at most 4 x the cores
     int shardIndex = 1, shardCount = 1;  // --shard K/N: the K-th of N slices of the games
     std::string out;

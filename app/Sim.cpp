@@ -251,7 +251,8 @@ bool startChild(const GameJob& job, const Options& opts, const std::string& scra
         ::close(fds[0]);
         engine::setLogToStderr(false);
         engine::SettingsStore::setDirectory(scratch + "/" + std::to_string(::getpid()));
-        SimGameResult r = playSimGame(job.level, opts.bot, gameSeed(opts.seed, job.level, job.game));
+        SimGameResult r =
+            playSimGame(job.level, opts.bot, gameSeed(opts.seed, job.level, job.game), opts.think);
         r.game = job.game;
         const ssize_t n = ::write(fds[1], &r, sizeof r);
         ::_exit(n == static_cast<ssize_t>(sizeof r) ? 0 : 1);
@@ -360,6 +361,7 @@ int runSim(const Options& optsIn) {
         }
         SimLevelRun& run = report.run(level, opts.bot);
         run.levelHash = hash;
+        run.think = opts.think;
         run.levelType = record->getLevelType();
         run.stars = record->getStarNums();
         run.condition = record->getLevelCondition();

@@ -4,6 +4,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "MoveFinder.h"
 
 class LevelJsonData;
 
@@ -25,8 +28,43 @@ public:
     virtual bool play(const SimWatch& watch) = 0;
 };
 
-// "random" or "greedy"; null for any other name.
-std::unique_ptr<SimBot> makeSimBot(const std::string& kind, uint64_t seed, const LevelJsonData* level);
+// A bot as --bot names it: "random", "valid", "greedy", "softmax:T", "mix:P" or "human".
+struct SimBotSpec {
+    enum Kind { Random, Valid, Greedy, Softmax, Mix };
+    Kind kind = Greedy;
+    double param = 0;  // softmax: the temperature T > 0; mix: the chance P of the greedy move
+    double think = 0;  // the default seconds of game time on a still board before each swap
+    std::string name;  // canonical: "softmax:2.5" for "softmax:2.50", "human" as given
+};
+
+// False, with the one-line reason, for a name that is no bot or a parameter out of range.
+bool parseSimBot(const std::string& text, SimBotSpec& spec, std::string& error);
+
+// Null for a name parseSimBot refuses.
+std::unique_ptr<SimBot> makeSimBot(const std::string& name, uint64_t seed, const LevelJsonData* level);
+
+// How the bots other than random choose: from the move finder's list of the swaps the touch input takes.
+// One per game, seeded from the game's seed.
+class SimChooser {
+public:
+    virtual ~SimChooser() = default;
+    // One of `moves` (the finder's whole list, not empty): a swap that matches or fires a combination
+    // when there is one, else any.
+    virtual const MoveFinder::Move& choose(const MoveFinder::Moves& moves, const SimWatch& watch) = 0;
+};
+// Null for the random bot, which offers swaps to the touch input instead.
+std::unique_ptr<SimChooser> makeSimChooser(const SimBotSpec& spec, uint64_t seed, const LevelJsonData* level);
+
+// The softmax bot's values of one board's accepted swaps, normalised so that a temperature means the same
+// on every board: the greedy values' distinct levels ranked, the lowest 0, the highest kSoftmaxSpan and
+// those between evenly spaced by rank (all 0 when every swap is worth the same). Ranks, not the values
+// themselves, since greedy values are tiers (goal hits x 1e4, specials x 1e2, pieces) and a linear scale
+// would make a plain match look no better than a swap that matches nothing whenever a special is on offer.
+constexpr double kSoftmaxSpan = 10.0;
+std::vector<double> softmaxLevels(const std::vector<double>& greedyValues);
+// Each swap's chance at temperature T: proportional to exp(level / T), computed from the best level down
+// so that a small T neither overflows nor leaves the best swaps at 0.
+std::vector<double> softmaxChances(const std::vector<double>& levels, double temperature);
 
 // The swap a finger makes: down on the centre of one cell, over to its neighbour's, up. True when the
 // touch input took it (it posted "moveObjectNotify").

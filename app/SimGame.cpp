@@ -1,6 +1,7 @@
 #include "SimGame.h"
 
-#include <random>
+#include <algorithm>
+#include <cmath>
 
 #include "BoardDump.h"
 #include "DBSystem.h"
@@ -31,42 +32,7 @@ int hudCounter() {
     return hud ? hud->getCounter() : -1;
 }
 
-// Any swap the touch input accepts, each as likely as the others: random neighbour pairs are offered
-// until one is taken, so the bot needs no model of which swaps the rules allow.
-class RandomBot : public SimBot {
-public:
-    explicit RandomBot(uint64_t seed) : rng_(seed ^ 0x7a4d0b07ULL) {}
-
-    bool play(const SimWatch& watch) override {
-        auto* db = DBSystem::getInstance();
-        const int pairs = db->rows * db->cols * 2;
-        if (pairs <= 0) return false;
-        std::uniform_int_distribution<int> any(0, pairs - 1);
-        // Enough tries to find one of very few accepted swaps; then the board is taken as closed.
-        for (int tries = 0; tries < pairs * 4; ++tries) {
-            const int k = any(rng_);
-            const int row = k / 2 / db->cols, col = k / 2 % db->cols;
-            const bool right = k % 2 == 0;
-            const int row2 = right ? row : row + 1, col2 = right ? col + 1 : col;
-            if (!db->inBoard(row2, col2)) continue;
-            if (touchSwap(watch, row, col, row2, col2)) return true;
-        }
-        return false;
-    }
-
-private:
-    std::mt19937_64 rng_;
-};
-
 }  // namespace
-
-std::unique_ptr<SimBot> makeGreedyBot(uint64_t seed, const LevelJsonData* level);
-
-std::unique_ptr<SimBot> makeSimBot(const std::string& kind, uint64_t seed, const LevelJsonData* level) {
-    if (kind == "random") return std::make_unique<RandomBot>(seed);
-    if (kind == "greedy") return makeGreedyBot(seed, level);
-    return nullptr;
-}
 
 bool touchSwap(const SimWatch& watch, int row1, int col1, int row2, int col2) {
     auto* db = DBSystem::getInstance();
@@ -79,7 +45,8 @@ bool touchSwap(const SimWatch& watch, int row1, int col1, int row2, int col2) {
     return watch.moves != before;
 }
 
-SimGameResult playSimGame(int level, const std::string& botKind, uint64_t seed, long guardFrames) {
+SimGameResult playSimGame(int level, const std::string& botKind, uint64_t seed, double think,
+                          long guardFrames) {
     engine::seedRandom(seed);
     engine::Clock::useVirtualTime(static_cast<int64_t>(seed));
 
@@ -111,11 +78,14 @@ SimGameResult playSimGame(int level, const std::string& botKind, uint64_t seed, 
     auto* director = engine::Director::getInstance();
     long frame = 0, nextTry = 0;
     int still = 0;
+    // The bot moves once the board has been still this long: at once (the few frames that tell a still
+    // board) for a machine, or after it has thought, as a person would, while a timed level's clock runs.
+    const int wait = std::max(kStillFrames, static_cast<int>(std::lround(think * 60)));
     while (bot && !watch.won && !watch.lost && frame < guardFrames) {
         director->step(kStep);
         ++frame;
         still = boardIsStill() ? still + 1 : 0;
-        if (still < kStillFrames || frame < nextTry || !DBSystem::getInstance()->running) continue;
+        if (still < wait || frame < nextTry || !DBSystem::getInstance()->running) continue;
         if (!bot->play(watch)) nextTry = frame + kRetryFrames;
         still = 0;
     }
@@ -123,6 +93,7 @@ SimGameResult playSimGame(int level, const std::string& botKind, uint64_t seed, 
 
     SimGameResult result;
     result.frames = frame;
+    result.untouched = watch.moves == 0;
     if (!bot) {
         result.outcome = SimGameResult::Failed;
     } else if (watch.won) {

@@ -146,10 +146,22 @@ bool SimReport::merge(const SimReport& shard, std::string& error) {
     };
     for (const Error& e : shard.errors)
         if (!sameFile(e.level, e.levelHash)) return false;
+    // A bot's games differ with its thinking time: one bot, one think across the reports.
+    std::map<std::string, double> thinks;
+    for (const SimLevelRun& r : runs) thinks.emplace(r.bot, r.think);
     for (const SimLevelRun& theirs : shard.runs) {
         if (!sameFile(theirs.level, theirs.levelHash)) return false;
+        const double think = thinks.emplace(theirs.bot, theirs.think).first->second;
+        if (think != theirs.think) {
+            std::ostringstream s;
+            s << "the reports come from runs of " << theirs.bot << " with different think (" << think
+              << " s and " << theirs.think << " s)";
+            error = s.str();
+            return false;
+        }
         SimLevelRun& mine = run(theirs.level, theirs.bot);
         if (mine.results.empty()) {
+            mine.think = theirs.think;
             mine.levelType = theirs.levelType;
             mine.condition = theirs.condition;
             mine.stars = theirs.stars;
@@ -166,8 +178,8 @@ bool SimReport::merge(const SimReport& shard, std::string& error) {
                 continue;
             }
             const SimGameResult& same = mine.results[at->second];
-            if (std::tie(same.outcome, same.score, same.left, same.frames) !=
-                std::tie(g.outcome, g.score, g.left, g.frames)) {
+            if (std::tie(same.outcome, same.score, same.left, same.frames, same.untouched) !=
+                std::tie(g.outcome, g.score, g.left, g.frames, g.untouched)) {
                 error = "game " + std::to_string(g.game) + " of level " + std::to_string(theirs.level) +
                         " (" + theirs.bot + ") differs between the reports";
                 return false;
@@ -233,7 +245,7 @@ namespace {
 using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 
 void writeRun(Writer& w, const SimLevelRun& r) {
-    std::vector<int> scores, winScores, left;
+    std::vector<int> scores, winScores, left, untouchedWins;
     int wins = 0, stopped = 0, failed = 0;
     for (const SimGameResult& g : r.results) {
         scores.push_back(g.score);
@@ -241,6 +253,7 @@ void writeRun(Writer& w, const SimLevelRun& r) {
             ++wins;
             winScores.push_back(g.score);
             left.push_back(g.left);
+            if (g.untouched) untouchedWins.push_back(g.game);
         }
         stopped += g.outcome == SimGameResult::Stopped;
         failed += g.outcome == SimGameResult::Failed;
@@ -250,6 +263,7 @@ void writeRun(Writer& w, const SimLevelRun& r) {
     w.StartObject();
     w.Key("level"), w.Int(r.level);
     w.Key("bot"), w.String(r.bot.c_str());
+    w.Key("think"), w.Double(r.think);
     w.Key("level_hash"), w.String(r.levelHash.c_str());
     w.Key("games"), w.Int(games);
     w.Key("wins"), w.Int(wins);
@@ -257,6 +271,14 @@ void writeRun(Writer& w, const SimLevelRun& r) {
     w.Key("ci95"), w.StartArray(), w.Double(ci.first), w.Double(ci.second), w.EndArray();
     w.Key("stopped"), w.Int(stopped);
     w.Key("failed"), w.Int(failed);
+    // Wins the player had no part in: the starting board's own matches met the goal.
+    w.Key("zero_move_wins"), w.Int(static_cast<int>(untouchedWins.size()));
+    w.Key("zero_move_games"), w.StartArray();
+    for (int g : untouchedWins) w.Int(g);
+    w.EndArray();
+    w.Key("attempts_per_pass"),
+        w.Double(wins * kMaxAttemptsPerPass > games ? static_cast<double>(games) / wins
+                                                    : kMaxAttemptsPerPass);
     w.Key("limit"), w.String(r.levelType == kLevelTimed ? "seconds" : "moves");
     w.Key("condition"), w.Int(r.condition);
     w.Key("left_on_wins");
@@ -278,14 +300,17 @@ void writeRun(Writer& w, const SimLevelRun& r) {
     w.Key("stars"), w.StartArray();
     for (int s : r.stars) w.Int(s);
     w.EndArray();
-    // Of the wins, the share that earns each star as the win dialog counts them: a star needs a score
-    // strictly above its threshold, and every win earns the first.
-    w.Key("star_share"), w.StartArray();
-    for (size_t k = 0; k < r.stars.size(); ++k) {
-        int earned = 0;
-        for (int v : winScores) earned += k == 0 || v > r.stars[k];
-        w.Double(wins ? static_cast<double>(earned) / wins : 0.0);
+    // Of the wins, the share that earns each star as the win dialog counts them: as many stars as
+    // thresholds the score is strictly above, in whatever order the file lists them, at least one and at
+    // most three.
+    std::vector<int> earned(r.stars.size(), 0);
+    for (int v : winScores) {
+        const long above = std::count_if(r.stars.begin(), r.stars.end(), [v](int t) { return v > t; });
+        const long count = std::clamp(above, 1L, 3L);
+        for (size_t k = 0; k < earned.size() && static_cast<long>(k) < count; ++k) ++earned[k];
     }
+    w.Key("star_share"), w.StartArray();
+    for (int e : earned) w.Double(wins ? static_cast<double>(e) / wins : 0.0);
     w.EndArray();
     // Every game: [game, outcome (0 lost, 1 won, 2 stopped, 3 failed), score, left, frames]. Kept so
     // that shards can be merged into exactly the report of one run.
@@ -386,6 +411,8 @@ bool SimReport::fromJson(const std::string& text, std::string& error) {
         }
         SimLevelRun& r = run(level, runBot);
         engine::jsonString(entry, "level_hash", r.levelHash);
+        if (const rapidjson::Value* think = engine::jsonMember(entry, "think"); think && think->IsNumber())
+            r.think = think->GetDouble();
         r.levelType =
             engine::jsonString(entry, "limit", limit) && limit == "seconds" ? kLevelTimed : kLevelMoves;
         engine::jsonInt(entry, "condition", r.condition);
@@ -412,6 +439,11 @@ bool SimReport::fromJson(const std::string& text, std::string& error) {
             res.frames = static_cast<long>(g[4].GetInt64());
             r.results.push_back(res);
         }
+        if (const rapidjson::Value* none = engine::jsonMember(entry, "zero_move_games");
+            none && none->IsArray())
+            for (const auto& g : none->GetArray())
+                for (SimGameResult& res : r.results)
+                    if (g.IsInt() && res.game == g.GetInt()) res.untouched = true;
     }
     if (const rapidjson::Value* errs = engine::jsonMember(doc, "errors"); errs && errs->IsArray())
         for (const auto& e : errs->GetArray()) {

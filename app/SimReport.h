@@ -31,12 +31,18 @@ struct SimGameResult {
     int score = 0;  // final score: with the bonus on a win
     int left = 0;   // moves or seconds on the counter when the goal was met (wins only)
     long frames = 0;
+    bool untouched = false;  // ended before the bot's first swap (a win by the starting board's own matches)
 };
+
+// The report's attempts per pass, 1 / win rate, is capped here: a level won in fewer than one game in this
+// many, or never, shows this many.
+constexpr double kMaxAttemptsPerPass = 100;
 
 // One level played by one bot.
 struct SimLevelRun {
     int level = 0;
     std::string bot;
+    double think = 0;                    // seconds the bot waited on a still board before each swap
     int levelType = 1;                   // 1 moves, 2 seconds
     int condition = 0;                   // the limit: moves or seconds
     std::vector<int> stars;              // the three star thresholds of the level file

@@ -123,6 +123,44 @@ TEST(SimReportStars, SharesFollowTheWinDialog) {
     const SimReport r = shard(1, 1, {{1, game(0, 1, 500)}, {1, game(1, 1, 2000)}, {1, game(2, 1, 3000)}});
     const std::string json = r.toJson();
     EXPECT_NE(json.find("\"star_share\": [1.0, 0.3333333333333333, 0.0]"), std::string::npos) << json;
+    // Thresholds out of order: the dialog counts those passed, so 1500 above 1000 alone is one star.
+    SimReport unsorted = shard(1, 1, {{1, game(0, 1, 1500)}, {1, game(1, 1, 2500)}});
+    unsorted.runs[0].stars = {2000, 1000, 3000};
+    const std::string u = unsorted.toJson();
+    EXPECT_NE(u.find("\"star_share\": [1.0, 0.5, 0.0]"), std::string::npos) << u;
+}
+
+// 1 / win rate, capped at 100 (an all-lost level shows the cap); wins before the first swap are counted
+// and named, and survive a report read back and merged.
+TEST(SimReportFields, AttemptsPerPassAndZeroMoveWins) {
+    struct Case {
+        int wins, games;
+        const char* attempts;
+    } cases[] = {
+        {3, 3, "1.0"},     {2, 3, "1.5"}, {1, 99, "99.0"}, {1, 100, "100.0"},  // on the cap
+        {1, 250, "100.0"},                                                     // past it
+        {0, 4, "100.0"},                                                       // never won
+    };
+    for (const Case& c : cases) {
+        SimReport r = shard(1, 1, {});
+        SimLevelRun& run = r.run(1, "greedy");
+        for (int g = 0; g < c.games; ++g) run.results.push_back(game(g, g < c.wins ? 1 : 0, 100));
+        const std::string json = r.toJson();
+        EXPECT_NE(json.find(std::string("\"attempts_per_pass\": ") + c.attempts + ","), std::string::npos)
+            << c.wins << "/" << c.games << "\n"
+            << json;
+    }
+    SimGameResult free = game(1, 1, 2500, 20), lostUntouched = game(2, 0, 0);
+    free.untouched = lostUntouched.untouched = true;
+    const SimReport r = shard(1, 1, {{1, game(0, 1, 2000)}, {1, free}, {1, lostUntouched}});
+    const std::string json = r.toJson();
+    EXPECT_NE(json.find("\"zero_move_wins\": 1,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"zero_move_games\": [1]"), std::string::npos) << json;
+    SimReport back, merged;
+    std::string error;
+    ASSERT_TRUE(back.fromJson(json, error)) << error;
+    ASSERT_TRUE(merged.merge(back, error)) << error;
+    EXPECT_EQ(merged.toJson(), json);
 }
 
 // Shard A with a second report that is shard B changed in one way: each is refused with its reason.

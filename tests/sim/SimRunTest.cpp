@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "GameHarness.h"
 #include "SimGame.h"
@@ -54,7 +55,12 @@ TEST(SimRun, BadOptionsExitTwoWithAMessage) {
         {"--levels 5-3", "--levels needs A-B"},
         {"--levels 1-56", "out of range: the levels are 1-55"},  // past the last level file
         {"--levels 1-1 --games 4 --shard 5/5", "only 4 games"},  // an empty slice is a mistake
-        {"--bot clever", "--bot is greedy or random"},
+        {"--bot clever", "--bot is random, valid, greedy, softmax:T"},
+        {"--bot softmax:0", "not softmax:0"},
+        {"--bot mix:2", "not mix:2"},
+        {"--think -1", "--think needs a number of seconds from 0 to 60"},
+        {"--think 61", "--think needs"},
+        {"--think nan", "--think needs"},
         {"--games 0", "--games needs"},
         {"--jobs x", "--jobs needs"},
         // Each ran before as its value cut to 32 bits: levels 1-1, one game, one job.
@@ -79,7 +85,7 @@ TEST(SimRun, BadOptionsExitTwoWithAMessage) {
 // The same games whatever the split: one process at a time, or two shards on three processes each,
 // merged. Every game is replayed from (level, bot, seed), so the reports are equal byte for byte.
 TEST(SimRun, ShardsMergedEqualOneFullRun) {
-    for (const std::string bot : {"random", "greedy"}) {
+    for (const std::string bot : {"random", "valid", "greedy", "softmax:2", "mix:0.5", "human"}) {
         SCOPED_TRACE(bot);
         const testsupport::TempDir dir("sim");
         const std::string common = "--levels 1-2 --games 4 --bot " + bot + " --seed 11 ";
@@ -105,6 +111,37 @@ TEST(SimRun, ShardsMergedEqualOneFullRun) {
     }
 }
 
+// The human stand-in is softmax:2 that waits 1.5 s of game time on each still board: with --think 0 it
+// plays softmax:2's very games. A wait longer than any swap's own animation (5 s) shows in every won
+// game's length: each of its swaps had its 300 frames.
+TEST(SimRun, ThinkIsTheWaitOnAStillBoardBeforeEachSwap) {
+    const testsupport::TempDir dir("sim");
+    const std::string common = "--levels 1-1 --games 4 --seed 4 --jobs 4 ";
+    ASSERT_EQ(sim(common + "--bot human --out " + (dir / "human.json")).status, 0);
+    ASSERT_EQ(sim(common + "--bot human --think 0 --out " + (dir / "quick.json")).status, 0);
+    ASSERT_EQ(sim(common + "--bot softmax:2 --out " + (dir / "softmax.json")).status, 0);
+    ASSERT_EQ(sim(common + "--bot softmax:2 --think 5 --out " + (dir / "slow.json")).status, 0);
+    const SimReport human = readReport(dir / "human.json"), quick = readReport(dir / "quick.json"),
+                    softmax = readReport(dir / "softmax.json"), slow = readReport(dir / "slow.json");
+    for (const SimReport* r : {&human, &quick, &softmax, &slow}) ASSERT_EQ(r->runs.size(), 1u);
+    EXPECT_EQ(human.runs[0].think, 1.5);
+    EXPECT_EQ(quick.runs[0].think, 0);
+    EXPECT_EQ(slow.runs[0].think, 5);
+    for (size_t g = 0; g < 4; ++g) {
+        const SimGameResult &a = quick.runs[0].results[g], &b = softmax.runs[0].results[g];
+        EXPECT_EQ(std::tie(a.outcome, a.score, a.left, a.frames),
+                  std::tie(b.outcome, b.score, b.left, b.frames));
+    }
+    int wins = 0;
+    for (const SimGameResult& g : slow.runs[0].results) {
+        if (g.outcome != SimGameResult::Won) continue;
+        ++wins;
+        // Level 1 counts moves: those made are the limit less those left.
+        EXPECT_GE(g.frames, (slow.runs[0].condition - g.left) * 300L) << "game " << g.game;
+    }
+    EXPECT_GT(wins, 0);
+}
+
 // Shard 1/2 merged with what is not its other half: each refused with exit 1 and the reason.
 TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
     const testsupport::TempDir dir("sim");
@@ -119,6 +156,7 @@ TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
         sim("--levels 1-1 --bot greedy --games 2 --seed 11 --shard 2/2 --out " + (dir / "bot.json")).status,
         0);
     ASSERT_EQ(sim(run + "--games 2 --seed 11 --shard 2/2 --out " + (dir / "file.json"), edited).status, 0);
+    ASSERT_EQ(sim(run + "--games 2 --seed 11 --shard 2/2 --think 1 --out " + (dir / "think.json")).status, 0);
     struct Case {
         const char* with;
         const char* says;
@@ -128,6 +166,7 @@ TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
         {"games.json", "different games per level (2 and 3)"},
         {"seed.json", "different seeds (11 and 12)"},
         {"file.json", "Level/1.json differs between the reports"},
+        {"think.json", "runs of random with different think (0 s and 1 s)"},
     };
     for (const Case& c : cases) {
         const std::string other = *c.with ? " " + (dir / c.with) : "";

@@ -1,0 +1,217 @@
+// The simulator's bot family: what each may choose on small still boards, and the softmax weights.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameCodes.h"
+#include "GameHarness.h"
+#include "GreedyMove.h"
+#include "MoveFinder.h"
+#include "SimBot.h"
+
+namespace {
+
+struct TextBoard {
+    const char* what;
+    std::vector<std::string> rows;
+};
+
+// Still boards; each has swaps of several worths, or none that matches.
+const TextBoard kBoards[] = {
+    {"fours among threes",
+     {
+         "A A C A E",  // (0, 2) down: four A, a line clearer
+         "C E A C B",  //
+         "F C E F B",  //
+         "E F C B F",  // (3, 3) right: four B
+         "C E F B B",  //
+     }},
+    {"an L, five and threes",
+     {
+         "A C B F C",  //
+         "A F C B F",  //
+         "B A A C B",  // (2, 0) down: an L of A, an area clearer
+         "A B E F C",  //
+         "E E F E E",  // (3, 2) down: five E, a colour clearer
+     }},
+    {"nothing matches",
+     {
+         "A B C E F",  //
+         "C E F A B",  //
+         "F A B C E",  //
+         "B C E F A",  //
+         "E F A B C",  //
+     }},
+};
+
+bool counts(const MoveFinder::Move& m) {
+    return m.matches() || m.combination != kComboNone;
+}
+
+class SimChooserTest : public ::testing::Test {
+protected:
+    static std::string root() {
+        std::map<int, std::string> levels;
+        for (size_t i = 0; i < std::size(kBoards); ++i)
+            levels[static_cast<int>(i) + 1] = textLevel(kBoards[i].rows);
+        return GameHarness::makeAssetRootFromText(levels);
+    }
+    GameHarness h{root()};
+};
+
+// Over many games' seeds on each board: the valid bot never takes a swap that matches nothing while one
+// that matches is there, and reaches each of those; greedy, mix:1 and softmax as T -> 0 take a swap of the
+// greedy chooser's best worth; softmax at a warm temperature and mix:0.5 do not always.
+TEST_F(SimChooserTest, EachBotChoosesWithinItsRule) {
+    struct Bot {
+        const char* name;
+        bool best;    // always a swap of the best worth
+        bool varies;  // not always one of the best worth, on a board with swaps of other worths
+    } bots[] = {
+        {"greedy", true, false}, {"softmax:0.001", true, false}, {"mix:1", true, false},
+        {"valid", false, true},  {"softmax:2", false, true},     {"mix:0.5", false, true},
+    };
+    for (size_t b = 0; b < std::size(kBoards); ++b) {
+        SCOPED_TRACE(kBoards[b].what);
+        h.restartLevel(static_cast<int>(b) + 1);
+        MoveFinder finder;
+        const MoveFinder::Moves moves = finder.find(true);
+        ASSERT_FALSE(moves.empty());
+        double top = -1;
+        size_t useful = 0;
+        for (const MoveFinder::Move& m : moves)
+            if (counts(m)) ++useful, top = std::max(top, GreedyMove::value(m, {}, {}));
+        const bool mixed =
+            useful > 0 && std::any_of(moves.begin(), moves.end(), [&](const MoveFinder::Move& m) {
+                return counts(m) && GreedyMove::value(m, {}, {}) < top;
+            });
+        ASSERT_EQ(useful == 0, b == 2) << "the boards are what their names say";
+        for (const Bot& bot : bots) {
+            SCOPED_TRACE(bot.name);
+            SimBotSpec spec;
+            std::string error;
+            ASSERT_TRUE(parseSimBot(bot.name, spec, error)) << error;
+            std::set<const MoveFinder::Move*> chosen;
+            bool offBest = false;
+            for (uint64_t seed = 1; seed <= 300; ++seed) {
+                const std::unique_ptr<SimChooser> chooser = makeSimChooser(spec, seed, nullptr);
+                const MoveFinder::Move& m = chooser->choose(moves, SimWatch{});
+                chosen.insert(&m);
+                if (useful == 0) continue;
+                ASSERT_TRUE(counts(m)) << "a swap that matches nothing, at seed " << seed;
+                offBest = offBest || GreedyMove::value(m, {}, {}) < top;
+            }
+            if (useful == 0) {
+                EXPECT_GT(chosen.size(), 1u) << "with nothing to match, any swap, at random";
+                continue;
+            }
+            if (bot.best) {
+                EXPECT_FALSE(offBest);
+            }
+            if (bot.varies && mixed) {
+                EXPECT_TRUE(offBest);
+            }
+            if (std::string(bot.name) == "valid") {
+                EXPECT_EQ(chosen.size(), useful) << "each swap that matches, at some seed";
+            }
+        }
+    }
+}
+
+// The draw follows the chances: on the first board, softmax:2's picks of each swap over many seeds.
+TEST_F(SimChooserTest, SoftmaxDrawsAtItsChances) {
+    h.restartLevel(1);
+    MoveFinder finder;
+    const MoveFinder::Moves moves = finder.find(true);
+    std::vector<const MoveFinder::Move*> useful;
+    std::vector<double> values;
+    for (const MoveFinder::Move& m : moves)
+        if (counts(m)) useful.push_back(&m), values.push_back(GreedyMove::value(m, {}, {}));
+    ASSERT_GT(useful.size(), 2u);
+    const std::vector<double> chances = softmaxChances(softmaxLevels(values), 2.0);
+    SimBotSpec spec;
+    std::string error;
+    ASSERT_TRUE(parseSimBot("softmax:2", spec, error));
+    constexpr int kDraws = 4000;
+    std::map<const MoveFinder::Move*, int> picks;
+    for (uint64_t seed = 0; seed < kDraws; ++seed)
+        ++picks[&makeSimChooser(spec, seed, nullptr)->choose(moves, {})];
+    for (size_t i = 0; i < useful.size(); ++i) {
+        const double expected = chances[i] * kDraws;
+        // Four standard deviations of a binomial count.
+        EXPECT_NEAR(picks[useful[i]], expected, 4 * std::sqrt(expected * (1 - chances[i])) + 1) << i;
+    }
+}
+
+TEST(SoftmaxWeights, RanksThenExponentials) {
+    struct Case {
+        const char* why;
+        std::vector<double> values, levels;
+    } cases[] = {
+        // Tiers of the greedy worth (a special is 1e2, a goal hit 1e4) are ranks, not distances.
+        {"a three, a four with a special, a goal hit", {3, 204, 10003, 3}, {0, 5, 10, 0}},
+        {"all alike: no preference", {5, 5, 5}, {0, 0, 0}},
+        {"one swap", {7}, {0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(softmaxLevels(c.values), c.levels) << c.why;
+
+    const std::vector<double> levels = {0, 5, 10, 10};
+    const std::vector<double> warm = softmaxChances(levels, 5);
+    const double z = 1 + std::exp(1.0) + 2 * std::exp(2.0);
+    EXPECT_NEAR(warm[0], 1 / z, 1e-12);
+    EXPECT_NEAR(warm[2], std::exp(2.0) / z, 1e-12);
+    // Far below the gaps: the best two share it all, no overflow, no NaN.
+    const std::vector<double> cold = softmaxChances(levels, 1e-6);
+    EXPECT_EQ(cold, (std::vector<double>{0, 0, 0.5, 0.5}));
+    // Far above: nearly uniform.
+    for (double c : softmaxChances(levels, 1e6)) EXPECT_NEAR(c, 0.25, 1e-5);
+}
+
+TEST(SimBotNames, ParametersAndDefaults) {
+    struct Case {
+        const char* text;
+        const char* name;  // "" for refused
+        double think;
+    } cases[] = {
+        {"random", "random", 0},
+        {"valid", "valid", 0},
+        {"greedy", "greedy", 0},
+        {"softmax:2.50", "softmax:2.5", 0},  // one name per bot, whatever the spelling
+        {"softmax:1e-3", "softmax:0.001", 0},
+        {"mix:0", "mix:0", 0},
+        {"mix:1", "mix:1", 0},
+        {"human", "human", 1.5},
+        {"softmax:0", "", 0},  // T must be positive
+        {"softmax:-1", "", 0},
+        {"softmax:inf", "", 0},
+        {"softmax:nan", "", 0},
+        {"softmax:", "", 0},
+        {"softmax:2x", "", 0},
+        {"softmax", "", 0},
+        {"mix:1.5", "", 0},
+        {"mix:-0.1", "", 0},
+        {"greedy:1", "", 0},
+        {"Greedy", "", 0},
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        SimBotSpec spec;
+        std::string error;
+        const bool ok = parseSimBot(c.text, spec, error);
+        EXPECT_EQ(ok, *c.name != 0) << c.text;
+        if (ok) {
+            EXPECT_EQ(spec.name, c.name) << c.text;
+            EXPECT_EQ(spec.think, c.think) << c.text;
+        } else {
+            EXPECT_NE(error.find(std::string("not ") + c.text), std::string::npos) << error;
+        }
+    }
+}
+
+}  // namespace
