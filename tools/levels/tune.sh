@@ -9,15 +9,20 @@
 # It does not regenerate the boards (python3 tools/levels/gen_levels.py --force does; tune after it).
 # Usage: tools/levels/tune.sh [--games N] [--check-games N] [--rounds R] [--seed S] [--jobs J]
 #          [--bot B] [--bracket "LOW HIGH"]   (defaults 300, 1000, 3, 1, all cores, human, valid lookahead:2;
-#   BUILD_DIR as for scripts/setup.sh)
+#   BUILD_DIR as for scripts/setup.sh); tools/levels/tune.sh --check-only: step 3 alone, levels unchanged
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
 bin=$BUILD_DIR/vantrel
-games=300 check_games=1000 rounds=3 seed=1 jobs=$(nproc)
+games=300 check_games=1000 rounds=3 seed=1 jobs=$(nproc) check_only=
 bot=human bracket="valid lookahead:2"
-usage() { sed -n '2,12s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '2,13s/^# \{0,1\}//p' "$0" >&2; exit "${1:-2}"; }
 while [ $# -gt 0 ]; do
+    case "$1" in
+        --check-only) rounds=0 check_only=1 && shift && continue ;;
+        -h | --help) usage 0 ;;
+    esac
+    [ $# -ge 2 ] || usage
     case "$1" in
         --games) games=$2 ;;
         --check-games) check_games=$2 ;;
@@ -28,7 +33,6 @@ while [ $# -gt 0 ]; do
         --bracket) bracket=$2 ;;
         *) usage ;;
     esac
-    [ $# -ge 2 ] || usage
     shift 2
 done
 if [ ! -x "$bin" ]; then
@@ -75,8 +79,10 @@ for round in $(seq 1 "$rounds"); do
     [ -n "$(tr -d ' \n' <"$work/again")" ] || break
     echo "tune: to probe again: $(cat "$work/again")" >&2
 done
-sim "tuned levels ($bot)" --bot "$bot" --games "$games" --seed "$((seed + 100))" --out "$work/final.json"
-tune stars --report "$work/final.json" --bot "$bot"
+if [ -z "$check_only" ]; then
+    sim "tuned levels ($bot)" --bot "$bot" --games "$games" --seed "$((seed + 100))" --out "$work/final.json"
+    tune stars --report "$work/final.json" --bot "$bot"
+fi
 
 # The check, on a seed no step above used.
 check_seed=$((seed + 1000))
