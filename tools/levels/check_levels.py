@@ -203,6 +203,10 @@ def check_level(path, tables, problems):
     stars = [data.get("levelMasteryScore%d" % i) for i in (1, 2, 3)]
     if not all(is_int(s) and s > 0 for s in stars) or not stars[0] < stars[1] < stars[2]:
         say("stars %r" % stars)
+    elif stars[2] % 70 or stars[:2] != [stars[2] // 70 * 30, stars[2] // 70 * 50]:
+        # The HUD's bar lights its stars at 30, 50 and 70 % of a fill of the score over a seventieth of
+        # the third threshold; other thresholds make the bar and the win dialog disagree.
+        say("stars %r are not at the star bar's marks (3 : 5 : 7, the third a multiple of 70)" % stars)
     grid = Grid(data, tables, say)
     if not grid.ok:
         return
@@ -244,8 +248,6 @@ def check_level(path, tables, problems):
     if ttype == 1:
         if not is_int(target) or target <= 0:
             say("score target %r" % target)
-        elif stars[0] > target:
-            say("first star %d above the pass score %d" % (stars[0], target))
     else:
         if not isinstance(target, dict) or not 1 <= len(target) <= 4:
             say("goal %r" % target)

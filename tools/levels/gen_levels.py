@@ -1047,7 +1047,9 @@ def stars(entry, goal, est):
         one = int(at_goal * 0.7) // 100 * 100
     two = max(one + 200, round_to(at_goal + 0.8 * end_bonus(left, timed)))
     three = max(two + 300, round_to(at_goal + end_bonus(left + 0.15 * entry["limit"], timed)))
-    return one, two, three
+    # At the star bar's marks (3 : 5 : 7), the first no higher than a pass score.
+    d = max(1, min(three // 70, one // 30))
+    return 30 * d, 50 * d, 70 * d
 
 
 # ---------------------------------------------------------------------------

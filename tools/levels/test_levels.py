@@ -116,17 +116,15 @@ class TuneTest(unittest.TestCase):
                 self.assertEqual(tune_levels.bar_stars(score, stars[2]), bar)
                 self.assertEqual(tune_levels.dialog_stars(score, stars), dialog)
 
-    def test_star_thresholds_agree_with_the_bar_and_keep_the_first_under_the_pass_score(self):
+    def test_star_thresholds_agree_with_the_bar_and_give_the_level_its_star_shares(self):
         wins = [6000 + 20 * i for i in range(300)]  # 6000 .. 11980
-        for level, pass_score in ((1, 6000), (30, 0), (55, 0)):
+        for level in (1, 30, 55):
             with self.subTest(level=level):
-                stars = tune_levels.star_thresholds(wins, level, pass_score)
-                self.assertEqual(stars[2] % 70, 0)
+                stars = tune_levels.star_thresholds(wins, level)
+                self.assertEqual(stars, tune_levels.thresholds(stars[2]))
                 self.assertGreaterEqual(tune_levels.agreement(wins, stars), 0.95)
-                if pass_score:
-                    self.assertLessEqual(stars[0], pass_score)
                 three = sum(1 for v in wins if v > stars[2]) / float(len(wins))
-                self.assertAlmostEqual(three, gen_levels.star_share(level)[2], delta=0.03)
+                self.assertAlmostEqual(three, gen_levels.star_share(level)[2], delta=0.05)
         # Thresholds picked apart from the bar's fills (at the median and the top fifth) disagree often.
         self.assertLess(tune_levels.agreement(wins, [6000, 9000, 10800]), 0.8)
 

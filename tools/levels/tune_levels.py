@@ -14,14 +14,15 @@ the whole procedure; the steps:
       the probe's games reached: a game's play does not depend on the pass score, only its end does.
       Collection and tile goals: the lowest limit that keeps the target win rate, since a win that met
       the goal with k moves (or seconds) left is still a win with a limit up to k - 1 lower. Never under
-      8 usable moves (20 seconds): where that is still too easy, the colour counts of the goal grow;
-      where even the probe's limit is too hard, the level is probed again. Prints the levels to probe
+      8 usable moves (20 seconds); under 12 moves (30 seconds) the colour counts of a collection goal
+      grow and the level is probed again, and so is a level that the probe's limit leaves too hard. Prints the levels to probe
       again (none when all are settled).
   vantrel sim --bot human --games 300 --out final.json
   tune_levels.py stars --report final.json
       Star thresholds in the ratio of the HUD's star bar (3 : 5 : 7 of the third, which the bar lights at
       30, 50 and 70 % of its fill), so the bar and the win dialog agree; the third at the score that
-      gives the level's target share of three-star wins.
+      gives the level's target shares of two- and three-star wins, as far as the bar's first star still
+      lights on nearly every win.
   tune_levels.py check --report report.json
       The stand-in's win rate per level against its band, by band, with the levels that miss; and how
       often the star bar and the win dialog agree over its wins.
@@ -48,6 +49,8 @@ MIN_SECONDS = 20  # the same on a timed level, at the stand-in's pace
 UNREACHABLE = 100000000  # a probe's pass score
 BAR_FILLS = (30, 50, 70)  # percent of the star bar's fill at which its stars light; 70 is the third threshold
 LOOSE = 0.04  # a limit at its floor that wins this much above the target is too easy
+# A shorter collection level has its colour counts grown: one move less there is too big a step.
+COMFORT_MOVES, COMFORT_SECONDS = 12, 30
 
 
 def target(level):
@@ -115,10 +118,16 @@ def pass_score(scores, want):
 
 
 def fit_limit(games, probe_limit, floor, want):
-    """(limit, its win rate, the lowest limit with no floor that reaches the target or None)."""
+    """(limit, its win rate, the lowest limit with no floor that reaches the target or None). The limit is
+    the one whose win rate is nearest the target, not under the floor: on a short level one move is a
+    large step, and always rounding up would leave every level on the easy side of its band."""
     rate = lambda lim: wins_with_cut(games, probe_limit - lim) / len(games)  # noqa: E731
     free = next((lim for lim in range(1, probe_limit + 1) if rate(lim) >= want), None)
-    limit = probe_limit if free is None else max(free, min(floor, probe_limit))
+    if free is None:
+        return probe_limit, rate(probe_limit), None
+    limit = max(free, min(floor, probe_limit))
+    if limit == free and limit - 1 >= floor and want - rate(limit - 1) < rate(limit) - want:
+        limit -= 1
     return limit, rate(limit), free
 
 
@@ -143,19 +152,20 @@ def fit(args):
             continue
         timed = obj["levelTpye"] == 2
         floor = MIN_SECONDS if timed else MIN_MOVES
+        comfort = COMFORT_SECONDS if timed else COMFORT_MOVES
         limit, rate, free = fit_limit(games, run["condition"], floor, want)
         note = ""
         if free is None:
             note, _ = "; the probe's limit is too short: probe again", again.append(n)
-        elif free < floor and rate > want + LOOSE:
+        elif free < comfort and (free < floor and rate > want + LOOSE or obj["targetType"] == 2):
             colours = {k: v for k, v in obj["target"].items() if k in COLOURS and obj["targetType"] == 2}
             if colours:
-                grow = min(3.0, max(1.15, floor / float(free)))
+                grow = min(3.0, max(1.15, comfort / float(free)))
                 for k, v in colours.items():
                     obj["target"][k] = int(math.ceil(v * grow))
-                note = "; too easy at %d: colour counts x %.2f, probe again" % (floor, grow)
+                note = "; short (%d): colour counts x %.2f, probe again" % (free, grow)
                 again.append(n)
-            else:
+            elif free < floor:
                 note = "; too easy at %d and no colour to collect" % floor
         print("%2d: %s %d -> %d, win rate %.3f (target %.3f)%s"
               % (n, "seconds" if timed else "moves", obj["levelCondition"], limit, rate, want, note))
@@ -186,17 +196,15 @@ def agreement(scores, stars):
     return sum(1 for v in scores if bar_stars(v, stars[2]) == dialog_stars(v, stars)) / float(len(scores))
 
 
-def star_thresholds(scores, level, pass_target=0):
-    """Thresholds 3d, 5d, 7d (times 10) for the d that gives the level's share of three-star wins, with
-    the first no higher than the pass score and the bar's first star lit on nearly every win."""
+def star_thresholds(scores, level):
+    """Thresholds 30d, 50d, 70d for the d that gives the level's shares of two- and three-star wins,
+    with the bar's first star lit on nearly every win (the dialog gives every win a star)."""
     share = star_share(level)
     best = None
     low = sorted(scores)[int(0.03 * len(scores))]  # all but the lowest 3 % of wins light the first star
     top = max(scores)
     for d in range(2, top // 70 + 2):
         stars = thresholds(70 * d)
-        if pass_target and stars[0] > pass_target:
-            break
         if stars[0] > low:
             break
         three = sum(1 for v in scores if v > stars[2]) / float(len(scores))
@@ -216,8 +224,7 @@ def stars(args):
             print("%2d: no win of %s in the report; stars left as they are" % (n, args.bot))
             continue
         data = read_level(path)
-        obj = data["Objective"]
-        new = star_thresholds(scores, n, obj["target"] if obj["targetType"] == 1 else 0)
+        new = star_thresholds(scores, n)
         for i, s in enumerate(new, 1):
             data["levelMasteryScore%d" % i] = s
         write_level(path, data)
