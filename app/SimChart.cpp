@@ -1,10 +1,12 @@
 #include "SimChart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <vector>
 
+#include "SimCurve.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -37,7 +39,54 @@ void text(engine::Node* parent, float x, float y, const std::string& s, float ax
     parent->addChild(l);
 }
 
+double winRate(const SimLevelRun& r) {
+    int wins = 0;
+    for (const SimGameResult& g : r.results) wins += g.outcome == SimGameResult::Won;
+    return r.results.empty() ? 0.0 : static_cast<double>(wins) / static_cast<double>(r.results.size());
+}
+
+bool isStandIn(const std::string& bot) {
+    return bot == "human";
+}
+bool isBracketLow(const std::string& bot) {
+    return bot == "valid";
+}
+bool isBracketHigh(const std::string& bot) {
+    return bot.rfind("lookahead", 0) == 0;
+}
+
+const engine::Color kTargetColour(190, 225, 190, 255);
+const engine::Color kBracketColour(200, 214, 240, 255);
+const engine::Color kStandInColour(200, 40, 40, 255);
+
 }  // namespace
+
+std::vector<SimChartLevel> simChartLevels(const SimReport& report) {
+    std::map<int, SimChartLevel> levels;
+    std::map<int, std::pair<int, int>> seen;  // level -> bracket ends found (low, high)
+    for (const SimLevelRun& r : report.runs) {
+        SimChartLevel& l = levels[r.level];
+        l.level = r.level;
+        if (r.level >= 1 && r.level <= kCurveLevels) {
+            l.hasTarget = true;
+            l.targetLow = kCurveTarget[r.level - 1][0] / 100.0;
+            l.targetHigh = kCurveTarget[r.level - 1][1] / 100.0;
+        }
+        if (r.results.empty()) continue;
+        const double rate = winRate(r);
+        if (isStandIn(r.bot)) l.hasStandIn = true, l.standIn = rate;
+        if (isBracketLow(r.bot)) l.bracketLow = rate, ++seen[r.level].first;
+        if (isBracketHigh(r.bot)) l.bracketHigh = rate, ++seen[r.level].second;
+    }
+    std::vector<SimChartLevel> out;
+    for (auto& [level, l] : levels) {
+        // A bracket needs both ends; the band is drawn from the lower rate up whichever bot has it.
+        l.hasBracket = seen[level].first == 1 && seen[level].second == 1;
+        if (l.bracketLow > l.bracketHigh) std::swap(l.bracketLow, l.bracketHigh);
+        out.push_back(l);
+    }
+    return out;
+}
 
 bool drawSimChart(const SimReport& report, const std::string& path, std::string& error) {
     std::unique_ptr<engine::Renderer> renderer = engine::createOffscreenRenderer(
@@ -77,6 +126,32 @@ bool drawSimChart(const SimReport& report, const std::string& path, std::string&
     text(root, kLeft + plotW / 2, 28, "level", 0.5f, 0.7f);
     text(root, kLeft, kHeight - 40, "Win rate per level, with its 95 % interval", 0.0f, 0.85f);
 
+    // Under the dots: the target bands, the bracket and the stand-in's line.
+    const std::vector<SimChartLevel> levels = simChartLevels(report);
+    for (const SimChartLevel& l : levels)
+        if (l.hasTarget)
+            box(root, xOf(l.level) - slot / 2, yOf(l.targetLow), slot, yOf(l.targetHigh) - yOf(l.targetLow),
+                kTargetColour);
+    for (const SimChartLevel& l : levels)
+        if (l.hasBracket)
+            box(root, xOf(l.level) - slot * 0.35f, yOf(l.bracketLow), slot * 0.7f,
+                std::max(1.0f, yOf(l.bracketHigh) - yOf(l.bracketLow)), kBracketColour);
+    const SimChartLevel* last = nullptr;
+    for (const SimChartLevel& l : levels) {
+        if (!l.hasStandIn) continue;
+        if (last && last->level + 1 == l.level) {
+            // A line of small squares, one every pixel along the segment.
+            const float x0 = xOf(last->level), y0 = yOf(last->standIn), x1 = xOf(l.level),
+                        y1 = yOf(l.standIn);
+            const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(x1 - x0, y1 - y0))));
+            for (int i = 0; i <= steps; ++i) {
+                const float t = static_cast<float>(i) / static_cast<float>(steps);
+                box(root, x0 + (x1 - x0) * t - 1.5f, y0 + (y1 - y0) * t - 1.5f, 3, 3, kStandInColour);
+            }
+        }
+        last = &l;
+    }
+
     // Bots side by side within a level's slot, so their intervals do not cover each other.
     const float spread = slot * 0.5f / static_cast<float>(std::max<size_t>(1, bots.size()));
     for (const SimLevelRun& r : report.runs) {
@@ -85,7 +160,7 @@ bool drawSimChart(const SimReport& report, const std::string& path, std::string&
         const int games = static_cast<int>(r.results.size());
         if (!games) continue;
         const size_t b = bots[r.bot];
-        const engine::Color& c = kBotColours[b % 4];
+        const engine::Color& c = isStandIn(r.bot) ? kStandInColour : kBotColours[b % 4];
         const float x =
             xOf(r.level) + (static_cast<float>(b) - (static_cast<float>(bots.size()) - 1) / 2) * spread;
         const auto ci = wilson95(wins, games);
@@ -94,11 +169,20 @@ bool drawSimChart(const SimReport& report, const std::string& path, std::string&
         const float dot = std::max(4.0f, std::min(12.0f, slot * 0.4f));
         box(root, x - dot / 2, yOf(static_cast<double>(wins) / games) - dot / 2, dot, dot, c);
     }
-    float legendX = kWidth - kRight - 170.0f * static_cast<float>(bots.size());
-    for (const auto& [name, b] : bots) {
-        const float x = legendX + 170.0f * static_cast<float>(b);
-        box(root, x, kHeight - 47, 14, 14, kBotColours[b % 4]);
-        text(root, x + 22, kHeight - 40, name, 0.0f, 0.7f);
+    // The legend, right-aligned: the shaded areas first, then one entry per bot.
+    std::vector<std::pair<std::string, engine::Color>> legend;
+    if (std::any_of(levels.begin(), levels.end(), [](const SimChartLevel& l) { return l.hasTarget; }))
+        legend.emplace_back("target", kTargetColour);
+    if (std::any_of(levels.begin(), levels.end(), [](const SimChartLevel& l) { return l.hasBracket; }))
+        legend.emplace_back("bracket", kBracketColour);
+    for (const auto& [name, b] : bots)
+        legend.emplace_back(name, isStandIn(name) ? kStandInColour : kBotColours[b % 4]);
+    const float entry = 150.0f;
+    float legendX = kWidth - kRight - entry * static_cast<float>(legend.size());
+    for (const auto& [name, colour] : legend) {
+        box(root, legendX, kHeight - 79, 14, 14, colour);
+        text(root, legendX + 22, kHeight - 72, name, 0.0f, 0.7f);
+        legendX += entry;
     }
 
     renderer->beginFrame(engine::Color(255, 255, 255, 255));

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Every generated file that is committed (art, fonts, music, scene files, levels, the campaign table and
-# the contact sheet) must be what its generator writes today, and the generators must write the same
-# twice. Runs them in a scratch copy of the tree (this tree is left as it is), fails with the list of
+# Every generated file that is committed (art, fonts, music, scene files, levels, the campaign table, the
+# simulator's chart of the committed report and the contact sheet) must be what its generator writes
+# today, and the generators must write the same twice. Runs them in a scratch copy of the tree (this tree is left as it is), fails with the list of
 # files that differ, then runs the Python checks and their tests.
 # Usage: scripts/check-generated.sh   (after scripts/setup.sh; BUILD_DIR as there)
 #
-# The levels' limits, pass scores and stars come from simulator runs of tools/levels/tune_levels.py
+# The levels' limits, pass scores, goal counts and stars come from simulator runs of tools/levels/tune.sh
 # (minutes of games per level): they are not re-tuned here. gen_levels.py --check holds everything else
 # in the level files to the generator, and check_levels.py holds the tuned values to the game's rules.
 set -euo pipefail
@@ -69,6 +69,14 @@ regenerate() {
         exit 1
     fi
     (cd "$copy" && python3 tools/levels/tune_levels.py campaign) >/dev/null
+    # The chart, as the committed report draws it.
+    if ! "$BUILD_DIR/vantrel" sim merge "$copy/docs/sim-report.json" --out "$work/report.json" \
+        --chart "$copy/docs/sim-chart.png" --assets "$copy/assets" >"$work/gen.log" 2>&1; then
+        echo "check-generated: docs/sim-chart.png could not be drawn from docs/sim-report.json:" >&2
+        cat "$work/gen.log" >&2
+        exit 1
+    fi
+    echo "check-generated: docs/sim-chart.png"
     # The contact sheet, drawn by the built game from this tree's assets.
     scripts/screens.sh "$copy/docs/screens.png" >"$work/gen.log" 2>&1 || {
         cat "$work/gen.log" >&2

@@ -203,6 +203,10 @@ def check_level(path, tables, problems):
     stars = [data.get("levelMasteryScore%d" % i) for i in (1, 2, 3)]
     if not all(is_int(s) and s > 0 for s in stars) or not stars[0] < stars[1] < stars[2]:
         say("stars %r" % stars)
+    elif stars[2] % 70 or stars[:2] != [stars[2] // 70 * 30, stars[2] // 70 * 50]:
+        # The HUD's bar lights its stars at 30, 50 and 70 % of a fill of the score over a seventieth of
+        # the third threshold; other thresholds make the bar and the win dialog disagree.
+        say("stars %r are not at the star bar's marks (3 : 5 : 7, the third a multiple of 70)" % stars)
     grid = Grid(data, tables, say)
     if not grid.ok:
         return
@@ -221,21 +225,29 @@ def check_level(path, tables, problems):
     for p in grid.cells():
         if grid.hole(*p) and (grid.piece[p] != "@" or grid.top[p] != "@"):
             say("hole %s holds a piece or an overlay" % (p,))
-        if grid.piece[p] in COLOURS or grid.piece[p] in ("D2", "G"):
+        if grid.piece[p] in ("D2", "G"):
             say("cell %s places %s" % (p, grid.piece[p]))
-        if grid.top[p] != "@" and grid.piece[p] != "@":
+        elif grid.piece[p] in COLOURS and grid.piece[p] not in spawn:
+            say("cell %s places %s, which never spawns" % (p, grid.piece[p]))
+        if grid.top[p] != "@" and grid.piece[p] != "@" and grid.piece[p] not in COLOURS:
             say("cell %s has an overlay over a fixed piece" % (p,))
         if (grid.top[p] in ("P1", "P2")) != (grid.num[p] != 0):
             say("cell %s: transfer number %d on %s" % (p, grid.num[p], grid.top[p]))
+    # A first board's own matches would clear before the first move and could meet the goal.
+    for r, c in grid.cells():
+        key = grid.piece[r, c]
+        for dr, dc in ((0, 1), (1, 0)):
+            if key in COLOURS and all(grid.piece.get((r + k * dr, c + k * dc)) == key for k in (1, 2)):
+                say("the first board has a line of three %s at %s" % (key, (r, c)))
     jelly = counts.get("tile:D", 0) + counts.get("tile:D2", 0)
     if jelly and "D" in spawn:
         say("green spawns on a board with jelly")
 
+    if ttype != 1 and ltype == 1 and cond < 8:
+        say("%d moves: a collection or tile goal needs at least 8 usable moves" % cond)
     if ttype == 1:
         if not is_int(target) or target <= 0:
             say("score target %r" % target)
-        elif stars[0] > target:
-            say("first star %d above the pass score %d" % (stars[0], target))
     else:
         if not isinstance(target, dict) or not 1 <= len(target) <= 4:
             say("goal %r" % target)

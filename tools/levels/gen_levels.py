@@ -14,6 +14,10 @@ The shipped levels were tuned by tune_levels.py after they were generated, so a
 run that would change them writes nothing unless given --force; re-tune after
 such a run. CAMPAIGN.md is written from the level files as they are.
 
+Every level starts from a preset first board without matches (so no level is won before the first
+move), drawn from a seed of the level number; on the first levels it holds a pattern whose obvious
+swap makes a special piece (TEACH). Refills stay random.
+
 Board maps, one character per cell, rows from the top:
     .  plain tile, random piece          x  hole
     j  jelly D, random piece             J  jelly D2, random piece
@@ -27,6 +31,7 @@ Overlay maps (optional, same shape):
 import argparse
 import json
 import os
+import random
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -681,6 +686,47 @@ CAMPAIGN = [
     ]),
 ]
 
+# The designed curve: each level's role and the human stand-in's win rate it aims at (low, high).
+# Bands: a tutorial nearly everyone passes, a first hard level at 10, then about one hard level in
+# five with relief after it, levels that bring something new kept easy, and a finale.
+BANDS = [
+    # (first, last, role, low, high)
+    (1, 3, "tutorial", 0.97, 1.00),
+    (4, 9, "early", 0.88, 0.95),
+    (10, 10, "hard", 0.55, 0.65),
+    (11, 30, "normal", 0.70, 0.80),
+    (11, 30, "hard", 0.35, 0.45),
+    (11, 30, "new", 0.88, 1.00),
+    (31, 50, "normal", 0.55, 0.70),
+    (31, 50, "hard", 0.25, 0.35),
+    (51, 54, "late", 0.45, 0.60),
+    (55, 55, "finale", 0.15, 0.25),
+]
+HARD = {10, 14, 18, 24, 30, 35, 40, 45, 50}
+# Levels 11-30 that bring a new kind of board or piece: holes, the clock, jelly, double jelly, crates,
+# banded crates, ice, rocks.
+NEW = {13, 15, 19, 22, 25, 27, 28, 29}
+# The star shares of wins (one, two, three stars) move from the first level's to the last one's.
+FIRST_STAR_SHARE, LAST_STAR_SHARE = (0.30, 0.40, 0.30), (0.55, 0.30, 0.15)
+# What a preset first board teaches: the first obvious swap makes that special piece.
+TEACH = {1: "row", 2: "column", 3: "row", 4: "bomb", 5: "ball"}
+TEACH_TEXT = {"row": "line clearer (four in a row)", "column": "line clearer (four in a column)",
+              "bomb": "area clearer (crossing lines)", "ball": "colour clearer (five in a row)"}
+
+
+def role(number):
+    """The level's role in the curve and its band: (role, low, high)."""
+    kind = "hard" if number in HARD else "new" if number in NEW else "normal"
+    fits = [b for b in BANDS if b[0] <= number <= b[1]]
+    band = next((b for b in fits if b[2] == kind), fits[0])
+    return band[2], band[3], band[4]
+
+
+def star_share(number):
+    t = (number - 1) / float(LEVEL_COUNT - 1)
+    return tuple(a + (b - a) * t for a, b in zip(FIRST_STAR_SHARE, LAST_STAR_SHARE))
+
+
 # ---------------------------------------------------------------------------
 # Kind tables (read from the game's own CSV files, so keys and flags agree)
 
@@ -832,6 +878,102 @@ class Board:
 
 
 # ---------------------------------------------------------------------------
+# Preset first boards. A random first board can hold matches of its own, and on a level with a small
+# goal they can meet it before the player touches anything; every level therefore starts from a preset
+# board with no match on it. Refills stay random.
+
+def colour_cells(board):
+    """Cells that start with a colour piece: playable, no fixed piece."""
+    return [(r, c) for r, c, cell in board.all_cells() if not board.hole(r, c) and cell[1] == "@"]
+
+
+def run_through(grid, r, c, dr, dc):
+    """Length of the line of grid[r, c]'s colour through (r, c) along (dr, dc)."""
+    colour, n = grid.get((r, c)), 1
+    if not colour:
+        return 0
+    for sign in (1, -1):
+        k = 1
+        while grid.get((r + sign * k * dr, c + sign * k * dc)) == colour:
+            n, k = n + 1, k + 1
+    return n
+
+
+def has_match(grid):
+    return any(run_through(grid, r, c, 0, 1) >= 3 or run_through(grid, r, c, 1, 0) >= 3 for r, c in grid)
+
+
+def swap_lines(grid, a, b):
+    """The lines (horizontal, vertical) through a after swapping the pieces at a and b, and whether any
+    match is made (through a or b)."""
+    g = dict(grid)
+    g[a], g[b] = grid[b], grid[a]
+    lines = (run_through(g, a[0], a[1], 0, 1), run_through(g, a[0], a[1], 1, 0))
+    other = (run_through(g, b[0], b[1], 0, 1), run_through(g, b[0], b[1], 1, 0))
+    return lines, max(lines + other) >= 3
+
+
+def matching_swaps(board, grid):
+    free = {p for p in grid if board.cells[p[0]][p[1]][2] not in LOCKS.values()}
+    return [(a, b) for a in sorted(free) for b in ((a[0], a[1] + 1), (a[0] + 1, a[1]))
+            if b in free and grid[a] != grid[b] and swap_lines(grid, a, b)[1]]
+
+
+def teach_pattern(kind, board, colour):
+    """Fixed cells of a teaching pattern at the board's centre, the swap that makes the special piece
+    and the lines (horizontal, vertical) it makes through the swap's first cell."""
+    r, c = board.rows // 2, board.cols // 2
+    if kind == "row":
+        cells, lines = [(r, c - 2), (r, c - 1), (r, c + 1), (r + 1, c)], (4, 1)
+    elif kind == "column":
+        cells, lines = [(r - 2, c), (r - 1, c), (r + 1, c), (r, c + 1)], (1, 4)
+    elif kind == "bomb":
+        cells, lines = [(r, c - 2), (r, c - 1), (r - 2, c), (r - 1, c), (r + 1, c)], (3, 3)
+    else:
+        cells, lines = [(r, c - 2), (r, c - 1), (r, c + 1), (r, c + 2), (r + 1, c)], (5, 1)
+    swap = ((r, c), (r, c + 1) if kind == "column" else (r + 1, c))
+    return {p: colour for p in cells}, swap, lines
+
+
+def preset_board(number, entry, board):
+    """A first board without matches: a colour per cell, row by row, that makes no line of three with
+    what stands already, around the level's teaching pattern if it has one. Of a few tries, the one with
+    the fewest other matching swaps, so that the taught swap is the obvious one."""
+    rng = random.Random(number)
+    colours = entry["colours"]
+    cells = colour_cells(board)
+    fixed, swap, lines = {}, None, None
+    if number in TEACH:
+        fixed, swap, lines = teach_pattern(TEACH[number], board, colours[0])
+    best = None
+    for _ in range(200 if fixed else 20):
+        grid = {p: fixed[p] for p in cells if p in fixed}
+        for r, c in cells:
+            if (r, c) in fixed:
+                continue
+            choices = []
+            for k in colours:
+                grid[r, c] = k
+                if run_through(grid, r, c, 0, 1) < 3 and run_through(grid, r, c, 1, 0) < 3:
+                    choices.append(k)
+            del grid[r, c]
+            if not choices:
+                break
+            grid[r, c] = rng.choice(choices)
+        if len(grid) < len(cells) or has_match(grid):
+            continue
+        moves = matching_swaps(board, grid)
+        if not moves or (swap and (swap not in moves or swap_lines(grid, *swap)[0] != lines)):
+            continue
+        if best is None or len(moves) < len(best[1]):
+            best = (grid, moves)
+        if not fixed:
+            break
+    assert best, "level %d: no preset first board found" % number
+    return best[0]
+
+
+# ---------------------------------------------------------------------------
 # Player model for limits and stars. Rough guesses; the simulator measures the
 # real rates and replaces them.
 
@@ -905,7 +1047,9 @@ def stars(entry, goal, est):
         one = int(at_goal * 0.7) // 100 * 100
     two = max(one + 200, round_to(at_goal + 0.8 * end_bonus(left, timed)))
     three = max(two + 300, round_to(at_goal + end_bonus(left + 0.15 * entry["limit"], timed)))
-    return one, two, three
+    # At the star bar's marks (3 : 5 : 7), the first no higher than a pass score.
+    d = max(1, min(three // 70, one // 30))
+    return 30 * d, 50 * d, 70 * d
 
 
 # ---------------------------------------------------------------------------
@@ -1027,10 +1171,11 @@ def check_rules(number, entry, board, goal):
         assert targets - filled, where + "the transfers feed nothing that needs them"
 
 
-def level_json(number, entry, board, goal, star):
+def level_json(number, entry, board, goal, star, preset):
     kind, counts = goal
     target = counts if kind == "score" else {k: counts[k] for k in sorted(counts)}
-    layer = lambda fmt: [[fmt(cell) for cell in row] for row in board.cells]  # noqa: E731
+    layer = lambda fmt: [[fmt(r, c, cell) for c, cell in enumerate(row)]  # noqa: E731
+                         for r, row in enumerate(board.cells)]
     return {
         "name": entry["name"],
         "Objective": {
@@ -1044,9 +1189,9 @@ def level_json(number, entry, board, goal, star):
         "levelMasteryScore3": star[2],
         "board": {
             "visibleSize": {"height": board.rows, "width": board.cols},
-            "pieces": layer(lambda cell: "%s#0#0#0#" % cell[1]),
-            "tiles": layer(lambda cell: "%s#0#0#" % cell[0]),
-            "subjoin": layer(lambda cell: "%s#0#%d#" % (cell[2], cell[3])),
+            "pieces": layer(lambda r, c, cell: "%s#0#0#0#" % preset.get((r, c), cell[1])),
+            "tiles": layer(lambda r, c, cell: "%s#0#0#" % cell[0]),
+            "subjoin": layer(lambda r, c, cell: "%s#0#%d#" % (cell[2], cell[3])),
         },
         "gemSpawnChance": {k: 100 for k in entry["colours"]},
     }
@@ -1096,33 +1241,64 @@ def level_path(number):
 
 
 GOAL_KINDS = {1: "score", 2: "collect", 3: "tiles"}
+STAND_IN = "human"  # the simulator's bot that plays like a person; the curve is tuned to it
 
 
-def greedy_report(path):
-    """level -> the greedy bot's run in a simulator report; empty when there is no report."""
+def bot_runs(path, bot=STAND_IN):
+    """level -> that bot's run in a simulator report; empty when there is no report."""
     if not os.path.exists(path):
         return {}
     with open(path) as f:
         report = json.load(f)
-    return {r["level"]: r for r in report.get("levels", []) if r.get("bot") == "greedy"}
+    return {r["level"]: r for r in report.get("levels", []) if r.get("bot") == bot}
+
+
+def band_text(low, high):
+    return ">= %d %%" % round(100 * low) if high >= 1.0 else "%d-%d %%" % (round(100 * low), round(100 * high))
 
 
 def write_campaign_table(report_path=None):
-    """Rewrites CAMPAIGN.md from assets/Level as the files are now; returns its table rows."""
+    """Rewrites CAMPAIGN.md (the designed curve and the levels as the files are now) and app/SimCurve.h;
+    returns the level table's rows."""
     report_path = report_path or os.path.join(ROOT, "docs", "sim-report.json")
-    runs = greedy_report(report_path)
+    runs = bot_runs(report_path)
     tables = load_tables()
+    first, last = star_share(1), star_share(LEVEL_COUNT)
     lines = [
         "# Vantrel campaign",
         "",
-        "Written from assets/Level by `tools/levels/tune_levels.py campaign` (and by every step that",
-        "changes the levels); do not edit by hand. Limits, pass scores and stars are the tuned ones.",
-        "\"Greedy wins\" is the greedy bot's win rate in %s, shown only where that run" % os.path.relpath(
-            report_path, ROOT),
-        "played the level with the limit and stars it has now.",
+        "Written from tools/levels/gen_levels.py and assets/Level by `tools/levels/tune.sh` (and by every",
+        "step that changes the levels); do not edit by hand.",
         "",
-        "| Lv | Name | Size | Colours | Limit | Goal | Features | Stars | Greedy wins |",
-        "|---|---|---|---|---|---|---|---|---|",
+        "## The designed curve",
+        "",
+        "Win rates for the simulator's human stand-in (`--bot %s`, an estimate of a person until" % STAND_IN,
+        "`vantrel sim calibrate` fits it to real play). A hard level is followed by relief; a level that brings",
+        "something new is kept easy. Star shares of wins (one / two / three stars) move from %d/%d/%d at" % tuple(
+            round(100 * v) for v in first),
+        "level 1 to %d/%d/%d at level %d." % (tuple(round(100 * v) for v in last) + (LEVEL_COUNT,)),
+        "",
+        "| Levels | Role | Stand-in wins | Which |",
+        "|---|---|---|---|",
+    ]
+    for lo, hi, name, low, high in BANDS:
+        which = [n for n in range(lo, hi + 1) if role(n)[0] == name]
+        shown = "all" if len(which) == hi - lo + 1 else " ".join(str(n) for n in which)
+        lines.append("| %s | %s | %s | %s |" % ("%d" % lo if lo == hi else "%d-%d" % (lo, hi), name,
+                                              band_text(low, high), shown))
+    lines += [
+        "",
+        "## The levels",
+        "",
+        "Limits, pass scores, goal counts and stars are the tuned ones. \"Stand-in wins\" is the win rate",
+        "(95 %% interval) in %s, shown only where that run played the level as it is" % os.path.relpath(
+            report_path, ROOT),
+        "now; a level outside its band is marked \"miss\". Star shares are of those wins, as the win",
+        "dialog counts them.",
+        "",
+        "| Lv | Name | Size | Colours | Limit | Goal | Features | Teaches | Role | Target | Stars | Stand-in wins"
+        " | Star shares |",
+        "|---|---|---|---|---|---|---|---|---|---|---|---|---|",
     ]
     rows = []
     for number in range(1, LEVEL_COUNT + 1):
@@ -1134,19 +1310,47 @@ def write_campaign_table(report_path=None):
         target = obj["target"] if kind == "score" else {k: v for k, v in obj["target"].items()}
         star = [data["levelMasteryScore%d" % i] for i in (1, 2, 3)]
         limit = "%d %s" % (obj["levelCondition"], "s" if obj["levelTpye"] == 2 else "moves")
+        name, low, high = role(number)
         run = runs.get(number)
-        wins = "-"
+        wins, shares = "-", "-"
         if run and run.get("condition") == obj["levelCondition"] and run.get("stars") == star:
-            wins = "%.0f %%" % (100 * run["win_rate"])
-        rows.append("| %d | %s | %dx%d | %s | %s | %s | %s | %d / %d / %d | %s |" % (
+            rate, ci = run["win_rate"], run["ci95"]
+            wins = "%.1f %% (%.1f-%.1f)%s" % (100 * rate, 100 * ci[0], 100 * ci[1],
+                                              "" if low <= rate <= high else " miss")
+            share = run.get("star_share", [])
+            if len(share) == 3:
+                shares = "/".join("%.0f" % (100 * v) for v in (share[0] - share[1], share[1] - share[2], share[2]))
+        rows.append("| %d | %s | %dx%d | %s | %s | %s | %s | %s | %s | %s | %d / %d / %d | %s | %s |" % (
             number, data.get("name", ""), board.rows, board.cols, "".join(sorted(data["gemSpawnChance"])),
-            limit, goal_text((kind, target)), features(board), star[0], star[1], star[2], wins))
+            limit, goal_text((kind, target)), features(board), TEACH_TEXT.get(TEACH.get(number), "-"), name,
+            band_text(low, high), star[0], star[1], star[2], wins, shares))
     with open(os.path.join(HERE, "CAMPAIGN.md"), "w", newline="\n") as f:
         f.write("\n".join(lines + rows) + "\n")
+    write_curve_header()
     return rows
 
 
-# What tune_levels.py changes after generation: the limit, a score goal's pass score and the stars.
+def write_curve_header():
+    """app/SimCurve.h: the target band of every level, for the simulator's chart."""
+    rows = []
+    for number in range(1, LEVEL_COUNT + 1):
+        _, low, high = role(number)
+        rows.append("{%d, %d}" % (round(100 * low), round(100 * high)))
+    lines = ["// Written by tools/levels/gen_levels.py from its designed curve; do not edit by hand.",
+             "#pragma once", "",
+             "// The human stand-in's target win rate per level, in percent (low, high), level 1 first.",
+             "constexpr int kCurveLevels = %d;" % LEVEL_COUNT,
+             "// clang-format off",
+             "constexpr int kCurveTarget[kCurveLevels][2] = {"]
+    for i in range(0, len(rows), 8):
+        lines.append("    " + ", ".join(rows[i:i + 8]) + ",")
+    lines += ["};", "// clang-format on"]
+    with open(os.path.join(ROOT, "app", "SimCurve.h"), "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+# What tune_levels.py changes after generation: the limit, a score goal's pass score, the counts (not the
+# kinds) of other goals and the stars.
 TUNED = ("levelMasteryScore1", "levelMasteryScore2", "levelMasteryScore3")
 
 
@@ -1157,6 +1361,8 @@ def untuned(level):
     obj.pop("levelCondition", None)
     if obj.get("targetType") == 1:
         obj.pop("target", None)
+    elif isinstance(obj.get("target"), dict):
+        obj["target"] = sorted(obj["target"])
     out["Objective"] = obj
     return out
 
@@ -1200,7 +1406,8 @@ def main():
         assert star[0] < star[1] < star[2], "level %d: stars" % number
         if goal[0] == "score":
             assert star[0] <= goal[1], "level %d: first star above the pass score" % number
-        texts.append(dump(level_json(number, entry, board, goal, star)) + "\n")
+        preset = preset_board(number, entry, board)
+        texts.append(dump(level_json(number, entry, board, goal, star, preset)) + "\n")
 
     if args.check:
         problems = []

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Tests of the level generator's drift check.
+"""Tests of the level generator's drift check, its preset first boards, the level checker's first-board
+rule and the tuning's star thresholds, pass scores and limits.
 
     python3 -m unittest discover -s tools/levels -p 'test_*.py'
 """
@@ -13,7 +14,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 
+import check_levels  # noqa: E402
 import gen_levels  # noqa: E402
+import tune_levels  # noqa: E402
 
 
 def level(**changes):
@@ -38,7 +41,8 @@ class DriftTest(unittest.TestCase):
             ("tuned limit and stars", level(levelCondition=31, levelMasteryScore1=5, levelMasteryScore3=900), []),
             ("a score goal's pass score is tuned", level(targetType=1, target=4000), None),
             ("another kind of limit", level(levelTpye=2), ["Objective"]),
-            ("a collection goal is not tuned", level(target={"A": 12}), ["Objective"]),
+            ("a collection goal's counts are tuned", level(target={"A": 12}), []),
+            ("a collection goal's kinds are not", level(target={"A": 10, "B": 4}), ["Objective"]),
             ("a board edited by hand", level(board={"visibleSize": {"height": 6, "width": 5}}), ["board"]),
             ("a field the generator does not write", level(extra=1), ["extra"]),
         ]
@@ -55,6 +59,87 @@ class DriftTest(unittest.TestCase):
         self.assertEqual(gen_levels.drift(text, json.dumps(json.loads(text)) + "\n"),
                          ["not in the generator's layout"])
         self.assertTrue(gen_levels.drift(text, "{")[0].startswith("not JSON"))
+
+
+class PresetTest(unittest.TestCase):
+    def test_first_boards_have_no_match_and_teach_their_piece(self):
+        tables = gen_levels.load_tables()
+        for number, entry in enumerate(gen_levels.CAMPAIGN, 1):
+            with self.subTest(level=number):
+                board = gen_levels.Board(entry, tables)
+                grid = gen_levels.preset_board(number, entry, board)
+                self.assertEqual(set(grid), set(gen_levels.colour_cells(board)))
+                self.assertFalse(gen_levels.has_match(grid))
+                self.assertTrue(gen_levels.matching_swaps(board, grid))
+        # The taught swap and the lines it makes through the cell it moves into.
+        want = {"row": (4, 1), "column": (1, 4), "bomb": (3, 3), "ball": (5, 1)}
+        for number, kind in gen_levels.TEACH.items():
+            with self.subTest(teach=number):
+                entry = gen_levels.CAMPAIGN[number - 1]
+                board = gen_levels.Board(entry, tables)
+                grid = gen_levels.preset_board(number, entry, board)
+                _, swap, _ = gen_levels.teach_pattern(kind, board, entry["colours"][0])
+                self.assertEqual(gen_levels.swap_lines(grid, *swap), (want[kind], True))
+
+    def test_the_checker_refuses_a_first_board_with_a_line_of_three(self):
+        with open(os.path.join(gen_levels.ROOT, "assets", "Level", "6.json")) as f:
+            data = json.load(f)
+        tables = check_levels.check_tables(gen_levels.ROOT, [])
+        for cells, faults in ((["A", "B", "A"], 0), (["A", "A", "A"], 1)):
+            with self.subTest(cells=cells):
+                data["board"]["pieces"] = [["@#0#0#0#"] * 9 for _ in range(9)]
+                for c, key in enumerate(cells):
+                    data["board"]["pieces"][4][c] = key + "#0#0#0#"
+                path = os.path.join(self.tmp, "6.json")
+                with open(path, "w") as f:
+                    f.write(gen_levels.dump(data) + "\n")
+                problems = []
+                check_levels.check_level(path, tables, problems)
+                self.assertEqual(len([p for p in problems if "line of three" in p]), faults, problems)
+
+    def setUp(self):
+        import tempfile
+        self._dir = tempfile.TemporaryDirectory()
+        self.tmp = self._dir.name
+
+    def tearDown(self):
+        self._dir.cleanup()
+
+
+class TuneTest(unittest.TestCase):
+    def test_the_bar_lights_at_fixed_fills_and_the_dialog_needs_more_than_a_threshold(self):
+        stars = tune_levels.thresholds(7000)
+        self.assertEqual(stars, [3000, 5000, 7000])
+        for score, bar, dialog in ((2999, 0, 1), (3000, 1, 1), (3001, 1, 1), (5000, 2, 1), (5001, 2, 2),
+                                   (7000, 3, 2), (7001, 3, 3)):
+            with self.subTest(score=score):
+                self.assertEqual(tune_levels.bar_stars(score, stars[2]), bar)
+                self.assertEqual(tune_levels.dialog_stars(score, stars), dialog)
+
+    def test_star_thresholds_agree_with_the_bar_and_give_the_level_its_star_shares(self):
+        wins = [6000 + 20 * i for i in range(300)]  # 6000 .. 11980
+        for level in (1, 30, 55):
+            with self.subTest(level=level):
+                stars = tune_levels.star_thresholds(wins, level)
+                self.assertEqual(stars, tune_levels.thresholds(stars[2]))
+                self.assertGreaterEqual(tune_levels.agreement(wins, stars), 0.95)
+                three = sum(1 for v in wins if v > stars[2]) / float(len(wins))
+                self.assertAlmostEqual(three, gen_levels.star_share(level)[2], delta=0.05)
+        # Thresholds picked apart from the bar's fills (at the median and the top fifth) disagree often.
+        self.assertLess(tune_levels.agreement(wins, [6000, 9000, 10800]), 0.8)
+
+    def test_pass_score_and_limit_reach_the_target(self):
+        scores = [100 * i for i in range(1, 101)]  # 100 .. 10000
+        for want, expect in ((0.5, 5100), (0.9, 1100), (1.0, 100)):
+            with self.subTest(want=want):
+                self.assertEqual(tune_levels.pass_score(scores, want), expect)
+        # Ten wins with 1 to 10 moves left at a limit of 20 and ten losses.
+        games = [[g, 1, 0, g + 1] for g in range(10)] + [[g, 0, 0, 0] for g in range(10, 20)]
+        self.assertEqual(tune_levels.fit_limit(games, 20, 8, 0.25), (15, 0.25, 15))
+        # Easier than the target even at the floor: the floor, with the limit it would have had.
+        self.assertEqual(tune_levels.fit_limit(games, 20, 16, 0.25), (16, 0.3, 15))
+        # Harder than the target at the probe's own limit: that limit, and no limit reaches it.
+        self.assertEqual(tune_levels.fit_limit(games, 20, 8, 0.75), (20, 0.5, None))
 
 
 if __name__ == "__main__":

@@ -1,48 +1,62 @@
 #!/usr/bin/env python3
-"""Tunes the campaign's limits, pass scores and star thresholds from simulator runs of the greedy bot,
-so that its win rate falls gently from about 95 % at level 1 to about 35 % at the last level (never under
-25 %). The board, the kinds and the goal type of each level stay as they are.
+"""Tunes the campaign's limits, pass scores, goal counts and star thresholds from simulator runs of the
+human stand-in, to the designed curve of gen_levels.py (BANDS; the table in CAMPAIGN.md). The board,
+the kinds, the colours and the goal's kinds of each level stay as they are. tools/levels/tune.sh runs
+the whole procedure; the steps:
 
   tune_levels.py probe --out DIR [--scale 1.6]
-      An asset root in DIR like assets/, with every level's limit (moves or seconds) raised by the scale.
-  vantrel sim --assets DIR --bot greedy --games 200 --jobs $(nproc) --out probe.json
-  tune_levels.py limits --report probe.json
-      Collection and tile goals: the lowest limit that keeps the target win rate. A game's play does not
-      depend on the limit, only its end does: a win that met the goal with k moves (or seconds) left is
-      still a win with a limit up to k - 1 lower, so one probe run gives the win rate of every lower limit.
-  tune_levels.py passes --bin build/vantrel [--games 200]
-      Score goals keep their limit; the pass score is searched (the win rate falls as it rises) by
-      running the simulator on each candidate.
-  vantrel sim --bot greedy --games 200 --jobs $(nproc) --out final.json
+      An asset root in DIR like assets/, where collection and tile goals have their limit (moves or
+      seconds) raised by the scale and score goals a pass score no game reaches, so every game shows
+      how far it gets.
+  vantrel sim --assets DIR --bot human --games 300 --out probe.json
+  tune_levels.py fit --report probe.json
+      Score goals keep their limit; the pass score is the highest (in hundreds) that the target share of
+      the probe's games reached: a game's play does not depend on the pass score, only its end does.
+      Collection and tile goals: the lowest limit that keeps the target win rate, since a win that met
+      the goal with k moves (or seconds) left is still a win with a limit up to k - 1 lower. Never under
+      8 usable moves (20 seconds); under 12 moves (30 seconds) the colour counts of a collection goal
+      grow and the level is probed again, and so is a level that the probe's limit leaves too hard. Prints the levels to probe
+      again (none when all are settled).
+  vantrel sim --bot human --games 300 --out final.json
   tune_levels.py stars --report final.json
-      Star thresholds at the final scores of the wins: one star for any win, two at about the median,
-      three at about the top fifth.
+      Star thresholds in the ratio of the HUD's star bar (3 : 5 : 7 of the third, which the bar lights at
+      30, 50 and 70 % of its fill), so the bar and the win dialog agree; the third at the score that
+      gives the level's target shares of two- and three-star wins, as far as the bar's first star still
+      lights on nearly every win.
+  tune_levels.py check --report report.json
+      The stand-in's win rate per level against its band, by band, with the levels that miss; and how
+      often the star bar and the win dialog agree over its wins.
   tune_levels.py campaign [--report docs/sim-report.json]
       Rewrites tools/levels/CAMPAIGN.md from assets/Level as the files are (each step above that changes
-      the shipped levels does so too), with the greedy win rate of the report where it played them as
-      they are.
+      the shipped levels does so too).
 """
 import argparse
 import json
+import math
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
-from gen_levels import dump, write_campaign_table  # noqa: E402  the campaign's own file layout and table
+sys.dont_write_bytecode = True
+from gen_levels import (BANDS, COLOURS, STAND_IN, band_text, dump, role, star_share,  # noqa: E402
+                        write_campaign_table)
 
-FIRST_RATE, LAST_RATE, FLOOR_RATE = 0.95, 0.35, 0.25
 WON = 1
+MIN_MOVES = 8  # usable moves on a collection or tile level
+MIN_SECONDS = 20  # the same on a timed level, at the stand-in's pace
+UNREACHABLE = 100000000  # a probe's pass score
+BAR_FILLS = (30, 50, 70)  # percent of the star bar's fill at which its stars light; 70 is the third threshold
+LOOSE = 0.04  # a limit at its floor that wins this much above the target is too easy
+# A shorter collection level has its colour counts grown: one move less there is too big a step.
+COMFORT_MOVES, COMFORT_SECONDS = 12, 30
 
 
-def target_rate(level, last):
-    if last <= 1:
-        return FIRST_RATE
-    return FIRST_RATE - (FIRST_RATE - LAST_RATE) * (level - 1) / (last - 1)
+def target(level):
+    """The win rate a level is tuned to: its band's middle (a tutorial level's lower bound plus a margin)."""
+    _, low, high = role(level)
+    return min(0.985, (low + high) / 2)
 
 
 def level_files(level_dir):
@@ -75,128 +89,175 @@ def probe(args):
     if os.path.exists(args.out):
         sys.exit("tune_levels: %s exists already" % args.out)
     level_dir = shadow_root(args.out)
-    for n, path in level_files(os.path.join(ROOT, "assets", "Level")):
+    for n, path in level_files(args.levels):
         data = read_level(path)
         obj = data["Objective"]
-        obj["levelCondition"] = int(obj["levelCondition"] * args.scale + 0.999)
+        if obj["targetType"] == 1:
+            obj["target"] = UNREACHABLE
+        else:
+            obj["levelCondition"] = int(obj["levelCondition"] * args.scale + 0.999)
         write_level(os.path.join(level_dir, "%d.json" % n), data)
-    print("tune_levels: probe levels in %s (limits x %.2f)" % (args.out, args.scale))
+    print("tune_levels: probe levels in %s (limits x %.2f, pass scores out of reach)" % (args.out, args.scale))
 
 
-def greedy_runs(report_path):
+def bot_runs(report_path, bot):
     with open(report_path) as f:
         report = json.load(f)
-    return {r["level"]: r for r in report["levels"] if r["bot"] == "greedy" and r["results"]}
+    return {r["level"]: r for r in report["levels"] if r["bot"] == bot and r["results"]}
 
 
 def wins_with_cut(games, cut):
     return sum(1 for g in games if g[1] == WON and g[3] - cut >= 1)
 
 
-def limits(args):
-    runs = greedy_runs(args.report)
-    files = level_files(args.levels)
-    last = max(n for n, _ in files)
-    for n, path in files:
-        data = read_level(path)
-        obj = data["Objective"]
-        if obj["targetType"] == 1:
-            continue
+def pass_score(scores, want):
+    """The highest pass score, in hundreds, that at least `want` of the scores reach."""
+    scores = sorted(scores, reverse=True)
+    reach = scores[max(0, math.ceil(want * len(scores)) - 1)]
+    return max(100, int(reach) // 100 * 100)
+
+
+def fit_limit(games, probe_limit, floor, want):
+    """(limit, its win rate, the lowest limit with no floor that reaches the target or None). The limit is
+    the one whose win rate is nearest the target, not under the floor: on a short level one move is a
+    large step, and always rounding up would leave every level on the easy side of its band."""
+    rate = lambda lim: wins_with_cut(games, probe_limit - lim) / len(games)  # noqa: E731
+    free = next((lim for lim in range(1, probe_limit + 1) if rate(lim) >= want), None)
+    if free is None:
+        return probe_limit, rate(probe_limit), None
+    limit = max(free, min(floor, probe_limit))
+    if limit == free and limit - 1 >= floor and want - rate(limit - 1) < rate(limit) - want:
+        limit -= 1
+    return limit, rate(limit), free
+
+
+def fit(args):
+    runs = bot_runs(args.report, args.bot)
+    again = []
+    for n, path in level_files(args.levels):
         run = runs.get(n)
         if not run:
-            print("%2d: no greedy games in the report; left as it is" % n)
+            print("%2d: no games of %s in the report; left as it is" % (n, args.bot))
             continue
-        games, probe_limit = run["results"], run["condition"]
-        want = max(FLOOR_RATE, target_rate(n, last))
-        # The lowest limit that reaches the target; failing that, the probe's own.
-        limit = next((lim for lim in range(1, probe_limit + 1)
-                      if wins_with_cut(games, probe_limit - lim) / len(games) >= want), probe_limit)
-        rate = wins_with_cut(games, probe_limit - limit) / len(games)
-        print("%2d: %s %d -> %d, win rate %.2f (target %.2f)"
-              % (n, "seconds" if obj["levelTpye"] == 2 else "moves", obj["levelCondition"], limit, rate, want))
+        data = read_level(path)
+        obj = data["Objective"]
+        want = target(n)
+        games = run["results"]
+        if obj["targetType"] == 1:
+            score = pass_score([g[2] for g in games], want)
+            rate = sum(1 for g in games if g[2] >= score) / len(games)
+            print("%2d: pass score %d -> %d, win rate %.3f (target %.3f)" % (n, obj["target"], score, rate, want))
+            obj["target"] = score
+            write_level(path, data)
+            continue
+        timed = obj["levelTpye"] == 2
+        floor = MIN_SECONDS if timed else MIN_MOVES
+        comfort = COMFORT_SECONDS if timed else COMFORT_MOVES
+        limit, rate, free = fit_limit(games, run["condition"], floor, want)
+        note = ""
+        if free is None:
+            note, _ = "; the probe's limit is too short: probe again", again.append(n)
+        elif free < comfort and (free < floor and rate > want + LOOSE or obj["targetType"] == 2):
+            colours = {k: v for k, v in obj["target"].items() if k in COLOURS and obj["targetType"] == 2}
+            if colours:
+                grow = min(3.0, max(1.15, comfort / float(free)))
+                for k, v in colours.items():
+                    obj["target"][k] = int(math.ceil(v * grow))
+                note = "; short (%d): colour counts x %.2f, probe again" % (free, grow)
+                again.append(n)
+            elif free < floor:
+                note = "; too easy at %d and no colour to collect" % floor
+        print("%2d: %s %d -> %d, win rate %.3f (target %.3f)%s"
+              % (n, "seconds" if timed else "moves", obj["levelCondition"], limit, rate, want, note))
         obj["levelCondition"] = limit
         write_level(path, data)
+    with open(args.again, "w") as f:
+        f.write(" ".join(str(n) for n in again) + "\n")
+    print("tune_levels: %d level(s) to probe again%s" % (len(again), ": " + " ".join(map(str, again)) if again else ""))
 
 
-def simulate(bin_path, root, level, games, jobs):
-    out = os.path.join(root, "run.json")
-    subprocess.run([bin_path, "sim", "--assets", root, "--levels", "%d-%d" % (level, level), "--games",
-                    str(games), "--bot", "greedy", "--jobs", str(jobs), "--out", out],
-                   check=True, stderr=subprocess.DEVNULL)
-    with open(out) as f:
-        entry = json.load(f)["levels"][0]
-    return entry["wins"] / entry["games"]
+def bar_stars(score, third):
+    """Stars the HUD's bar has lit for a final score: its fill is the score over (third / 70)."""
+    d = third // 70 or 50
+    return sum(1 for f in BAR_FILLS if score >= f * d)
 
 
-def passes(args):
-    files = level_files(args.levels)
-    last = max(n for n, _ in files)
-    with tempfile.TemporaryDirectory() as tmp:
-        root = os.path.join(tmp, "assets")
-        level_dir = shadow_root(root)
-        for n, path in files:
-            shutil.copy(path, os.path.join(level_dir, "%d.json" % n))
-        for n, path in files:
-            data = read_level(path)
-            obj = data["Objective"]
-            if obj["targetType"] != 1:
-                continue
-            want = max(FLOOR_RATE, target_rate(n, last))
-
-            def rate_at(score):
-                obj["target"] = score
-                write_level(os.path.join(level_dir, "%d.json" % n), data)
-                return simulate(args.bin, root, n, args.games, args.jobs)
-
-            # The win rate falls as the pass score rises: the highest score (in hundreds) that keeps it.
-            lo, hi = obj["target"] // 100, obj["target"] // 100
-            while rate_at(hi * 100) >= want and hi < 10000:
-                lo, hi = hi, hi * 2
-            while hi - lo > 1:
-                mid = (lo + hi) // 2
-                lo, hi = (mid, hi) if rate_at(mid * 100) >= want else (lo, mid)
-            score = max(100, lo * 100)
-            rate = rate_at(score)
-            print("%2d: pass score %d -> %d, win rate %.2f (target %.2f)"
-                  % (n, read_level(path)["Objective"]["target"], score, rate, want))
-            write_level(path, data)
+def dialog_stars(score, stars):
+    """Stars the win dialog awards: one per threshold the score is strictly above, at least one."""
+    return max(1, sum(1 for s in stars if score > s))
 
 
-def pct(values, p):
-    values = sorted(values)
-    if not values:
-        return 0
-    at = p / 100.0 * (len(values) - 1)
-    lo = int(at)
-    hi = min(lo + 1, len(values) - 1)
-    return values[lo] + (at - lo) * (values[hi] - values[lo])
+def thresholds(third):
+    d = third // 70
+    return [BAR_FILLS[0] * d, BAR_FILLS[1] * d, BAR_FILLS[2] * d]
 
 
-def star_thresholds(scores, pass_score):
-    floor100 = lambda v: int(v) // 100 * 100  # noqa: E731
-    one = max(100, floor100(min(scores)))
-    if pass_score:
-        one = min(one, floor100(pass_score))
-    two = max(one + 100, floor100(pct(scores, 50)))
-    three = max(two + 100, floor100(pct(scores, 80)))
-    return [one, two, three]
+def agreement(scores, stars):
+    return sum(1 for v in scores if bar_stars(v, stars[2]) == dialog_stars(v, stars)) / float(len(scores))
+
+
+def star_thresholds(scores, level):
+    """Thresholds 30d, 50d, 70d for the d that gives the level's shares of two- and three-star wins,
+    with the bar's first star lit on nearly every win (the dialog gives every win a star)."""
+    share = star_share(level)
+    best = None
+    low = sorted(scores)[int(0.03 * len(scores))]  # all but the lowest 3 % of wins light the first star
+    top = max(scores)
+    for d in range(2, top // 70 + 2):
+        stars = thresholds(70 * d)
+        if stars[0] > low:
+            break
+        three = sum(1 for v in scores if v > stars[2]) / float(len(scores))
+        two = sum(1 for v in scores if stars[1] < v <= stars[2]) / float(len(scores))
+        miss = abs(three - share[2]) + 0.5 * abs(two - share[1])
+        if best is None or miss < best[0]:
+            best = (miss, stars)
+    return best[1] if best else thresholds(140)
 
 
 def stars(args):
-    runs = greedy_runs(args.report)
+    runs = bot_runs(args.report, args.bot)
     for n, path in level_files(args.levels):
         run = runs.get(n)
         scores = [g[2] for g in run["results"] if g[1] == WON] if run else []
         if not scores:
-            print("%2d: no greedy win in the report; stars left as they are" % n)
+            print("%2d: no win of %s in the report; stars left as they are" % (n, args.bot))
             continue
         data = read_level(path)
-        obj = data["Objective"]
-        new = star_thresholds(scores, obj["target"] if obj["targetType"] == 1 else 0)
+        new = star_thresholds(scores, n)
         for i, s in enumerate(new, 1):
             data["levelMasteryScore%d" % i] = s
         write_level(path, data)
-        print("%2d: stars %s" % (n, new))
+        shares = [sum(1 for v in scores if dialog_stars(v, new) == k) / float(len(scores)) for k in (1, 2, 3)]
+        print("%2d: stars %s, shares %s, bar and dialog agree on %.1f %% of wins"
+              % (n, new, "/".join("%.0f" % (100 * v) for v in shares), 100 * agreement(scores, new)))
+
+
+def check(args):
+    """Per band: the levels whose win rate misses the band. Exit 0; the report is the output."""
+    runs = bot_runs(args.report, args.bot)
+    agree, wins = 0.0, 0
+    for lo, hi, name, low, high in BANDS:
+        levels = [n for n in range(lo, hi + 1) if role(n)[0] == name and n in runs]
+        if not levels:
+            continue
+        misses = []
+        for n in levels:
+            run = runs[n]
+            rate, ci = run["win_rate"], run["ci95"]
+            if not low <= rate <= high:
+                misses.append("%d (%.1f %%, 95 %% %.1f-%.1f%s)" % (
+                    n, 100 * rate, 100 * ci[0], 100 * ci[1],
+                    "" if ci[1] < low or ci[0] > high else ", within the interval"))
+            scores = [g[2] for g in run["results"] if g[1] == WON]
+            if scores:
+                agree += agreement(scores, run["stars"]) * len(scores)
+                wins += len(scores)
+        print("%s %s (%s): %d level(s), %s" % ("levels %d-%d" % (lo, hi) if lo != hi else "level %d" % lo,
+                                              name, band_text(low, high), len(levels),
+                                              "misses: " + ", ".join(misses) if misses else "all in the band"))
+    if wins:
+        print("star bar and win dialog agree on %.1f %% of %d wins" % (100 * agree / wins, wins))
 
 
 def campaign(args):
@@ -208,26 +269,25 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
     levels = os.path.join(ROOT, "assets", "Level")
-    p = sub.add_parser("probe", help="an asset root with raised limits")
+    p = sub.add_parser("probe", help="an asset root with raised limits and pass scores out of reach")
     p.add_argument("--out", required=True)
     p.add_argument("--scale", type=float, default=1.6)
-    p = sub.add_parser("limits", help="limits of collection and tile goals from a probe report")
-    p.add_argument("--report", required=True)
     p.add_argument("--levels", default=levels)
-    p = sub.add_parser("passes", help="pass scores of score goals, searched with the simulator")
-    p.add_argument("--bin", default=os.path.join(ROOT, "build", "vantrel"))
-    p.add_argument("--games", type=int, default=200)
-    p.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
-    p.add_argument("--levels", default=levels)
-    p = sub.add_parser("stars", help="star thresholds from the wins of a report")
-    p.add_argument("--report", required=True)
-    p.add_argument("--levels", default=levels)
+    for name, text in (("fit", "limits, pass scores and goal counts from a probe report"),
+                       ("stars", "star thresholds from the wins of a report"),
+                       ("check", "the win rates of a report against the designed curve")):
+        p = sub.add_parser(name, help=text)
+        p.add_argument("--report", required=True)
+        p.add_argument("--bot", default=STAND_IN)
+        p.add_argument("--levels", default=levels)
+        if name == "fit":
+            p.add_argument("--again", default=os.devnull, help="a file for the levels to probe again")
     p = sub.add_parser("campaign", help="CAMPAIGN.md from the level files as they are")
     p.add_argument("--report", default=os.path.join(ROOT, "docs", "sim-report.json"))
     args = parser.parse_args()
-    {"probe": probe, "limits": limits, "passes": passes, "stars": stars, "campaign": campaign}[args.command](args)
+    {"probe": probe, "fit": fit, "stars": stars, "check": check, "campaign": campaign}[args.command](args)
     # The table shows the shipped levels; keep it in step with every change to them.
-    if args.command in ("limits", "passes", "stars") and os.path.samefile(args.levels, levels):
+    if args.command in ("fit", "stars") and os.path.samefile(args.levels, levels):
         write_campaign_table()
 
 
