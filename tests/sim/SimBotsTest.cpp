@@ -137,6 +137,7 @@ TEST_F(SimChooserTest, EachBotChoosesWithinItsRule) {
 // every board its swap scores at least what greedy's does (the same rollouts judge both), and the board
 // is left as it was.
 TEST_F(SimChooserTest, LookaheadNeverScoresBelowGreedy) {
+    SKIP_WITHOUT_PROGRAMS();  // rollouts and replays run in child processes
     SimBotSpec greedy, lookahead;
     std::string error;
     ASSERT_TRUE(parseSimBot("greedy", greedy, error));

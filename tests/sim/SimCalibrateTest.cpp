@@ -67,6 +67,7 @@ TEST(SimCalibrateFit, RecoversTheTemperatureOfDrawnChoices) {
 // command fits them back within 20 %, and the think from the swaps' timing. Files that are no recording, or
 // were cut short, are named and skipped.
 TEST(SimCalibrate, RecoversAKnownBotFromItsRecordings) {
+    SKIP_WITHOUT_PROGRAMS();  // rollouts and replays run in child processes
     const testsupport::TempDir dir("calibrate");
     struct Bot {
         double temperature, think;
