@@ -18,3 +18,7 @@ void startLevelDirectly(int level);
 bool startLevelThroughFlow(int level);
 // Takes the game down in order: systems, entities, scene.
 void shutdownGame();
+// Forgets what the game's own singletons hold (board, level data, tables, flow lists): with the engine's
+// per-run services reset too, the next launch starts as in a fresh process. Tests call it between cases,
+// the simulator's workers between games.
+void resetGameSingletons();
