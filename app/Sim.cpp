@@ -519,6 +519,10 @@ int runSimMerge(const Options& opts) {
     if (!outputsWritable(opts.out, opts.chart)) return 2;
     engine::FileUtils::getInstance()->setAssetRoot(absoluteAssetRoot(opts.assets));
     SimReport all;
+    // A shard that failed (no report, a cut one, or one its run's signal stopped) is said and passed
+    // over, so that the end can name every shard missing and the levels that lack its games. A report
+    // of another run stops the merge at once.
+    bool failed = false;
     for (const std::string& input : opts.mergeInputs) {
         std::string text, error;
         SimReport part;
@@ -526,14 +530,27 @@ int runSimMerge(const Options& opts) {
         if (!engine::FileUtils::readWholeFile(input, text, engine::FileKind::ByName, &fault))
             error = fault.empty() ? "cannot be read" : fault;
         if (error.empty() && !part.fromJson(text, error)) error = "is no simulator report: " + error;
-        if (error.empty() && !all.merge(part, error)) error = "does not fit the others: " + error;
+        if (error.empty() && part.interrupted)
+            error = "is shard " + std::to_string(part.shardIndex) + "/" + std::to_string(part.shardCount) +
+                    "'s partial report of an interrupted run";
         if (!error.empty()) {
             std::fprintf(stderr, "vantrel: %s %s\n", input.c_str(), error.c_str());
+            failed = true;
+            continue;
+        }
+        if (!all.merge(part, error)) {
+            std::fprintf(stderr, "vantrel: %s does not fit the others: %s\n", input.c_str(), error.c_str());
             return 1;
         }
     }
     if (std::string error; !all.whole(error)) {
         std::fprintf(stderr, "vantrel: sim merge: the reports are not a whole run: %s\n", error.c_str());
+        return 1;
+    }
+    if (failed) {
+        // Every report that could be read is whole without the failed ones (they were all unreadable
+        // or repeated others): still no report is written from a run with a failed shard.
+        std::fprintf(stderr, "vantrel: sim merge: a shard failed: no report written\n");
         return 1;
     }
     return finishReport(all, opts.out, opts.chart);

@@ -137,6 +137,42 @@ TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
     }
 }
 
+// A shard that failed (no report, an empty one, or one cut short by a signal) is named, the merge goes on
+// with the others, and its end names the shard missing and the levels without its games: no report.
+TEST(SimRun, MergeNamesAFailedShardAndTheLevelsItLeavesOut) {
+    const testsupport::TempDir dir("sim");
+    // One game a level on three shards: shard k plays level k.
+    for (int k = 1; k <= 3; ++k)
+        ASSERT_EQ(sim("--levels 1-3 --games 1 --bot greedy --seed 2 --shard " + std::to_string(k) +
+                      "/3 --out " + (dir / ("s" + std::to_string(k) + ".json")))
+                      .status,
+                  0);
+    std::string cut = testsupport::readFile(dir / "s2.json");
+    const size_t at = cut.find("\"interrupted\": false");
+    ASSERT_NE(at, std::string::npos);
+    cut.replace(at, 20, "\"interrupted\": true");
+    testsupport::writeFile(dir / "cut.json", cut);
+    testsupport::writeFile(dir / "empty.json", "");
+    struct Case {
+        const char* second;
+        const char* says;
+    } cases[] = {
+        {"none.json", "none.json"},
+        {"empty.json", "empty.json is no simulator report"},
+        {"cut.json", "cut.json is shard 2/3's partial report of an interrupted run"},
+    };
+    for (const Case& c : cases) {
+        const SimProcess r = sim("merge " + (dir / "s1.json") + " " + (dir / c.second) + " " +
+                                 (dir / "s3.json") + " --out " + (dir / "all.json"));
+        EXPECT_EQ(r.status, 1) << c.second << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.second << "\n" << r.output;
+        EXPECT_NE(r.output.find("shard 2/3 (greedy) is missing: its games of level 2\n"), std::string::npos)
+            << c.second << "\n"
+            << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "all.json")) << c.second;
+    }
+}
+
 // A report or chart that cannot be written is found before the first game (exit 2, no game played), and
 // the check leaves no file behind.
 TEST(SimRun, UnwritableOutputsAreRefusedBeforeTheFirstGame) {
