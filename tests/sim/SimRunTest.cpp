@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "GameHarness.h"
 #include "SimGame.h"
@@ -103,6 +106,58 @@ TEST(SimRun, ShardsMergedEqualOneFullRun) {
         ASSERT_EQ(a.runs.size(), 2u);
         EXPECT_EQ(a.runs[0].results.size(), 2u);  // a slice, not the whole
     }
+}
+
+// A worker plays game after game, resetting the game in place between them: every level's game gives the
+// same result after all the levels before it in one worker as it does first in a worker of its own (as
+// many workers as this machine allows, up to one a game).
+TEST(SimRun, AGameDoesNotDependOnTheGamesItsWorkerPlayedBefore) {
+    const testsupport::TempDir dir("sim");
+    const std::string run = "--levels 1-55 --games 1 --bot greedy --seed 4 --out ";
+    const SimProcess one = sim("--jobs 1 " + run + (dir / "one.json"));
+    ASSERT_EQ(one.status, 0) << one.output;
+    const int jobs = std::min(55, static_cast<int>(4 * std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN))));
+    const SimProcess many = sim("--jobs " + std::to_string(jobs) + " " + run + (dir / "many.json"));
+    ASSERT_EQ(many.status, 0) << many.output;
+    EXPECT_EQ(testsupport::readFile(dir / "one.json"), testsupport::readFile(dir / "many.json"));
+}
+
+// A worker killed in the middle of a game: that game is failed, a new worker plays the rest, and every
+// other game is as a run without the kill has it.
+TEST(SimRun, AKilledWorkerLosesOnlyItsGame) {
+    const testsupport::TempDir dir("sim");
+    const std::string run = "--levels 1-10 --games 10 --bot greedy --seed 3 --jobs 2 --out ";
+    ASSERT_EQ(sim(run + (dir / "whole.json")).status, 0);
+    const std::string err = dir / "err";
+    std::string script = VANTREL_BINARY + std::string(" sim --assets '") + VANTREL_ASSETS + "' " + run +
+                         (dir / "r.json") + " 2>" + err + " &\n";
+    script += "pid=$!\n";
+    script += "for i in $(seq 1200); do grep -q '^sim: level 1 ' " + err + " && break; sleep 0.05; done\n";
+    script += "kill -KILL $(pgrep -P $pid | head -n 1)\nwait $pid\necho $?\n";
+    testsupport::writeFile(dir / "run.sh", script);
+    std::string output;
+    ASSERT_EQ(testsupport::runCommand("bash " + (dir / "run.sh"), &output), 0);
+    EXPECT_EQ(std::atoi(output.c_str()), 0) << testsupport::readFile(err);
+    EXPECT_NE(testsupport::readFile(err).find("ended without a result (signal 9)"), std::string::npos)
+        << testsupport::readFile(err);
+
+    const SimReport whole = readReport(dir / "whole.json"), killed = readReport(dir / "r.json");
+    ASSERT_EQ(killed.runs.size(), whole.runs.size());
+    int failed = 0;
+    for (size_t l = 0; l < whole.runs.size(); ++l) {
+        const auto &a = whole.runs[l].results, &b = killed.runs[l].results;
+        ASSERT_EQ(a.size(), b.size()) << "level " << whole.runs[l].level;
+        for (size_t g = 0; g < a.size(); ++g) {
+            if (b[g].outcome == SimGameResult::Failed) {
+                ++failed;
+                continue;
+            }
+            EXPECT_EQ(std::tie(a[g].outcome, a[g].score, a[g].left, a[g].frames),
+                      std::tie(b[g].outcome, b[g].score, b[g].left, b[g].frames))
+                << "level " << whole.runs[l].level << " game " << g;
+        }
+    }
+    EXPECT_EQ(failed, 1);
 }
 
 // Shard 1/2 merged with what is not its other half: each refused with exit 1 and the reason.
