@@ -448,3 +448,48 @@ TEST(SimCluster, RefusesShardOutAndChartForTheShards) {
         EXPECT_FALSE(std::filesystem::exists(dir / "all.json")) << c.options;
     }
 }
+
+// The Slurm script on a one-node cluster made for the test (tests/sim/slurm-one-node.sh): a 3-shard array
+// and its merge give the direct run's report byte for byte. A shard that fails (its report's path is a
+// folder) cancels an afterok merge; an afterany merge runs and names the shard and its level.
+TEST(SimSlurm, OneNodeClusterMergesTheArrayIntoTheDirectRunsReport) {
+    const testsupport::TempDir dir("slurm");
+    const std::string scripts = std::string(VANTREL_ASSETS) + "/../scripts/";
+    const std::string options = " -- --levels 1-3 --games 1 --bot greedy --seed 5";
+    ASSERT_EQ(sim(options.substr(4) + " --out " + (dir / "direct.json")).status, 0);
+    auto slurm = [&](const std::string& name, const std::string& more) {
+        const std::string work = dir / name;
+        return "('" + scripts + "sim-slurm.sh' --wait --shards 3 --bin " + VANTREL_BINARY + " --assets '" +
+               VANTREL_ASSETS + "' --work " + work + " --out " + work + "/all.json " + more + options + " >" +
+               work + ".out 2>&1; echo $? >" + work + ".status) &\n";
+    };
+    // The three runs at once, in the background of one script: one cluster start, one wait.
+    std::string script = "mkdir -p " + (dir / "fails/shard-2.json") + " " + (dir / "any/shard-2.json") + "\n";
+    script += slurm("ok", "") + slurm("fails", "") + slurm("any", "--merge-after any") + "wait\n";
+    testsupport::writeFile(dir / "jobs.sh", script);
+    std::string output;
+    const int status =
+        testsupport::runCommand("'" + std::string(VANTREL_ASSETS) + "/../tests/sim/slurm-one-node.sh' " +
+                                    (dir / "cluster") + " bash " + (dir / "jobs.sh") + " 2>&1",
+                                &output);
+    if (status == 77) GTEST_SKIP() << output.substr(output.rfind("slurm-one-node:"));
+    ASSERT_EQ(status, 0) << output;
+
+    auto said = [&](const char* name) { return testsupport::readFile(dir / (std::string(name) + ".out")); };
+    auto ended = [&](const char* name) {
+        return std::atoi(testsupport::readFile(dir / (std::string(name) + ".status")).c_str());
+    };
+    ASSERT_EQ(ended("ok"), 0) << said("ok");
+    EXPECT_EQ(testsupport::readFile(dir / "ok/all.json"), testsupport::readFile(dir / "direct.json"));
+
+    EXPECT_EQ(ended("fails"), 1) << said("fails");
+    EXPECT_NE(said("fails").find("the merge ended CANCELLED"), std::string::npos) << said("fails");
+    EXPECT_FALSE(std::filesystem::exists(dir / "fails/all.json"));
+
+    EXPECT_EQ(ended("any"), 1) << said("any");
+    EXPECT_NE(said("any").find("shard 2/3 (greedy) is missing: its games of level 2"), std::string::npos)
+        << said("any");
+    EXPECT_FALSE(std::filesystem::exists(dir / "any/all.json"));
+    // Everything the cluster had is gone with it.
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "cluster")) << output;
+}
