@@ -381,8 +381,10 @@ int runSim(const Options& optsIn) {
     if (!outputsWritable(opts.out, opts.chart)) return 2;
     // Made before the scratch folder, so that the folder is gone before a late signal is let through.
     const StopSignals signals;
-    // The games' settings stores live here, so that a run never touches the player's progress.
-    ScratchDir scratch("sim");
+    // The games' settings stores live here, so that a run never touches the player's progress. In memory
+    // where there is a tmpfs: every launch of a worker's game saves first-run settings, and a save is
+    // flushed to the disk (here about 18 ms of waiting a game on the disk).
+    ScratchDir scratch("sim", "/dev/shm");
     if (scratch.path().empty()) {
         std::fprintf(stderr, "vantrel: cannot make a scratch folder for the simulator\n");
         return 1;
