@@ -318,9 +318,9 @@ bool assign(Worker& w, const GameJob& job) {
     return w.busy;
 }
 
-// Reads a busy worker's result. False when the worker ended without one: it is reaped, and its game is
-// failed.
-bool collect(Worker& w, SimGameResult& r) {
+// Reads a busy worker's result. A worker that ended without one is reaped, and its game is failed.
+SimGameResult collect(Worker& w) {
+    SimGameResult r;
     size_t got = 0;
     auto* bytes = reinterpret_cast<char*>(&r);
     while (got < sizeof r) {
@@ -332,7 +332,7 @@ bool collect(Worker& w, SimGameResult& r) {
     if (got == sizeof r) {
         w.busy = false;
         r.game = w.job.game;
-        return true;
+        return r;
     }
     int status = 0;
     reap(w, &status);
@@ -342,7 +342,7 @@ bool collect(Worker& w, SimGameResult& r) {
     engine::log("sim: game %d of level %d ended without a result (%s %d)", w.job.game, w.job.level,
                 WIFSIGNALED(status) ? "signal" : "exit status",
                 WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
-    return false;
+    return r;
 }
 
 // The workers told there are no more games (their socket closed), or killed when the run is cut short;
@@ -488,16 +488,16 @@ int runSim(const Options& optsIn) {
         std::vector<Worker*> polled;
         for (Worker& w : workers)
             if (w.busy) fds.push_back({w.fd, POLLIN, 0}), polled.push_back(&w);
+        // Every idle worker was found gone when handed a game: new ones are started first.
+        if (fds.empty()) continue;
         if (::ppoll(fds.data(), fds.size(), nullptr, signals.waitMask()) < 0) continue;
         // A worker ended by the same Ctrl-C has no result: it is no failed game.
         if ((stopped = signals.requested()) != 0) break;
         for (size_t i = 0; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             Worker& w = *polled[i];
-            SimGameResult r;
-            collect(w, r);
             SimLevelRun& run = report.run(w.job.level, opts.bot);
-            run.results.push_back(r);
+            run.results.push_back(collect(w));
             ++finished;
             progress.done(w.job.level, run);
         }

@@ -43,6 +43,22 @@ SimReport readReport(const std::string& path) {
     return r;
 }
 
+// Starts `vantrel sim ARGS` in the background of a shell (`prefix` first: "set -m\n" for job control, so
+// that the run takes SIGINT as in a terminal), waits until its first level is done, runs `signal` (the
+// run's pid is $pid) and returns the run's exit status. Its standard error is left in dir/err.
+int signalMidRun(const testsupport::TempDir& dir, const std::string& args, const std::string& signal,
+                 const std::string& prefix = "") {
+    const std::string err = dir / "err";
+    std::string script = prefix + VANTREL_BINARY + " sim --assets '" + VANTREL_ASSETS + "' " + args + " 2>" +
+                         err + " &\npid=$!\n";
+    script += "for i in $(seq 1200); do grep -q '^sim: level 1 ' " + err + " && break; sleep 0.05; done\n";
+    script += signal + "\nwait $pid\necho $?\n";
+    testsupport::writeFile(dir / "run.sh", script);
+    std::string output;
+    EXPECT_EQ(testsupport::runCommand("bash " + (dir / "run.sh"), &output), 0);
+    return std::atoi(output.c_str());
+}
+
 }  // namespace
 
 TEST(SimRun, BadOptionsExitTwoWithAMessage) {
@@ -129,15 +145,8 @@ TEST(SimRun, AKilledWorkerLosesOnlyItsGame) {
     const std::string run = "--levels 1-10 --games 10 --bot greedy --seed 3 --jobs 2 --out ";
     ASSERT_EQ(sim(run + (dir / "whole.json")).status, 0);
     const std::string err = dir / "err";
-    std::string script = VANTREL_BINARY + std::string(" sim --assets '") + VANTREL_ASSETS + "' " + run +
-                         (dir / "r.json") + " 2>" + err + " &\n";
-    script += "pid=$!\n";
-    script += "for i in $(seq 1200); do grep -q '^sim: level 1 ' " + err + " && break; sleep 0.05; done\n";
-    script += "kill -KILL $(pgrep -P $pid | head -n 1)\nwait $pid\necho $?\n";
-    testsupport::writeFile(dir / "run.sh", script);
-    std::string output;
-    ASSERT_EQ(testsupport::runCommand("bash " + (dir / "run.sh"), &output), 0);
-    EXPECT_EQ(std::atoi(output.c_str()), 0) << testsupport::readFile(err);
+    EXPECT_EQ(signalMidRun(dir, run + (dir / "r.json"), "kill -KILL $(pgrep -P $pid | head -n 1)"), 0)
+        << testsupport::readFile(err);
     EXPECT_NE(testsupport::readFile(err).find("ended without a result (signal 9)"), std::string::npos)
         << testsupport::readFile(err);
 
@@ -265,17 +274,11 @@ TEST(SimRun, SignalEndsTheRunWithAPartialReport) {
         std::filesystem::create_directories(dir / "tmp");
         // Job control on, so that the run in the background takes SIGINT as it would in a terminal.
         const std::string err = dir / "err";
-        std::string script = "set -m\n";
-        script += "TMPDIR=" + (dir / "tmp") + " " + VANTREL_BINARY + " sim --assets '" + VANTREL_ASSETS +
-                  "' --levels 1-20 --games 20 --jobs 2 --out " + (dir / "r.json") + " 2>" + err + " &\n";
-        script += "pid=$!\n";
-        script +=
-            "for i in $(seq 1200); do grep -q '^sim: level 1 ' " + err + " && break; sleep 0.05; done\n";
-        script += std::string("kill -") + c.signal + " $pid\nwait $pid\necho $?\n";
-        testsupport::writeFile(dir / "run.sh", script);
-        std::string output;
-        ASSERT_EQ(testsupport::runCommand("bash " + (dir / "run.sh"), &output), 0);
-        EXPECT_EQ(std::atoi(output.c_str()), c.status) << testsupport::readFile(err);
+        EXPECT_EQ(
+            signalMidRun(dir, "--levels 1-20 --games 20 --jobs 2 --out " + (dir / "r.json"),
+                         std::string("kill -") + c.signal + " $pid", "set -m\nTMPDIR=" + (dir / "tmp") + " "),
+            c.status)
+            << testsupport::readFile(err);
         EXPECT_NE(testsupport::readFile(err).find(std::string("stopped by SIG") + c.signal),
                   std::string::npos);
         EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp")) << "the scratch folder is left";
@@ -297,17 +300,9 @@ TEST(SimRun, SignalEndsTheRunWithAPartialReport) {
     }
     // Started with SIGINT ignored (a script's background job, no job control): it plays on to the end.
     const testsupport::TempDir dir("sim");
-    const std::string err = dir / "err";
-    std::string script = VANTREL_BINARY + std::string(" sim --assets '") + VANTREL_ASSETS +
-                         "' --levels 1-10 --games 10 --jobs 2 --out " + (dir / "r.json") + " 2>" + err +
-                         " &\n";
-    script += "pid=$!\n";
-    script += "for i in $(seq 1200); do grep -q '^sim: level 1 ' " + err + " && break; sleep 0.05; done\n";
-    script += "kill -INT $pid\nwait $pid\necho $?\n";
-    testsupport::writeFile(dir / "run.sh", script);
-    std::string output;
-    ASSERT_EQ(testsupport::runCommand("bash " + (dir / "run.sh"), &output), 0);
-    EXPECT_EQ(std::atoi(output.c_str()), 0) << testsupport::readFile(err);
+    EXPECT_EQ(
+        signalMidRun(dir, "--levels 1-10 --games 10 --jobs 2 --out " + (dir / "r.json"), "kill -INT $pid"), 0)
+        << testsupport::readFile(dir / "err");
     EXPECT_NE(testsupport::readFile(dir / "r.json").find("\"interrupted\": false"), std::string::npos);
 }
 
