@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by sim-cluster.sh and sim-slurm.sh: what both check of the shards' options before any shard.
 #
 #   sim_shards NAME SHARDS GIVEN [SIM OPTIONS...]

@@ -95,6 +95,7 @@ k=\$((SLURM_ARRAY_TASK_ID + 1))
 exec $(printf %q "$bin") sim --assets $(printf %q "$assets") --shard "\$((SLURM_ARRAY_TASK_ID + 1))/$shards"$quoted --out "$work/shard-\$k.json"
 EOF
 merge="$(printf %q "$bin") sim merge --assets $(printf %q "$assets")"
+# shellcheck disable=SC2016  # expanded when the merge job runs
 merge+=' $(for k in $(seq 1 '"$shards"'); do echo '"$(printf %q "$work")"'/shard-$k.json; done)'
 merge+=" --out $(printf %q "$out")"
 [ -z "$chart" ] || merge+=" --chart $(printf %q "$chart")"

@@ -444,6 +444,42 @@ TEST(SimCluster, RefusesShardOutAndChartForTheShards) {
     }
 }
 
+// Without a cluster: the job scripts of a dry run, run by hand as Slurm would (task k with
+// SLURM_ARRAY_TASK_ID=k, then the merge), give the direct run's report; partition and account reach both
+// sbatch commands, and the merge depends on the array.
+TEST(SimSlurm, DryRunScriptsRunByHandGiveTheDirectRunsReport) {
+    const testsupport::TempDir dir("slurm");
+    const std::string options = "--levels 1-2 --games 2 --bot greedy --seed 8";
+    ASSERT_EQ(sim(options + " --out " + (dir / "direct.json")).status, 0);
+    std::string output;
+    ASSERT_EQ(
+        testsupport::runCommand(
+            "'" + std::string(VANTREL_ASSETS) +
+                "/../scripts/sim-slurm.sh' --dry-run --shards 3 --partition batch --account levels --bin " +
+                VANTREL_BINARY + " --assets '" + VANTREL_ASSETS + "' --work " + (dir / "work") + " --out " +
+                (dir / "all.json") + " -- " + options + " 2>&1",
+            &output),
+        0)
+        << output;
+    EXPECT_NE(output.find("sbatch --parsable --partition=batch --account=levels " + (dir / "work/shards.sh")),
+              std::string::npos)
+        << output;
+    EXPECT_NE(
+        output.find("--partition=batch --account=levels --kill-on-invalid-dep=yes --dependency=afterok:JOB " +
+                    (dir / "work/merge.sh")),
+        std::string::npos)
+        << output;
+    EXPECT_NE(testsupport::readFile(dir / "work/shards.sh").find("#SBATCH --array=0-2\n"), std::string::npos);
+    for (int task = 0; task < 3; ++task)
+        ASSERT_EQ(testsupport::runCommand("SLURM_ARRAY_TASK_ID=" + std::to_string(task) + " bash " +
+                                              (dir / "work/shards.sh") + " 2>&1",
+                                          &output),
+                  0)
+            << output;
+    ASSERT_EQ(testsupport::runCommand("bash " + (dir / "work/merge.sh") + " 2>&1", &output), 0) << output;
+    EXPECT_EQ(testsupport::readFile(dir / "all.json"), testsupport::readFile(dir / "direct.json"));
+}
+
 // The Slurm script on a one-node cluster made for the test (tests/sim/slurm-one-node.sh): a 3-shard array
 // and its merge give the direct run's report byte for byte. A shard that fails (its report's path is a
 // folder) cancels an afterok merge; an afterany merge runs and names the shard and its level.
