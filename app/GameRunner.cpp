@@ -6,22 +6,28 @@
 #include <memory>
 #include <utility>
 
+#include "AudioSystem.h"
 #include "BoardDump.h"
 #include "DBSystem.h"
 #include "EntityManager.h"
 #include "GUISystem.h"
 #include "GameEvents.h"
 #include "GameLayer.h"
+#include "GameObjData.h"
 #include "GameScene.h"
+#include "HCSVFile.h"
 #include "IdleHint.h"
+#include "LevelDataUtils.h"
 #include "LevelJsonFileLoader.h"
 #include "MainLayer.h"
+#include "RemoveSystem.h"
 #include "SceneShow.h"
 #include "ScratchDir.h"
 #include "Script.h"
 #include "SystemManager.h"
 #include "Trace.h"
 #include "VantrelApp.h"
+#include "VariableSystem.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -166,6 +172,20 @@ void shutdownGame() {
     Lumo::EntityManager::getEntityManager()->_destroy();
     engine::Director::getInstance()->reset();
     engine::SettingsStore::getInstance()->flush();
+}
+
+void resetGameSingletons() {
+    // The board first, as the game's own shutdown does: its systems and entities hold nodes of the scene.
+    Lumo::SystemManager::getSystemManager()->resetForTesting();
+    Lumo::EntityManager::getEntityManager()->resetForTesting();
+    DBSystem::getInstance()->resetForTesting();
+    VariableSystem::getInstance()->resetForTesting();
+    GameObjData::getInstance()->resetForTesting();
+    HCSVFile::getInstance()->resetForTesting();
+    RemoveSystem::getInstance()->resetForTesting();
+    AudioSystem::getInstance()->resetForTesting();
+    LevelDataUtils::getInstance()->resetForTesting();
+    LevelJsonFileLoader::getInstance()->resetForTesting();
 }
 
 GUISystem* runningGUISystem() {

@@ -23,3 +23,8 @@ void shutdownGame();
 // Called after each frame's step of runHeadless and runWindow, with the frame's number; the run ends when
 // it returns false. The simulator's calibration replays recordings through it. Empty: none.
 void setFrameHook(std::function<bool(long frame)> hook);
+
+// Forgets what the game's own singletons hold (board, level data, tables, flow lists): with the engine's
+// per-run services reset too, the next launch starts as in a fresh process. Tests call it between cases,
+// the simulator's workers between games.
+void resetGameSingletons();

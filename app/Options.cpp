@@ -88,7 +88,7 @@ const char* const kPlayUsage =
     "                                         in a window; the setting IDLEHINT=false turns it off)\n";
 
 const char* const kSimUsage =
-    "  vantrel sim [options]                  play levels with a bot, one game per process\n"
+    "  vantrel sim [options]                  play levels with a bot in worker processes\n"
     "    --levels A-B                         the levels (default: 1-55)\n"
     "    --games N                            games per level, 1 to 1000000 (default: 20)\n"
     "    --bot BOT                            the player (default: greedy): random (any swap the touch\n"

@@ -12,12 +12,17 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
 }
 }  // namespace
 
-ScratchDir::ScratchDir(const char* tag) {
+ScratchDir::ScratchDir(const char* tag, const char* base) {
     const char* tmp = std::getenv("TMPDIR");
-    const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantrel-" + tag + "-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data())) path_ = buf.data();
+    for (const char* where : {tmp && *tmp ? tmp : base, "/tmp"}) {
+        const std::string pattern = std::string(where) + "/vantrel-" + tag + "-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (::mkdtemp(buf.data())) {
+            path_ = buf.data();
+            return;
+        }
+    }
 }
 
 ScratchDir::~ScratchDir() {

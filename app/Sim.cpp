@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -27,9 +29,15 @@
 #include "SimReport.h"
 #include "VantrelApp.h"
 #include "VariableSystem.h"
+#include "engine/actions/ActionManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/runtime/AudioPlayer.h"
 #include "engine/runtime/SettingsStore.h"
+#include "engine/runtime/TouchDispatcher.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/NotificationCenter.h"
+#include "engine/services/Scheduler.h"
 
 namespace {
 
@@ -225,19 +233,59 @@ private:
     double lastDraw_ = -1;
 };
 
-// One game in a child process of its own: every game starts from the same
-// launched game, whatever ran before it, and a game that crashes costs only
-// itself.
-struct Child {
-    pid_t pid;
-    int fd;
-    GameJob job;
+// A worker: a process forked from the launched game that plays the games it is handed one after the other,
+// resetting the game in place between them (no fork, copy-on-write faults or exit per game, and the files
+// it has read stay read). One socket carries jobs in and results out. A game that crashes takes its worker
+// with it: that game is failed, and a new worker takes the rest.
+struct Worker {
+    pid_t pid = -1;
+    int fd = -1;
+    bool busy = false;
+    GameJob job{};
 };
 
-bool startChild(const GameJob& job, const Options& opts, const std::string& scratch,
-                const StopSignals& signals, Child& out) {
+// Back to the state of a launch: the game and the engine's per-run services forgotten, a settings store
+// with nothing in it, the screens built again. What was read from files (scene files, skeletons, fonts,
+// textures) is kept: it is the same for every game.
+void relaunch(VantrelApp& app, const std::string& dataDir) {
+    shutdownGame();
+    engine::NotificationCenter::getInstance()->resetForTesting();
+    engine::AudioPlayer::getInstance()->resetForTesting();
+    engine::TouchDispatcher::getInstance()->resetForTesting();
+    resetGameSingletons();
+    engine::ActionManager::getInstance()->resetForTesting();
+    engine::Scheduler::getInstance()->resetForTesting();
+    engine::AutoreleasePool::getInstance()->resetForTesting();
+    // The store of the last game is dropped unread: the next one starts with no progress saved.
+    engine::SettingsStore::resetForTesting();
+    ::unlink((dataDir + "/settings.json").c_str());
+    engine::SettingsStore::setDirectory(dataDir);
+    app.onLaunch();
+}
+
+[[noreturn]] void workerMain(int fd, VantrelApp& app, const Options& opts, const std::string& dataDir) {
+    GameJob job;
+    for (;;) {
+        size_t got = 0;
+        auto* bytes = reinterpret_cast<char*>(&job);
+        while (got < sizeof job) {
+            const ssize_t n = ::read(fd, bytes + got, sizeof job - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ::_exit(0);  // no more games, or the run has gone
+            got += static_cast<size_t>(n);
+        }
+        relaunch(app, dataDir);
+        SimGameResult r =
+            playSimGame(job.level, opts.bot, gameSeed(opts.seed, job.level, job.game), opts.think);
+        r.game = job.game;
+        if (::write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) ::_exit(1);
+    }
+}
+
+bool startWorker(VantrelApp& app, const Options& opts, const std::string& scratch, const StopSignals& signals,
+                 Worker& out) {
     int fds[2];
-    if (::pipe(fds) != 0) return false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = ::fork();
@@ -250,41 +298,65 @@ bool startChild(const GameJob& job, const Options& opts, const std::string& scra
         signals.restore();
         ::close(fds[0]);
         engine::setLogToStderr(false);
-        engine::SettingsStore::setDirectory(scratch + "/" + std::to_string(::getpid()));
-        SimGameResult r =
-            playSimGame(job.level, opts.bot, gameSeed(opts.seed, job.level, job.game), opts.think);
-        r.game = job.game;
-        const ssize_t n = ::write(fds[1], &r, sizeof r);
-        ::_exit(n == static_cast<ssize_t>(sizeof r) ? 0 : 1);
+        workerMain(fds[1], app, opts, scratch + "/" + std::to_string(::getpid()));
     }
     ::close(fds[1]);
-    out = {pid, fds[0], job};
+    out = Worker{pid, fds[0], false, {}};
     return true;
 }
 
-// Reads a child's result and reaps it; a child that died without one is a
-// failed game.
-SimGameResult collect(const Child& c) {
+void reap(Worker& w, int* status) {
+    ::close(w.fd);
+    ::waitpid(w.pid, status, 0);
+    w.pid = -1, w.fd = -1, w.busy = false;
+}
+
+// Hands a game to an idle worker; false when the worker is gone (then reaped: another takes the game).
+bool assign(Worker& w, const GameJob& job) {
+    w.job = job;
+    w.busy = ::send(w.fd, &job, sizeof job, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof job);
+    if (!w.busy) reap(w, nullptr);
+    return w.busy;
+}
+
+// Reads a busy worker's result. A worker that ended without one is reaped, and its game is failed.
+SimGameResult collect(Worker& w) {
     SimGameResult r;
     size_t got = 0;
     auto* bytes = reinterpret_cast<char*>(&r);
     while (got < sizeof r) {
-        const ssize_t n = ::read(c.fd, bytes + got, sizeof r - got);
+        const ssize_t n = ::recv(w.fd, bytes + got, sizeof r - got, 0);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
-    ::close(c.fd);
-    int status = 0;
-    ::waitpid(c.pid, &status, 0);
-    if (got != sizeof r) {
-        r = SimGameResult{};
-        r.outcome = SimGameResult::Failed;
-        engine::log("sim: game %d of level %d ended without a result (%s %d)", c.job.game, c.job.level,
-                    WIFSIGNALED(status) ? "signal" : "exit status",
-                    WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    if (got == sizeof r) {
+        w.busy = false;
+        r.game = w.job.game;
+        return r;
     }
-    r.game = c.job.game;
+    int status = 0;
+    reap(w, &status);
+    r = SimGameResult{};
+    r.outcome = SimGameResult::Failed;
+    r.game = w.job.game;
+    engine::log("sim: game %d of level %d ended without a result (%s %d)", w.job.game, w.job.level,
+                WIFSIGNALED(status) ? "signal" : "exit status",
+                WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     return r;
+}
+
+// The workers told there are no more games (their socket closed), or killed when the run is cut short;
+// then reaped.
+void endWorkers(std::vector<Worker>& workers, bool kill) {
+    for (Worker& w : workers)
+        if (w.pid > 0) {
+            if (kill) ::kill(w.pid, SIGKILL);
+            ::close(w.fd);
+        }
+    for (Worker& w : workers)
+        if (w.pid > 0) ::waitpid(w.pid, nullptr, 0);
+    workers.clear();
 }
 
 int finishReport(SimReport& report, const std::string& out, const std::string& chart) {
@@ -310,8 +382,10 @@ int runSim(const Options& optsIn) {
     if (!outputsWritable(opts.out, opts.chart)) return 2;
     // Made before the scratch folder, so that the folder is gone before a late signal is let through.
     const StopSignals signals;
-    // The games' settings stores live here, so that a run never touches the player's progress.
-    ScratchDir scratch("sim");
+    // The games' settings stores live here, so that a run never touches the player's progress. In memory
+    // where there is a tmpfs: every launch of a worker's game saves first-run settings, and a save is
+    // flushed to the disk (here about 18 ms of waiting a game on the disk).
+    ScratchDir scratch("sim", "/dev/shm");
     if (scratch.path().empty()) {
         std::fprintf(stderr, "vantrel: cannot make a scratch folder for the simulator\n");
         return 1;
@@ -385,49 +459,54 @@ int runSim(const Options& optsIn) {
                 "its games stop when the board needs new pieces",
                 played.first);
     }
-    const size_t width = static_cast<size_t>(opts.jobs > 0 ? opts.jobs : 1);
+    const size_t width = std::min(static_cast<size_t>(opts.jobs > 0 ? opts.jobs : 1), jobs.size());
     Progress progress(static_cast<int>(perLevel.size()), jobs.size(), perLevel);
-    std::vector<Child> running;
+    std::vector<Worker> workers;
     size_t next = 0, finished = 0;
     bool forkFailed = false;
     int stopped = 0;
-    while (next < jobs.size() || !running.empty()) {
+    while (finished < jobs.size()) {
         if ((stopped = signals.requested()) != 0) break;
-        while (!forkFailed && next < jobs.size() && running.size() < width) {
-            Child c;
-            if (!startChild(jobs[next], opts, scratch.path(), signals, c)) {
-                // Out of processes: go on with the children there are, or stop when
-                // there are none.
-                forkFailed = running.empty();
-                if (forkFailed) std::fprintf(stderr, "vantrel: cannot start a process for a game\n");
-                break;
-            }
-            running.push_back(c);
-            ++next;
+        // As many workers as asked for while there are games for them; one that cannot be started is
+        // done without, unless there is none at all.
+        workers.erase(
+            std::remove_if(workers.begin(), workers.end(), [](const Worker& w) { return w.pid < 0; }),
+            workers.end());
+        const size_t busy = static_cast<size_t>(
+            std::count_if(workers.begin(), workers.end(), [](const Worker& w) { return w.busy; }));
+        while (workers.size() < std::min(width, busy + jobs.size() - next)) {
+            Worker w;
+            if (!startWorker(app, opts, scratch.path(), signals, w)) break;
+            workers.push_back(w);
         }
-        if (forkFailed) break;
+        if (workers.empty()) {
+            std::fprintf(stderr, "vantrel: cannot start a process for the games\n");
+            forkFailed = true;
+            break;
+        }
+        for (Worker& w : workers)
+            if (!w.busy && next < jobs.size() && assign(w, jobs[next])) ++next;
         std::vector<pollfd> fds;
-        for (const Child& c : running) fds.push_back({c.fd, POLLIN, 0});
+        std::vector<Worker*> polled;
+        for (Worker& w : workers)
+            if (w.busy) fds.push_back({w.fd, POLLIN, 0}), polled.push_back(&w);
+        // Every idle worker was found gone when handed a game: new ones are started first.
+        if (fds.empty()) continue;
         if (::ppoll(fds.data(), fds.size(), nullptr, signals.waitMask()) < 0) continue;
-        // A child ended by the same Ctrl-C has no result: it is no failed game.
+        // A worker ended by the same Ctrl-C has no result: it is no failed game.
         if ((stopped = signals.requested()) != 0) break;
-        for (size_t i = fds.size(); i-- > 0;) {
+        for (size_t i = 0; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const Child c = running[i];
-            running.erase(running.begin() + static_cast<long>(i));
-            SimLevelRun& run = report.run(c.job.level, opts.bot);
-            run.results.push_back(collect(c));
+            Worker& w = *polled[i];
+            SimLevelRun& run = report.run(w.job.level, opts.bot);
+            run.results.push_back(collect(w));
             ++finished;
-            progress.done(c.job.level, run);
+            progress.done(w.job.level, run);
         }
     }
+    endWorkers(workers, stopped != 0 || forkFailed);
     if (stopped) {
         // The games under way are cut short and left out: the report holds the finished ones.
-        for (const Child& c : running) ::kill(c.pid, SIGKILL);
-        for (const Child& c : running) {
-            ::close(c.fd);
-            ::waitpid(c.pid, nullptr, 0);
-        }
         report.interrupted = true;
     }
     progress.finish();
@@ -444,6 +523,10 @@ int runSimMerge(const Options& opts) {
     if (!outputsWritable(opts.out, opts.chart)) return 2;
     engine::FileUtils::getInstance()->setAssetRoot(absoluteAssetRoot(opts.assets));
     SimReport all;
+    // A shard that failed (no report, a cut one, or one its run's signal stopped) is said and passed
+    // over, so that the end can name every shard missing and the levels that lack its games. A report
+    // of another run stops the merge at once.
+    bool failed = false;
     for (const std::string& input : opts.mergeInputs) {
         std::string text, error;
         SimReport part;
@@ -451,14 +534,27 @@ int runSimMerge(const Options& opts) {
         if (!engine::FileUtils::readWholeFile(input, text, engine::FileKind::ByName, &fault))
             error = fault.empty() ? "cannot be read" : fault;
         if (error.empty() && !part.fromJson(text, error)) error = "is no simulator report: " + error;
-        if (error.empty() && !all.merge(part, error)) error = "does not fit the others: " + error;
+        if (error.empty() && part.interrupted)
+            error = "is shard " + std::to_string(part.shardIndex) + "/" + std::to_string(part.shardCount) +
+                    "'s partial report of an interrupted run";
         if (!error.empty()) {
             std::fprintf(stderr, "vantrel: %s %s\n", input.c_str(), error.c_str());
+            failed = true;
+            continue;
+        }
+        if (!all.merge(part, error)) {
+            std::fprintf(stderr, "vantrel: %s does not fit the others: %s\n", input.c_str(), error.c_str());
             return 1;
         }
     }
     if (std::string error; !all.whole(error)) {
         std::fprintf(stderr, "vantrel: sim merge: the reports are not a whole run: %s\n", error.c_str());
+        return 1;
+    }
+    if (failed) {
+        // Every report that could be read is whole without the failed ones (they were all unreadable
+        // or repeated others): still no report is written from a run with a failed shard.
+        std::fprintf(stderr, "vantrel: sim merge: a shard failed: no report written\n");
         return 1;
     }
     return finishReport(all, opts.out, opts.chart);

@@ -190,19 +190,62 @@ bool SimReport::merge(const SimReport& shard, std::string& error) {
     return true;
 }
 
+namespace {
+
+// The levels of a run (levels from-to, `games` each) that have a game in one of the `missing` shards of
+// `count` (0-based): game i of the run, levels in order and then games, is in shard i mod count. As
+// ranges ("levels 1-4, 9"), the first few by name.
+std::string levelsOfShards(int from, int to, int games, int count, const std::set<int>& missing) {
+    std::string out;
+    int ranges = 0, start = 0, last = 0;
+    constexpr int kNamed = 5;
+    auto close = [&] {
+        if (start && ranges++ < kNamed)
+            out += (ranges > 1 ? ", " : "") + std::to_string(start) +
+                   (last > start ? "-" + std::to_string(last) : "");
+    };
+    for (int level = from; level <= to; ++level) {
+        // The level's games are shards first .. first + games - 1, round the circle.
+        const int first = static_cast<int>(static_cast<long>(level - from) * games % count);
+        bool hit = games >= count;
+        if (!hit) {
+            const auto at = missing.lower_bound(first);
+            hit = (at != missing.end() && *at < first + games) ||
+                  (first + games > count && *missing.begin() < first + games - count);
+        }
+        if (!hit) continue;
+        if (start && level == last + 1) {
+            last = level;
+            continue;
+        }
+        close();
+        start = last = level;
+    }
+    close();
+    if (ranges > kNamed) out += " and " + std::to_string(ranges - kNamed) + " more";
+    const bool one = ranges == 1 && out.find('-') == std::string::npos;
+    return (one ? "level " : "levels ") + out;
+}
+
+}  // namespace
+
 bool SimReport::whole(std::string& error) {
     for (const auto& [b, shards] : merged_) {
         std::string missing;
+        std::set<int> absent;
         int count = 0;
         // The first few by name: a line, not a page.
         constexpr int kNamed = 5;
         for (int k = 1; k <= shards.first; ++k)
-            if (!shards.second.count(k) && count++ < kNamed)
-                missing += (count > 1 ? ", " : "") + shardName(k, shards.first);
+            if (!shards.second.count(k)) {
+                absent.insert(k - 1);
+                if (count++ < kNamed) missing += (count > 1 ? ", " : "") + shardName(k, shards.first);
+            }
         if (count > kNamed) missing += " and " + std::to_string(count - kNamed) + " more";
         if (count > 0) {
             error = (count == 1 ? "shard " : "shards ") + missing + " (" + b + ")" +
-                    (count == 1 ? " is" : " are") + " missing";
+                    (count == 1 ? " is missing: its" : " are missing: their") + " games of " +
+                    levelsOfShards(levelFrom, levelTo, gamesPerLevel, shards.first, absent);
             return false;
         }
     }

@@ -34,38 +34,9 @@ while [ $# -gt 0 ]; do
         *) echo "sim-cluster: unknown option $1" >&2; exit 2 ;;
     esac
 done
-case "$shards" in '' | *[!0-9]* | 0) echo "sim-cluster: --shards needs a whole number >= 1" >&2; exit 2 ;; esac
-
-# The run's size, from the shards' options (the binary's defaults otherwise: levels 1-55, 20 games).
-levels="1-55"
-games=20
-args=("$@")
-for ((i = 0; i < ${#args[@]}; i++)); do
-    a=${args[i]}
-    case "$a" in
-        --shard | --shard=*)
-            echo "sim-cluster: --shard among the shards' options: the script slices the run itself (--shards N)" >&2
-            exit 2 ;;
-        --out | --out=* | --chart | --chart=*)
-            echo "sim-cluster: ${a%%=*} among the shards' options: give it before -- (it names the merged file)" >&2
-            exit 2 ;;
-        --levels=*) levels=${a#*=} ;;
-        --levels) levels=${args[i + 1]:-} ;;
-        --games=*) games=${a#*=} ;;
-        --games) games=${args[i + 1]:-} ;;
-    esac
-done
-# Game i of the run (levels in order, then games) goes to shard i mod N, so a shard has a game only while
-# N is at most the number of games. Values the script cannot read are left to the binary to refuse.
-from=${levels%%-*}
-to=${levels#*-}
-if [[ $from =~ ^[0-9]{1,6}$ && $to =~ ^[0-9]{1,6}$ && $games =~ ^[0-9]{1,9}$ ]] && ((to >= from)); then
-    total=$(( (10#$to - 10#$from + 1) * 10#$games ))
-    if ((total >= 1 && shards > total)); then
-        [ -n "$shards_given" ] && echo "sim-cluster: --shards $shards is more than the run's $total games: $total shards" >&2
-        shards=$total
-    fi
-fi
+# shellcheck source=scripts/sim-shards.sh
+. scripts/sim-shards.sh
+sim_shards sim-cluster "$shards" "$shards_given" "$@"
 [ -x "$bin" ] || { echo "sim-cluster: no binary at $bin (run scripts/setup.sh)" >&2; exit 2; }
 
 if ! command -v parallel >/dev/null; then

@@ -29,16 +29,7 @@
 #include "engine/skeleton/SkeletonData.h"
 
 #ifdef VANTREL_TESTS_WITH_GAME
-#include "AudioSystem.h"
-#include "DBSystem.h"
-#include "EntityManager.h"
-#include "GameObjData.h"
-#include "HCSVFile.h"
-#include "LevelDataUtils.h"
-#include "LevelJsonFileLoader.h"
-#include "RemoveSystem.h"
-#include "SystemManager.h"
-#include "VariableSystem.h"
+#include "GameRunner.h"
 #endif
 
 namespace testsupport {
@@ -115,17 +106,7 @@ void resetAll() {
     engine::setLogSink(nullptr);
     engine::setLogToStderr(true);
 #ifdef VANTREL_TESTS_WITH_GAME
-    // The board first, as the game's own shutdown does: its systems and entities hold nodes of the scene.
-    Lumo::SystemManager::getSystemManager()->resetForTesting();
-    Lumo::EntityManager::getEntityManager()->resetForTesting();
-    DBSystem::getInstance()->resetForTesting();
-    VariableSystem::getInstance()->resetForTesting();
-    GameObjData::getInstance()->resetForTesting();
-    HCSVFile::getInstance()->resetForTesting();
-    RemoveSystem::getInstance()->resetForTesting();
-    AudioSystem::getInstance()->resetForTesting();
-    LevelDataUtils::getInstance()->resetForTesting();
-    LevelJsonFileLoader::getInstance()->resetForTesting();
+    resetGameSingletons();
 #endif
     // The scene and its nodes go, their actions and touch listeners with them.
     engine::Director::getInstance()->resetForTesting();

@@ -206,12 +206,18 @@ TEST(SimReportMerge, WholeRefusesWhatIsMissing) {
         const char* says;  // "" when the merge is whole
         std::vector<SimReport> shards;
     } cases[] = {
-        {"shard 2/2 (greedy) is missing", {shardA()}},
+        {"shard 2/2 (greedy) is missing: its games of levels 1-2", {shardA()}},
         // The other half played by another bot: two runs, each missing a half.
         {"shard 2/2 (greedy) is missing", {shardA(), asRandom(shardB())}},
         {"shard 2/3 (greedy) is missing",
          {shard(1, 3, {{1, game(0, 1, 10)}, {2, game(0, 1, 10)}}), shard(3, 3, {{1, game(2, 1, 10)}})}},
-        {"shards 1/3, 3/3 (greedy) are missing", {shard(2, 3, {{1, game(1, 1, 10)}})}},
+        {"shards 1/3, 3/3 (greedy) are missing: their games of levels 1-2",
+         {shard(2, 3, {{1, game(1, 1, 10)}})}},
+        // Six shards of six games: each holds one game, so a missing one names its level alone.
+        {"shard 4/6 (greedy) is missing: its games of level 2",
+         {shard(1, 6, {{1, game(0, 1, 10)}}), shard(2, 6, {{1, game(1, 1, 10)}}),
+          shard(3, 6, {{1, game(2, 1, 10)}}), shard(5, 6, {{2, game(1, 1, 10)}}),
+          shard(6, 6, {{2, game(2, 1, 10)}})}},
         // Many missing: the first few by name, the rest counted.
         {"shards 2/9, 3/9, 4/9, 5/9, 6/9 and 3 more (greedy) are missing",
          {shard(1, 9, {{1, game(0, 1, 10)}})}},
@@ -242,6 +248,37 @@ TEST(SimReportMerge, WholeRefusesWhatIsMissing) {
     ASSERT_TRUE(merged.merge(a, error)) << error;
     ASSERT_TRUE(merged.merge(b, error)) << error;
     EXPECT_TRUE(merged.whole(error)) << error;
+}
+
+// Game i of a run (levels in order, then games) is in shard i mod N: the levels named for missing shards
+// follow that, also where a level's games wrap round from the last shard to the first.
+TEST(SimReportMerge, WholeNamesTheLevelsOfMissingShards) {
+    struct Case {
+        int from, to, games, count;
+        std::set<int> missing;
+        const char* says;
+    } cases[] = {
+        // Levels 1-4 of 3 games on 4 shards: level 2 is games 3, 4, 5 = shards 4, 1, 2.
+        {1, 4, 3, 4, {1}, "shard 1/4 (greedy) is missing: its games of levels 1-3"},
+        {1, 4, 3, 4, {4}, "shard 4/4 (greedy) is missing: its games of levels 2-4"},
+        // One game a level on two shards: every other level, the first few named.
+        {1, 12, 1, 2, {2}, "its games of levels 2, 4, 6, 8, 10 and 1 more"},
+        {5, 9, 10, 3, {1, 3}, "shards 1/3, 3/3 (greedy) are missing: their games of levels 5-9"},
+    };
+    for (const Case& c : cases) {
+        SimReport merged;
+        std::string error;
+        for (int k = 1; k <= c.count; ++k) {
+            if (c.missing.count(k)) continue;
+            SimReport part;
+            part.seed = 9, part.bots = {"greedy"}, part.gamesPerLevel = c.games;
+            part.levelFrom = c.from, part.levelTo = c.to;
+            part.shardIndex = k, part.shardCount = c.count;
+            ASSERT_TRUE(merged.merge(part, error)) << error;
+        }
+        EXPECT_FALSE(merged.whole(error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.says << " -> " << error;
+    }
 }
 
 TEST(SimReportMerge, NamesWhatIsWrongWithABrokenReport) {

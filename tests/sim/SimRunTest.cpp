@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -39,6 +41,22 @@ SimReport readReport(const std::string& path) {
     std::string error;
     EXPECT_TRUE(r.fromJson(testsupport::readFile(path), error)) << path << ": " << error;
     return r;
+}
+
+// Starts `vantrel sim ARGS` in the background of a shell (`prefix` first: "set -m\n" for job control, so
+// that the run takes SIGINT as in a terminal), waits until its first level is done, runs `signal` (the
+// run's pid is $pid) and returns the run's exit status. Its standard error is left in dir/err.
+int signalMidRun(const testsupport::TempDir& dir, const std::string& args, const std::string& signal,
+                 const std::string& prefix = "") {
+    const std::string err = dir / "err";
+    std::string script = prefix + VANTREL_BINARY + " sim --assets '" + VANTREL_ASSETS + "' " + args + " 2>" +
+                         err + " &\npid=$!\n";
+    script += "for i in $(seq 1200); do grep -q '^sim: level 1 ' " + err + " && break; sleep 0.05; done\n";
+    script += signal + "\nwait $pid\necho $?\n";
+    testsupport::writeFile(dir / "run.sh", script);
+    std::string output;
+    EXPECT_EQ(testsupport::runCommand("bash " + (dir / "run.sh"), &output), 0);
+    return std::atoi(output.c_str());
 }
 
 }  // namespace
@@ -146,6 +164,53 @@ TEST(SimRun, ThinkIsTheWaitOnAStillBoardBeforeEachSwap) {
     EXPECT_GT(wins, 0);
 }
 
+// A worker plays game after game, resetting the game in place between them: every level's game gives the
+// same result after all the levels before it in one worker as it does first in a worker of its own (as
+// many workers as this machine allows, up to one a game).
+TEST(SimRun, AGameDoesNotDependOnTheGamesItsWorkerPlayedBefore) {
+    SKIP_WITHOUT_PROGRAMS();
+    const testsupport::TempDir dir("sim");
+    const std::string run = "--levels 1-55 --games 1 --bot greedy --seed 4 --out ";
+    const SimProcess one = sim("--jobs 1 " + run + (dir / "one.json"));
+    ASSERT_EQ(one.status, 0) << one.output;
+    const int jobs = std::min(55, static_cast<int>(4 * std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN))));
+    const SimProcess many = sim("--jobs " + std::to_string(jobs) + " " + run + (dir / "many.json"));
+    ASSERT_EQ(many.status, 0) << many.output;
+    EXPECT_EQ(testsupport::readFile(dir / "one.json"), testsupport::readFile(dir / "many.json"));
+}
+
+// A worker killed in the middle of a game: that game is failed, a new worker plays the rest, and every
+// other game is as a run without the kill has it.
+TEST(SimRun, AKilledWorkerLosesOnlyItsGame) {
+    SKIP_WITHOUT_PROGRAMS();
+    const testsupport::TempDir dir("sim");
+    const std::string run = "--levels 1-10 --games 10 --bot greedy --seed 3 --jobs 2 --out ";
+    ASSERT_EQ(sim(run + (dir / "whole.json")).status, 0);
+    const std::string err = dir / "err";
+    EXPECT_EQ(signalMidRun(dir, run + (dir / "r.json"), "kill -KILL $(pgrep -P $pid | head -n 1)"), 0)
+        << testsupport::readFile(err);
+    EXPECT_NE(testsupport::readFile(err).find("ended without a result (signal 9)"), std::string::npos)
+        << testsupport::readFile(err);
+
+    const SimReport whole = readReport(dir / "whole.json"), killed = readReport(dir / "r.json");
+    ASSERT_EQ(killed.runs.size(), whole.runs.size());
+    int failed = 0;
+    for (size_t l = 0; l < whole.runs.size(); ++l) {
+        const auto &a = whole.runs[l].results, &b = killed.runs[l].results;
+        ASSERT_EQ(a.size(), b.size()) << "level " << whole.runs[l].level;
+        for (size_t g = 0; g < a.size(); ++g) {
+            if (b[g].outcome == SimGameResult::Failed) {
+                ++failed;
+                continue;
+            }
+            EXPECT_EQ(std::tie(a[g].outcome, a[g].score, a[g].left, a[g].frames),
+                      std::tie(b[g].outcome, b[g].score, b[g].left, b[g].frames))
+                << "level " << whole.runs[l].level << " game " << g;
+        }
+    }
+    EXPECT_EQ(failed, 1);
+}
+
 // Shard 1/2 merged with what is not its other half: each refused with exit 1 and the reason.
 TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
     SKIP_WITHOUT_PROGRAMS();
@@ -178,6 +243,43 @@ TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
         const SimProcess r = sim("merge " + (dir / "a.json") + other + " --out " + (dir / "all.json"));
         EXPECT_EQ(r.status, 1) << c.says << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << "\n" << r.output;
+    }
+}
+
+// A shard that failed (no report, an empty one, or one cut short by a signal) is named, the merge goes on
+// with the others, and its end names the shard missing and the levels without its games: no report.
+TEST(SimRun, MergeNamesAFailedShardAndTheLevelsItLeavesOut) {
+    SKIP_WITHOUT_PROGRAMS();
+    const testsupport::TempDir dir("sim");
+    // One game a level on three shards: shard k plays level k.
+    for (int k = 1; k <= 3; ++k)
+        ASSERT_EQ(sim("--levels 1-3 --games 1 --bot greedy --seed 2 --shard " + std::to_string(k) +
+                      "/3 --out " + (dir / ("s" + std::to_string(k) + ".json")))
+                      .status,
+                  0);
+    std::string cut = testsupport::readFile(dir / "s2.json");
+    const size_t at = cut.find("\"interrupted\": false");
+    ASSERT_NE(at, std::string::npos);
+    cut.replace(at, 20, "\"interrupted\": true");
+    testsupport::writeFile(dir / "cut.json", cut);
+    testsupport::writeFile(dir / "empty.json", "");
+    struct Case {
+        const char* second;
+        const char* says;
+    } cases[] = {
+        {"none.json", "none.json"},
+        {"empty.json", "empty.json is no simulator report"},
+        {"cut.json", "cut.json is shard 2/3's partial report of an interrupted run"},
+    };
+    for (const Case& c : cases) {
+        const SimProcess r = sim("merge " + (dir / "s1.json") + " " + (dir / c.second) + " " +
+                                 (dir / "s3.json") + " --out " + (dir / "all.json"));
+        EXPECT_EQ(r.status, 1) << c.second << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.second << "\n" << r.output;
+        EXPECT_NE(r.output.find("shard 2/3 (greedy) is missing: its games of level 2\n"), std::string::npos)
+            << c.second << "\n"
+            << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "all.json")) << c.second;
     }
 }
 
@@ -220,17 +322,11 @@ TEST(SimRun, SignalEndsTheRunWithAPartialReport) {
         std::filesystem::create_directories(dir / "tmp");
         // Job control on, so that the run in the background takes SIGINT as it would in a terminal.
         const std::string err = dir / "err";
-        std::string script = "set -m\n";
-        script += "TMPDIR=" + (dir / "tmp") + " " + VANTREL_BINARY + " sim --assets '" + VANTREL_ASSETS +
-                  "' --levels 1-20 --games 20 --jobs 2 --out " + (dir / "r.json") + " 2>" + err + " &\n";
-        script += "pid=$!\n";
-        script +=
-            "for i in $(seq 1200); do grep -q '^sim: level 1 ' " + err + " && break; sleep 0.05; done\n";
-        script += std::string("kill -") + c.signal + " $pid\nwait $pid\necho $?\n";
-        testsupport::writeFile(dir / "run.sh", script);
-        std::string output;
-        ASSERT_EQ(testsupport::runCommand("bash " + (dir / "run.sh"), &output), 0);
-        EXPECT_EQ(std::atoi(output.c_str()), c.status) << testsupport::readFile(err);
+        EXPECT_EQ(
+            signalMidRun(dir, "--levels 1-20 --games 20 --jobs 2 --out " + (dir / "r.json"),
+                         std::string("kill -") + c.signal + " $pid", "set -m\nTMPDIR=" + (dir / "tmp") + " "),
+            c.status)
+            << testsupport::readFile(err);
         EXPECT_NE(testsupport::readFile(err).find(std::string("stopped by SIG") + c.signal),
                   std::string::npos);
         EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp")) << "the scratch folder is left";
@@ -252,17 +348,9 @@ TEST(SimRun, SignalEndsTheRunWithAPartialReport) {
     }
     // Started with SIGINT ignored (a script's background job, no job control): it plays on to the end.
     const testsupport::TempDir dir("sim");
-    const std::string err = dir / "err";
-    std::string script = VANTREL_BINARY + std::string(" sim --assets '") + VANTREL_ASSETS +
-                         "' --levels 1-10 --games 10 --jobs 2 --out " + (dir / "r.json") + " 2>" + err +
-                         " &\n";
-    script += "pid=$!\n";
-    script += "for i in $(seq 1200); do grep -q '^sim: level 1 ' " + err + " && break; sleep 0.05; done\n";
-    script += "kill -INT $pid\nwait $pid\necho $?\n";
-    testsupport::writeFile(dir / "run.sh", script);
-    std::string output;
-    ASSERT_EQ(testsupport::runCommand("bash " + (dir / "run.sh"), &output), 0);
-    EXPECT_EQ(std::atoi(output.c_str()), 0) << testsupport::readFile(err);
+    EXPECT_EQ(
+        signalMidRun(dir, "--levels 1-10 --games 10 --jobs 2 --out " + (dir / "r.json"), "kill -INT $pid"), 0)
+        << testsupport::readFile(dir / "err");
     EXPECT_NE(testsupport::readFile(dir / "r.json").find("\"interrupted\": false"), std::string::npos);
 }
 
@@ -353,6 +441,7 @@ TEST(SimRun, LeftOnWinsComesFromTheHudNotItsLabel) {
 // The cluster script on this host alone: its shards, run by GNU parallel and merged, give the report of
 // one direct run.
 TEST(SimCluster, LocalShardsGiveTheDirectRunsReport) {
+    SKIP_WITHOUT_PROGRAMS();
     if (!testsupport::haveTool("parallel")) GTEST_SKIP() << "GNU parallel is not installed";
     const testsupport::TempDir dir("sim");
     const std::string options = "--levels 1-2 --games 3 --bot greedy --seed 5";
@@ -368,6 +457,7 @@ TEST(SimCluster, LocalShardsGiveTheDirectRunsReport) {
 
 // The default of 4 x cores shards is capped at the run's games, here 2: each shard has a game to play.
 TEST(SimCluster, DefaultShardsAreCappedAtTheGames) {
+    SKIP_WITHOUT_PROGRAMS();
     if (!testsupport::haveTool("parallel")) GTEST_SKIP() << "GNU parallel is not installed";
     const testsupport::TempDir dir("sim");
     const std::string options = "--levels 1-1 --games 2 --bot random --seed 3";
@@ -405,4 +495,87 @@ TEST(SimCluster, RefusesShardOutAndChartForTheShards) {
         EXPECT_NE(output.find(c.says), std::string::npos) << c.options << "\n" << output;
         EXPECT_FALSE(std::filesystem::exists(dir / "all.json")) << c.options;
     }
+}
+
+// Without a cluster: the job scripts of a dry run, run by hand as Slurm would (task k with
+// SLURM_ARRAY_TASK_ID=k, then the merge), give the direct run's report; partition and account reach both
+// sbatch commands, and the merge depends on the array.
+TEST(SimSlurm, DryRunScriptsRunByHandGiveTheDirectRunsReport) {
+    SKIP_WITHOUT_PROGRAMS();
+    const testsupport::TempDir dir("slurm");
+    const std::string options = "--levels 1-2 --games 2 --bot greedy --seed 8";
+    ASSERT_EQ(sim(options + " --out " + (dir / "direct.json")).status, 0);
+    std::string output;
+    ASSERT_EQ(
+        testsupport::runCommand(
+            "'" + std::string(VANTREL_ASSETS) +
+                "/../scripts/sim-slurm.sh' --dry-run --shards 3 --partition batch --account levels --bin " +
+                VANTREL_BINARY + " --assets '" + VANTREL_ASSETS + "' --work " + (dir / "work") + " --out " +
+                (dir / "all.json") + " -- " + options + " 2>&1",
+            &output),
+        0)
+        << output;
+    EXPECT_NE(output.find("sbatch --parsable --partition=batch --account=levels " + (dir / "work/shards.sh")),
+              std::string::npos)
+        << output;
+    EXPECT_NE(
+        output.find("--partition=batch --account=levels --kill-on-invalid-dep=yes --dependency=afterok:JOB " +
+                    (dir / "work/merge.sh")),
+        std::string::npos)
+        << output;
+    EXPECT_NE(testsupport::readFile(dir / "work/shards.sh").find("#SBATCH --array=0-2\n"), std::string::npos);
+    for (int task = 0; task < 3; ++task)
+        ASSERT_EQ(testsupport::runCommand("SLURM_ARRAY_TASK_ID=" + std::to_string(task) + " bash " +
+                                              (dir / "work/shards.sh") + " 2>&1",
+                                          &output),
+                  0)
+            << output;
+    ASSERT_EQ(testsupport::runCommand("bash " + (dir / "work/merge.sh") + " 2>&1", &output), 0) << output;
+    EXPECT_EQ(testsupport::readFile(dir / "all.json"), testsupport::readFile(dir / "direct.json"));
+}
+
+// The Slurm script on a one-node cluster made for the test (tests/sim/slurm-one-node.sh): a 3-shard array
+// and its merge give the direct run's report byte for byte. A shard that fails (its report's path is a
+// folder) cancels an afterok merge; an afterany merge runs and names the shard and its level.
+TEST(SimSlurm, OneNodeClusterMergesTheArrayIntoTheDirectRunsReport) {
+    SKIP_WITHOUT_PROGRAMS();
+    const testsupport::TempDir dir("slurm");
+    const std::string scripts = std::string(VANTREL_ASSETS) + "/../scripts/";
+    const std::string options = " -- --levels 1-3 --games 1 --bot greedy --seed 5";
+    ASSERT_EQ(sim(options.substr(4) + " --out " + (dir / "direct.json")).status, 0);
+    auto slurm = [&](const std::string& name, const std::string& more) {
+        const std::string work = dir / name;
+        return "('" + scripts + "sim-slurm.sh' --wait --shards 3 --bin " + VANTREL_BINARY + " --assets '" +
+               VANTREL_ASSETS + "' --work " + work + " --out " + work + "/all.json " + more + options + " >" +
+               work + ".out 2>&1; echo $? >" + work + ".status) &\n";
+    };
+    // The three runs at once, in the background of one script: one cluster start, one wait.
+    std::string script = "mkdir -p " + (dir / "fails/shard-2.json") + " " + (dir / "any/shard-2.json") + "\n";
+    script += slurm("ok", "") + slurm("fails", "") + slurm("any", "--merge-after any") + "wait\n";
+    testsupport::writeFile(dir / "jobs.sh", script);
+    std::string output;
+    const int status =
+        testsupport::runCommand("'" + std::string(VANTREL_ASSETS) + "/../tests/sim/slurm-one-node.sh' " +
+                                    (dir / "cluster") + " bash " + (dir / "jobs.sh") + " 2>&1",
+                                &output);
+    if (status == 77) GTEST_SKIP() << output.substr(output.rfind("slurm-one-node:"));
+    ASSERT_EQ(status, 0) << output;
+
+    auto said = [&](const char* name) { return testsupport::readFile(dir / (std::string(name) + ".out")); };
+    auto ended = [&](const char* name) {
+        return std::atoi(testsupport::readFile(dir / (std::string(name) + ".status")).c_str());
+    };
+    ASSERT_EQ(ended("ok"), 0) << said("ok");
+    EXPECT_EQ(testsupport::readFile(dir / "ok/all.json"), testsupport::readFile(dir / "direct.json"));
+
+    EXPECT_EQ(ended("fails"), 1) << said("fails");
+    EXPECT_NE(said("fails").find("the merge ended CANCELLED"), std::string::npos) << said("fails");
+    EXPECT_FALSE(std::filesystem::exists(dir / "fails/all.json"));
+
+    EXPECT_EQ(ended("any"), 1) << said("any");
+    EXPECT_NE(said("any").find("shard 2/3 (greedy) is missing: its games of level 2"), std::string::npos)
+        << said("any");
+    EXPECT_FALSE(std::filesystem::exists(dir / "any/all.json"));
+    // Everything the cluster had is gone with it.
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "cluster")) << output;
 }
