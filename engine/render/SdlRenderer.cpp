@@ -59,7 +59,7 @@ struct SdlRenderer::Impl {
     std::vector<uint8_t> snapshot;
     SDL_Texture* picture = nullptr;
     int pictureW = 0, pictureH = 0;
-    bool keepPicture = true;
+    bool reuseDrawing = true;
     size_t reused = 0;                     // of the last frame's draws, how many came from the picture
     std::atomic<bool> pictureLost{false};  // set by SDL's event watch when the device dropped its textures
     bool reportedTextureFault = false;
@@ -79,6 +79,8 @@ struct SdlRenderer::Impl {
             delete h;
         }
         handles.clear();
+        for (Scaled& e : scaled)
+            if (e.copy) SDL_DestroyTexture(e.copy);
         if (window) SDL_DelEventWatch(&Impl::watchDevice, this);
         if (picture) SDL_DestroyTexture(picture);
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -135,6 +137,13 @@ struct SdlRenderer::Impl {
             if (p1.x < p0.x) flip |= SDL_FLIP_HORIZONTAL;
             if (p3.y > p0.y) flip |= SDL_FLIP_VERTICAL;
             const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            if (flip == SDL_FLIP_NONE && src && (src->w != dst.w || src->h != dst.h) && within(dst, bounds))
+                if (SDL_Texture* scaled = scaledCopy(texture, *src, dst.w, dst.h)) {
+                    SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
+                    SDL_SetTextureAlphaMod(scaled, c.a);
+                    SDL_RenderCopy(renderer, scaled, nullptr, &dst);
+                    return true;
+                }
             SDL_RenderCopyEx(renderer, texture, src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
             return true;
         }
@@ -241,6 +250,86 @@ struct SdlRenderer::Impl {
         Vec2 p = t.apply(Vec2(x, y));
         return SDL_FPoint{static_cast<float>(viewport.x) + p.x * sx,
                           static_cast<float>(viewport.y + viewport.h) - p.y * sy};
+    }
+
+    // SDL's software renderer blends a region drawn at another size by stretching it into a surface it
+    // makes and frees for every draw, then blitting that: a board's pieces, all drawn a little smaller than
+    // their images, cost about twice what they would one to one. A region drawn at the same size again is
+    // kept stretched (by SDL's same stretch, into the same format), so that each draw is SDL's last step
+    // only, with the same pixels. Not where the clip cuts the quad: SDL then stretches only the part that
+    // shows, which samples differently. A size seen once (an animation's passing scale) is drawn as
+    // before, and sizes not drawn for a while are let go.
+    struct ScaledKey {
+        SDL_Texture* texture;
+        int x, y, w, h, dstW, dstH;
+        bool operator==(const ScaledKey& o) const {
+            return texture == o.texture && x == o.x && y == o.y && w == o.w && h == o.h && dstW == o.dstW &&
+                   dstH == o.dstH;
+        }
+    };
+    struct Scaled {
+        ScaledKey key;
+        SDL_Texture* copy;  // nullptr while seen only once
+        unsigned lastFrame;
+    };
+    static constexpr size_t kMaxScaled = 256;
+    static constexpr unsigned kScaledFrames = 120;  // let go after this many frames unused
+    std::vector<Scaled> scaled;
+    unsigned frameCount = 0;
+
+    static bool within(const SDL_Rect& r, const SDL_Rect& outer) {
+        return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w &&
+               r.y + r.h <= outer.y + outer.h;
+    }
+
+    SDL_Texture* scaledCopy(SDL_Texture* texture, const SDL_Rect& src, int dstW, int dstH) {
+        if (!software || !reuseDrawing) return nullptr;
+        const ScaledKey key{texture, src.x, src.y, src.w, src.h, dstW, dstH};
+        auto it =
+            std::find_if(scaled.begin(), scaled.end(), [&key](const Scaled& e) { return e.key == key; });
+        if (it == scaled.end()) {
+            if (scaled.size() < kMaxScaled) scaled.push_back({key, nullptr, frameCount});
+            return nullptr;
+        }
+        it->lastFrame = frameCount;
+        if (it->copy) return it->copy;
+        // SDL stretches into the image's own format (our device copies' one), so the blit is the one it
+        // makes.
+        SDL_Texture* copy =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, dstW, dstH);
+        if (!copy) return nullptr;
+        SDL_Texture* target = SDL_GetRenderTarget(renderer);
+        Uint8 r, g, b, a;
+        SDL_GetTextureColorMod(texture, &r, &g, &b);
+        SDL_GetTextureAlphaMod(texture, &a);
+        SDL_SetRenderTarget(renderer, copy);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_RenderCopy(renderer, texture, &src, nullptr);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(texture, r, g, b);
+        SDL_SetTextureAlphaMod(texture, a);
+        SDL_SetRenderTarget(renderer, target);
+        forgetDeviceClip();
+        applyClip();
+        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+        it->copy = copy;
+        return copy;
+    }
+
+    // Sizes not drawn for a while, and all those of a texture that goes, are let go.
+    void dropScaled(SDL_Texture* of) {
+        scaled.erase(std::remove_if(scaled.begin(), scaled.end(),
+                                    [this, of](const Scaled& e) {
+                                        const bool old = of ? e.key.texture == of
+                                                            : frameCount - e.lastFrame > kScaledFrames;
+                                        if (old && e.copy) SDL_DestroyTexture(e.copy);
+                                        return old;
+                                    }),
+                     scaled.end());
     }
 
     // A device whose textures were lost (a window's GPU reset) leaves the picture's content undefined.
@@ -353,9 +442,10 @@ struct SdlRenderer::Impl {
     }
 
     void drawFrame() {
+        if (++frameCount % kScaledFrames == 0) dropScaled(nullptr);
         if (pictureLost.exchange(false)) cache.invalidate();
         FrameCache::Plan p;
-        if (keepPicture && havePicture())
+        if (reuseDrawing && havePicture())
             p = cache.plan(commands, pictureKey(), design.width * design.height);
         else
             cache.invalidate();
@@ -437,6 +527,7 @@ namespace {
 void releaseTextureHandle(void* p) {
     auto* h = static_cast<TextureHandle*>(p);
     h->owner->handles.erase(h);
+    h->owner->dropScaled(h->texture);
     SDL_DestroyTexture(h->texture);
     delete h;
 }
@@ -479,8 +570,8 @@ void SdlRenderer::setKeepFrames(bool keep) {
     impl_->keepFrames = keep;
 }
 
-void SdlRenderer::setKeepPicture(bool keep) {
-    impl_->keepPicture = keep;
+void SdlRenderer::setReuseDrawing(bool reuse) {
+    impl_->reuseDrawing = reuse;
 }
 
 const char* SdlRenderer::backendName() const {

@@ -132,11 +132,21 @@ engine::Texture* solid(const Color& c, int w, int h) {
     return engine::Texture::createFromPixels(w, h, std::move(px));
 }
 
+// Every texel another colour and opacity, so that a stretch that samples elsewhere shows.
+engine::Texture* gradient(int w, int h) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px.insert(px.end(), {static_cast<uint8_t>(x * 255 / w), static_cast<uint8_t>(y * 255 / h),
+                                 static_cast<uint8_t>(x * y), static_cast<uint8_t>(120 + x * 8)});
+    return engine::Texture::createFromPixels(w, h, std::move(px));
+}
+
 // A board-like scene: an opaque background, a clipping panel, three tiles, a see-through dimming over
 // them and a piece on top that moves every third frame.
 struct Board {
     RefPtr<engine::Node> root = engine::Node::create();
-    RefPtr<engine::Texture> image = solid(Color(200, 40, 40, 200), 16, 16);
+    RefPtr<engine::Texture> image = gradient(16, 16);
     RefPtr<engine::Texture> other = solid(Color(40, 200, 40), 16, 16);
     engine::Node* tiles = engine::Node::create();
     std::vector<engine::Sprite*> tile;
@@ -153,7 +163,7 @@ struct Board {
         panel->setClippingEnabled(true);
         root->addChild(panel);
         clipped = engine::Sprite::createWithTexture(image.get());
-        clipped->setScale(4);
+        clipped->setScale(3.3f);
         clipped->setPosition(45, 45);  // cut by the panel's edges
         panel->addChild(clipped);
         root->addChild(tiles, 1);
@@ -210,7 +220,7 @@ const std::vector<std::pair<const char*, std::function<void(Board&)>>>& changesU
 // Draws the same frames through a renderer that keeps a picture and one that draws each frame whole;
 // each frame must come out the same, while the picture is in use.
 void expectSameFrames(engine::SdlRenderer& kept, engine::SdlRenderer& whole) {
-    whole.setKeepPicture(false);
+    whole.setReuseDrawing(false);
     for (const auto& change : changesUnderThePicture()) {
         Board b;
         size_t fromPicture = 0;
