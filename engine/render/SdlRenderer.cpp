@@ -71,6 +71,8 @@ struct SdlRenderer::Impl {
     bool deviceClipOn = false;  // the clip SDL holds now, set only when it changes
     SDL_Rect deviceClip{0, 0, 0, 0};
 
+    Impl() { scaled.reserve(kMaxScaled); }  // no allocation in a frame for a size seen the first time
+
     ~Impl() {
         for (TextureHandle* h : handles) {
             h->source->backendHandle = nullptr;
