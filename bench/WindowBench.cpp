@@ -2,8 +2,11 @@
 // present included), still and being played. It needs a display; where there is none, run it under a
 // virtual one, with vertical sync off so that the present does not wait for a refresh:
 //   SDL_RENDER_VSYNC=0 xvfb-run -a build-bench/bench/bench_window
-// The label names the renderer SDL chose (there, opengl on Mesa's software GL; SDL_RENDER_DRIVER=software
-// asks for SDL's own). Figures: see the frame budgets in the design notes.
+// The label names the renderer SDL chose: under Xvfb that is opengl, on Mesa's software GL, whose threads
+// make its figures swing with the machine's load; SDL_RENDER_DRIVER=software asks for SDL's own. Last
+// measured at 432 x 768 on a loaded machine (load 45-50), medians: a still frame 3.8 ms with opengl and
+// 5.4 ms with software (before the picture of the still part: 19.7 and 14.0 ms), a played one 16.6 and
+// 6.9 ms (20.6 and 14.4); with vertical sync on, 16 ms, the refresh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
