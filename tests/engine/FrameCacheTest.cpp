@@ -246,8 +246,8 @@ TEST(SdlRendererTest, FramesFromThePictureOfWhatStayedAreTheFramesDrawnWhole) {
     expectSameFrames(*kept, *whole);
 }
 
-// A window's picture is a texture SDL draws into. SDL's dummy video driver gives windows that its
-// software renderer draws into, with no display.
+// A window's picture is a texture SDL draws into. SDL's dummy video driver gives windows that only its
+// software renderer can draw into, with no display.
 TEST(SdlRendererTest, AWindowsFramesFromItsPictureAreTheFramesDrawnWhole) {
     const char* driver = SDL_getenv("SDL_VIDEODRIVER");
     const std::string before = driver ? driver : "";
@@ -260,6 +260,10 @@ TEST(SdlRendererTest, AWindowsFramesFromItsPictureAreTheFramesDrawnWhole) {
         auto kept = engine::SdlRenderer::createForWindow(a, engine::Size(120, 160));
         auto whole = engine::SdlRenderer::createForWindow(b, engine::Size(120, 160));
         ASSERT_TRUE(kept && whole);
+        // No GPU here: the accelerated renderer asked for first cannot be made, and SDL's own software
+        // one is the fallback.
+        EXPECT_FALSE(kept->isAccelerated());
+        EXPECT_STREQ(kept->backendName(), "software");
         kept->setKeepFrames(true);
         whole->setKeepFrames(true);
         expectSameFrames(*kept, *whole);
