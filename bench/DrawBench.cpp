@@ -1,5 +1,5 @@
-// Cost of drawing one frame offscreen: a level (full 9 x 9 board, its HUD and background), the same
-// level with a dialog open over it, and the level map scrolled to its middle.
+// Cost of drawing one frame offscreen: a level (full 9 x 9 board, its HUD and background) still and
+// being played, the same level with a dialog open over it, and the level map scrolled to its middle.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -43,8 +43,10 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace {
 
 // Settles level 1, puts the screen in the state `show` makes (stepping the director until its
-// animations have ended), then times single frames drawn offscreen.
-void drawFrames(benchmark::State& state, const char* name, const std::function<void()>& show) {
+// animations have ended), then times single frames drawn offscreen. `between`, when given, runs before
+// each frame, untimed (the game going on between frames).
+void drawFrames(benchmark::State& state, const char* name, const std::function<void()>& show,
+                const std::function<void(bench::Game&)>& between = nullptr) {
     bench::Game game(1);
     game.settle();
     if (show) {
@@ -60,11 +62,18 @@ void drawFrames(benchmark::State& state, const char* name, const std::function<v
         return;
     }
     director->setRenderer(renderer.get());
-    director->drawScene();  // the first frame decodes the images and makes the device copies
+    // The first frame decodes the images and makes the device copies; the next two make the picture of
+    // what stayed (a still frame's whole).
+    for (int i = 0; i < 3; ++i) director->drawScene();
     std::vector<double> micros;
     micros.reserve(4096);
     long allocated = 0;
     for (auto _ : state) {
+        if (between) {
+            state.PauseTiming();
+            between(game);
+            state.ResumeTiming();
+        }
         const long before = allocations.load(std::memory_order_relaxed);
         const auto t0 = std::chrono::steady_clock::now();
         director->drawScene();
@@ -89,6 +98,16 @@ void BM_DrawBoardFrameOffscreen(benchmark::State& state) {
     drawFrames(state, "board", nullptr);
 }
 BENCHMARK(BM_DrawBoardFrameOffscreen)->Unit(benchmark::kMillisecond);
+
+// Frames of a level being played: a random swap whenever the board is still, one game step before each
+// frame, so that pieces move, fall and burst over the still background and tiles.
+void BM_DrawBoardFrameDuringPlay(benchmark::State& state) {
+    drawFrames(state, "play", nullptr, [](bench::Game& game) {
+        if (game.readyForSwap()) game.randomSwap();
+        engine::Director::getInstance()->step(bench::kStep);
+    });
+}
+BENCHMARK(BM_DrawBoardFrameDuringPlay)->Unit(benchmark::kMillisecond);
 
 // The pause dialog slid in over the running level.
 void BM_DrawPauseDialogOverBoard(benchmark::State& state) {

@@ -1,23 +1,30 @@
 // Cost of drawing one frame of a level into a real window and showing it (the window's renderer, the
-// present included). It needs a display; where there is none, run it under a virtual one, with vertical
-// sync off so that the present does not wait for a refresh, and SDL's software renderer:
-//   SDL_RENDER_VSYNC=0 SDL_RENDER_DRIVER=software xvfb-run -a build-bench/bench/bench_window
-// (last measured there: 5.5 ms median at 432 x 768; 1.6 ms with SDL_RENDER_DRIVER=opengl on Mesa's
-// software GL; 16 ms, the refresh, with vertical sync on).
+// present included), still and being played. It needs a display; where there is none, run it under a
+// virtual one, with vertical sync off so that the present does not wait for a refresh:
+//   SDL_RENDER_VSYNC=0 xvfb-run -a build-bench/bench/bench_window
+// The label names the renderer SDL chose: under Xvfb that is opengl, on Mesa's software GL, whose threads
+// make its figures swing with the machine's load; SDL_RENDER_DRIVER=software asks for SDL's own. Last
+// measured at 432 x 768 on a loaded machine (load 45-50), medians: a still frame 3.8 ms with opengl and
+// 5.4 ms with software (before the picture of the still part: 19.7 and 14.0 ms), a played one 16.6 and
+// 6.9 ms (20.6 and 14.4); with vertical sync on, 16 ms, the refresh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "BenchGame.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Platform.h"
 
 namespace {
 
-void BM_DrawLevelFrameInWindow(benchmark::State& state) {
+// `between`, when given, runs before each frame, untimed (the game going on between frames).
+void drawInWindow(benchmark::State& state, const std::function<void(bench::Game&)>& between) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     auto platform = engine::createWindowPlatform();
     if (!platform) {
@@ -31,9 +38,18 @@ void BM_DrawLevelFrameInWindow(benchmark::State& state) {
         state.SkipWithError("no display (run under xvfb-run)");
         return;
     }
+    // Which of SDL's renderers the window got.
+    if (auto* sdl = dynamic_cast<engine::SdlRenderer*>(director->getRenderer()))
+        state.SetLabel(std::string(sdl->backendName()) +
+                       (sdl->isAccelerated() ? " (accelerated)" : " (software)"));
     director->drawScene();  // the first frame decodes the images and makes the device copies
     std::vector<double> micros;
     for (auto _ : state) {
+        if (between) {
+            state.PauseTiming();
+            between(game);
+            state.ResumeTiming();
+        }
         const auto t0 = std::chrono::steady_clock::now();
         director->drawScene();
         micros.push_back(
@@ -43,6 +59,19 @@ void BM_DrawLevelFrameInWindow(benchmark::State& state) {
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
 }
+
+void BM_DrawLevelFrameInWindow(benchmark::State& state) {
+    drawInWindow(state, nullptr);
+}
 BENCHMARK(BM_DrawLevelFrameInWindow)->Unit(benchmark::kMillisecond);
+
+// As DrawBench's frames during play: a random swap whenever the board is still, a game step per frame.
+void BM_DrawLevelFrameInWindowDuringPlay(benchmark::State& state) {
+    drawInWindow(state, [](bench::Game& game) {
+        if (game.readyForSwap()) game.randomSwap();
+        engine::Director::getInstance()->step(bench::kStep);
+    });
+}
+BENCHMARK(BM_DrawLevelFrameInWindowDuringPlay)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +16,11 @@ namespace engine {
 // go. The scene's textures are these, so drawing needs nothing of the scene graph.
 class TexturePixels {
 public:
+    TexturePixels() : serial_(nextSerial()) {}
     virtual ~TexturePixels() = default;
+    // Different for every texture the process makes: a renderer that remembers what it drew tells a
+    // texture from a later one at the same address by it.
+    uint64_t serial() const { return serial_; }
     // Known before the pixels are: an image file's header gives them.
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
@@ -36,16 +41,26 @@ public:
     void (*backendRelease)(void*) = nullptr;
 
 protected:
+    TexturePixels(const TexturePixels&) = delete;
+    TexturePixels& operator=(const TexturePixels&) = delete;
     // Fills pixels_ (or leaves it empty) and clears undecoded_.
     virtual void decode() const { undecoded_ = false; }
     virtual bool canDecodeAgain() const { return false; }
     int width_ = 0, height_ = 0;
     mutable bool undecoded_ = false;
     mutable std::vector<uint8_t> pixels_;
+
+private:
+    static uint64_t nextSerial() {
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
+    uint64_t serial_;
 };
 
 // Draws into a frame of the design size (y up). The transform maps a quad's local space (0..w, 0..h)
-// into design coordinates.
+// into design coordinates. A renderer may hold a frame's draws until it ends, so a texture drawn must
+// live until then; what it shows may only be known (and read back) once endFrame has run.
 class Renderer {
 public:
     virtual ~Renderer() = default;

@@ -3,12 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
 
 #include "engine/core/AspectFit.h"
 #include "engine/core/Log.h"
+#include "engine/render/FrameCache.h"
 
 namespace engine {
 
@@ -43,9 +45,23 @@ struct SdlRenderer::Impl {
     // (a fullscreen window's sides) keeps the clear colour.
     SDL_Rect viewport{0, 0, 0, 0};
     float sx = 1, sy = 1;
-    std::vector<uint8_t> frame;
+    std::vector<uint8_t> frame;  // a window's last frame, when kept
     int frameW = 0, frameH = 0;
     bool haveFrame = false;
+    // A frame's draws are kept until it ends, when the cache says which of them its picture already
+    // holds: a still frame then costs about one copy of the picture.
+    Color clear;
+    std::vector<DrawCommand> commands;
+    FrameCache cache;
+    // The picture: offscreen, a copy of the frame's pixels (the draws there include our own blended
+    // fills straight into the surface); in a window, a texture to draw into (any SDL renderer that can
+    // draw into textures, a browser's WebGL one too).
+    std::vector<uint8_t> snapshot;
+    SDL_Texture* picture = nullptr;
+    int pictureW = 0, pictureH = 0;
+    bool reuseDrawing = true;
+    size_t reused = 0;                     // of the last frame's draws, how many came from the picture
+    std::atomic<bool> pictureLost{false};  // set by SDL's event watch when the device dropped its textures
     bool reportedTextureFault = false;
     std::unordered_set<TextureHandle*> handles;
     ClipStack clips;
@@ -55,6 +71,8 @@ struct SdlRenderer::Impl {
     bool deviceClipOn = false;  // the clip SDL holds now, set only when it changes
     SDL_Rect deviceClip{0, 0, 0, 0};
 
+    Impl() { scaled.reserve(kMaxScaled); }  // no allocation in a frame for a size seen the first time
+
     ~Impl() {
         for (TextureHandle* h : handles) {
             h->source->backendHandle = nullptr;
@@ -63,6 +81,10 @@ struct SdlRenderer::Impl {
             delete h;
         }
         handles.clear();
+        for (Scaled& e : scaled)
+            if (e.copy) SDL_DestroyTexture(e.copy);
+        if (window) SDL_DelEventWatch(&Impl::watchDevice, this);
+        if (picture) SDL_DestroyTexture(picture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (surface) SDL_FreeSurface(surface);
     }
@@ -117,6 +139,13 @@ struct SdlRenderer::Impl {
             if (p1.x < p0.x) flip |= SDL_FLIP_HORIZONTAL;
             if (p3.y > p0.y) flip |= SDL_FLIP_VERTICAL;
             const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            if (flip == SDL_FLIP_NONE && src && (src->w != dst.w || src->h != dst.h) && within(dst, bounds))
+                if (SDL_Texture* scaled = scaledCopy(texture, *src, dst.w, dst.h)) {
+                    SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
+                    SDL_SetTextureAlphaMod(scaled, c.a);
+                    SDL_RenderCopy(renderer, scaled, nullptr, &dst);
+                    return true;
+                }
             SDL_RenderCopyEx(renderer, texture, src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
             return true;
         }
@@ -225,6 +254,241 @@ struct SdlRenderer::Impl {
                           static_cast<float>(viewport.y + viewport.h) - p.y * sy};
     }
 
+    // SDL's software renderer blends a region drawn at another size by stretching it into a surface it
+    // makes and frees for every draw, then blitting that: a board's pieces, all drawn a little smaller than
+    // their images, cost about twice what they would one to one. A region drawn at the same size again is
+    // kept stretched (by SDL's same stretch, into the same format), so that each draw is SDL's last step
+    // only, with the same pixels. Not where the clip cuts the quad: SDL then stretches only the part that
+    // shows, which samples differently. A size seen once (an animation's passing scale) is drawn as
+    // before, and sizes not drawn for a while are let go.
+    struct ScaledKey {
+        SDL_Texture* texture;
+        int x, y, w, h, dstW, dstH;
+        bool operator==(const ScaledKey& o) const {
+            return texture == o.texture && x == o.x && y == o.y && w == o.w && h == o.h && dstW == o.dstW &&
+                   dstH == o.dstH;
+        }
+    };
+    struct Scaled {
+        ScaledKey key;
+        SDL_Texture* copy;  // nullptr while seen only once
+        unsigned lastFrame;
+    };
+    static constexpr size_t kMaxScaled = 256;
+    static constexpr unsigned kScaledFrames = 120;  // let go after this many frames unused
+    std::vector<Scaled> scaled;
+    unsigned frameCount = 0;
+
+    static bool within(const SDL_Rect& r, const SDL_Rect& outer) {
+        return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w &&
+               r.y + r.h <= outer.y + outer.h;
+    }
+
+    SDL_Texture* scaledCopy(SDL_Texture* texture, const SDL_Rect& src, int dstW, int dstH) {
+        if (!software || !reuseDrawing) return nullptr;
+        const ScaledKey key{texture, src.x, src.y, src.w, src.h, dstW, dstH};
+        auto it =
+            std::find_if(scaled.begin(), scaled.end(), [&key](const Scaled& e) { return e.key == key; });
+        if (it == scaled.end()) {
+            if (scaled.size() < kMaxScaled) scaled.push_back({key, nullptr, frameCount});
+            return nullptr;
+        }
+        it->lastFrame = frameCount;
+        if (it->copy) return it->copy;
+        // SDL stretches into the image's own format (our device copies' one), so the blit is the one it
+        // makes.
+        SDL_Texture* copy =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, dstW, dstH);
+        if (!copy) return nullptr;
+        SDL_Texture* target = SDL_GetRenderTarget(renderer);
+        Uint8 r, g, b, a;
+        SDL_GetTextureColorMod(texture, &r, &g, &b);
+        SDL_GetTextureAlphaMod(texture, &a);
+        SDL_SetRenderTarget(renderer, copy);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_RenderCopy(renderer, texture, &src, nullptr);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(texture, r, g, b);
+        SDL_SetTextureAlphaMod(texture, a);
+        SDL_SetRenderTarget(renderer, target);
+        forgetDeviceClip();
+        applyClip();
+        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+        it->copy = copy;
+        return copy;
+    }
+
+    // Sizes not drawn for a while, and all those of a texture that goes, are let go.
+    void dropScaled(SDL_Texture* of) {
+        scaled.erase(std::remove_if(scaled.begin(), scaled.end(),
+                                    [this, of](const Scaled& e) {
+                                        const bool old = of ? e.key.texture == of
+                                                            : frameCount - e.lastFrame > kScaledFrames;
+                                        if (old && e.copy) SDL_DestroyTexture(e.copy);
+                                        return old;
+                                    }),
+                     scaled.end());
+    }
+
+    // A device whose textures were lost (a window's GPU reset) leaves the picture's content undefined.
+    static int SDLCALL watchDevice(void* self, SDL_Event* event) {
+        if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+            static_cast<Impl*>(self)->pictureLost = true;
+        return 0;
+    }
+
+    // After a change of the target SDL draws into, whose clip SDL keeps apart.
+    void forgetDeviceClip() {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        deviceClipOn = false;
+    }
+
+    void clearOutput() {
+        SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(renderer);
+    }
+
+    // The clips in force after the first `count` draws, put into SDL.
+    void clipsAfter(size_t count) {
+        clips.clear();
+        for (size_t i = 0; i < count; ++i) {
+            if (commands[i].kind == DrawCommand::Kind::PushClip) clips.push(commands[i].rect);
+            if (commands[i].kind == DrawCommand::Kind::PopClip) clips.pop();
+        }
+        applyClip();
+    }
+
+    void run(size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const DrawCommand& d = commands[i];
+            switch (d.kind) {
+                case DrawCommand::Kind::Texture:
+                    drawTextured(d);
+                    break;
+                case DrawCommand::Kind::Fill:
+                    drawFill(d);
+                    break;
+                case DrawCommand::Kind::PushClip:
+                    clips.push(d.rect);
+                    applyClip();
+                    break;
+                case DrawCommand::Kind::PopClip:
+                    clips.pop();
+                    applyClip();
+                    break;
+            }
+        }
+    }
+
+    void drawTextured(const DrawCommand& d) {
+        SDL_Texture* t = deviceTexture(d.texture);
+        if (!t) return;
+        const Rect& src = d.rect;
+        const float w = src.size.width, h = src.size.height;
+        const float tw = static_cast<float>(d.texture->getWidth()),
+                    th = static_cast<float>(d.texture->getHeight());
+        const float u0 = src.getMinX() / tw, u1 = src.getMaxX() / tw;
+        const float v0 = src.getMinY() / th, v1 = src.getMaxY() / th;  // v0 is the top row of the region
+        const SDL_Color c{d.color.r, d.color.g, d.color.b, alphaOf(d.opacity)};
+        // Local y runs up, image rows run down: the quad's bottom edge takes the region's last row.
+        SDL_Vertex v[4] = {
+            {toPixels(d.world, 0, 0), c, {u0, v1}},
+            {toPixels(d.world, w, 0), c, {u1, v1}},
+            {toPixels(d.world, w, h), c, {u1, v0}},
+            {toPixels(d.world, 0, h), c, {u0, v0}},
+        };
+        const SDL_Rect texels{static_cast<int>(src.getMinX()), static_cast<int>(src.getMinY()),
+                              static_cast<int>(w), static_cast<int>(h)};
+        const bool whole =
+            texels.x == src.getMinX() && texels.y == src.getMinY() && texels.w == w && texels.h == h;
+        drawQuad(t, v, whole ? &texels : nullptr);
+    }
+
+    void drawFill(const DrawCommand& d) {
+        const SDL_Color c{d.color.r, d.color.g, d.color.b, alphaOf(d.opacity)};
+        const Size& size = d.rect.size;
+        SDL_Vertex v[4] = {
+            {toPixels(d.world, 0, 0), c, {0, 0}},
+            {toPixels(d.world, size.width, 0), c, {0, 0}},
+            {toPixels(d.world, size.width, size.height), c, {0, 0}},
+            {toPixels(d.world, 0, size.height), c, {0, 0}},
+        };
+        drawQuad(nullptr, v, nullptr);
+    }
+
+    // Everything but the draws that the picture stands for: the clear colour and the output's shape.
+    uint64_t pictureKey() const {
+        return (static_cast<uint64_t>(clear.r) << 56) | (static_cast<uint64_t>(clear.g) << 48) |
+               (static_cast<uint64_t>(clear.b) << 40) | (static_cast<uint64_t>(clear.a) << 32) |
+               (static_cast<uint64_t>(outW & 0xFFFF) << 16) | static_cast<uint64_t>(outH & 0xFFFF);
+    }
+
+    // A window's picture texture of the output's size; false where SDL cannot draw into textures.
+    bool havePicture() {
+        if (surface) return !SDL_MUSTLOCK(surface);
+        if (picture && pictureW == outW && pictureH == outH) return true;
+        if (picture) SDL_DestroyTexture(picture);
+        picture = nullptr;
+        if (!SDL_RenderTargetSupported(renderer) || outW <= 0 || outH <= 0) return false;
+        picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW, outH);
+        if (!picture) return false;
+        // Copied one to one over the whole output, replacing what is there.
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+        pictureW = outW, pictureH = outH;
+        return true;
+    }
+
+    void drawFrame() {
+        if (++frameCount % kScaledFrames == 0) dropScaled(nullptr);
+        if (pictureLost.exchange(false)) cache.invalidate();
+        FrameCache::Plan p;
+        if (reuseDrawing && havePicture())
+            p = cache.plan(commands, pictureKey(), design.width * design.height);
+        else
+            cache.invalidate();
+        reused = p.reuse;
+        const size_t from = std::max(p.reuse, p.keep), n = commands.size();
+        if (surface) {
+            const size_t bytes = static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h);
+            auto* pixels = static_cast<uint8_t*>(surface->pixels);
+            if (p.reuse > 0)
+                std::memcpy(pixels, snapshot.data(), bytes);
+            else
+                clearOutput();
+            clipsAfter(p.reuse);
+            if (p.keep > p.reuse) {
+                run(p.reuse, p.keep);
+                SDL_RenderFlush(renderer);
+                snapshot.assign(pixels, pixels + bytes);
+            }
+            run(from, n);
+            SDL_RenderFlush(renderer);
+            return;
+        }
+        if (p.keep > p.reuse) {
+            SDL_SetRenderTarget(renderer, picture);
+            forgetDeviceClip();
+            if (p.reuse == 0) clearOutput();
+            clipsAfter(p.reuse);
+            run(p.reuse, p.keep);
+            SDL_SetRenderTarget(renderer, nullptr);
+            forgetDeviceClip();
+        }
+        if (from > 0) {
+            if (deviceClipOn) forgetDeviceClip();
+            SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+        } else {
+            clearOutput();
+        }
+        clipsAfter(from);
+        run(from, n);
+    }
+
     // The device copy of an engine texture, made on first use.
     SDL_Texture* deviceTexture(const TexturePixels* source) {
         auto* tex = const_cast<TexturePixels*>(source);  // the backend slot is the renderer's to fill
@@ -265,6 +529,7 @@ namespace {
 void releaseTextureHandle(void* p) {
     auto* h = static_cast<TextureHandle*>(p);
     h->owner->handles.erase(h);
+    h->owner->dropScaled(h->texture);
     SDL_DestroyTexture(h->texture);
     delete h;
 }
@@ -291,19 +556,37 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height,
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, const Size& design) {
     auto impl = std::make_unique<Impl>();
     impl->design = design;
-    impl->window = window;
     impl->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!impl->renderer) impl->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
         log("renderer: cannot draw into the window (%s)", SDL_GetError());
         return nullptr;
     }
+    impl->window = window;
+    SDL_AddEventWatch(&Impl::watchDevice, impl.get());
     impl->start();
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
 }
 
 void SdlRenderer::setKeepFrames(bool keep) {
     impl_->keepFrames = keep;
+}
+
+void SdlRenderer::setReuseDrawing(bool reuse) {
+    impl_->reuseDrawing = reuse;
+}
+
+const char* SdlRenderer::backendName() const {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(impl_->renderer, &info) == 0 && info.name ? info.name : "unknown";
+}
+
+size_t SdlRenderer::drawsFromPicture() const {
+    return impl_->reused;
+}
+
+bool SdlRenderer::isAccelerated() const {
+    return !impl_->software;
 }
 
 void SdlRenderer::beginFrame(const Color& clear) {
@@ -314,79 +597,53 @@ void SdlRenderer::beginFrame(const Color& clear) {
                           static_cast<int>(view.size.width), static_cast<int>(view.size.height)};
     s.sx = s.design.width > 0 ? view.size.width / s.design.width : 1.0f;
     s.sy = s.design.height > 0 ? view.size.height / s.design.height : 1.0f;
-    s.clips.clear();
-    s.applyClip();
-    SDL_SetRenderDrawColor(s.renderer, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(s.renderer);
+    s.clear = clear;
+    s.commands.clear();  // the capacity stays: frames after the first do not allocate
 }
 
 void SdlRenderer::pushClip(const Rect& rect) {
-    impl_->clips.push(rect);
-    impl_->applyClip();
+    DrawCommand d;
+    d.kind = DrawCommand::Kind::PushClip;
+    d.rect = rect;
+    impl_->commands.push_back(d);
 }
 
 void SdlRenderer::popClip() {
-    impl_->clips.pop();
-    impl_->applyClip();
+    DrawCommand d;
+    d.kind = DrawCommand::Kind::PopClip;
+    impl_->commands.push_back(d);
 }
 
 void SdlRenderer::drawTexture(const TexturePixels* texture, const Rect& src, const Affine& world,
                               float opacity, const Color& tint) {
-    Impl& s = *impl_;
-    if (!texture || src.size.width <= 0 || src.size.height <= 0) return;
-    Uint8 alpha = alphaOf(opacity);
-    if (alpha == 0) return;
-    SDL_Texture* t = s.deviceTexture(texture);
-    if (!t) return;
-    const float w = src.size.width, h = src.size.height;
-    const float tw = static_cast<float>(texture->getWidth()), th = static_cast<float>(texture->getHeight());
-    const float u0 = src.getMinX() / tw, u1 = src.getMaxX() / tw;
-    const float v0 = src.getMinY() / th, v1 = src.getMaxY() / th;  // v0 is the top row of the region
-    const SDL_Color c{tint.r, tint.g, tint.b, alpha};
-    // Local y runs up, image rows run down: the quad's bottom edge takes the region's last row.
-    SDL_Vertex v[4] = {
-        {s.toPixels(world, 0, 0), c, {u0, v1}},
-        {s.toPixels(world, w, 0), c, {u1, v1}},
-        {s.toPixels(world, w, h), c, {u1, v0}},
-        {s.toPixels(world, 0, h), c, {u0, v0}},
-    };
-    const SDL_Rect texels{static_cast<int>(src.getMinX()), static_cast<int>(src.getMinY()),
-                          static_cast<int>(w), static_cast<int>(h)};
-    const bool whole =
-        texels.x == src.getMinX() && texels.y == src.getMinY() && texels.w == w && texels.h == h;
-    s.drawQuad(t, v, whole ? &texels : nullptr);
+    if (!texture || src.size.width <= 0 || src.size.height <= 0 || alphaOf(opacity) == 0) return;
+    DrawCommand d;
+    d.kind = DrawCommand::Kind::Texture;
+    d.texture = texture;
+    d.textureSerial = texture->serial();
+    d.rect = src;
+    d.world = world;
+    d.opacity = opacity;
+    d.color = tint;
+    impl_->commands.push_back(d);
 }
 
 void SdlRenderer::fillRect(const Affine& world, const Size& size, const Color& color, float opacity) {
-    Impl& s = *impl_;
-    if (size.width <= 0 || size.height <= 0) return;
-    Uint8 alpha = alphaOf(opacity);
-    if (alpha == 0) return;
-    const SDL_Color c{color.r, color.g, color.b, alpha};
-    SDL_Vertex v[4] = {
-        {s.toPixels(world, 0, 0), c, {0, 0}},
-        {s.toPixels(world, size.width, 0), c, {0, 0}},
-        {s.toPixels(world, size.width, size.height), c, {0, 0}},
-        {s.toPixels(world, 0, size.height), c, {0, 0}},
-    };
-    s.drawQuad(nullptr, v, nullptr);
+    if (size.width <= 0 || size.height <= 0 || alphaOf(opacity) == 0) return;
+    DrawCommand d;
+    d.kind = DrawCommand::Kind::Fill;
+    d.rect = Rect(0, 0, size.width, size.height);
+    d.world = world;
+    d.opacity = opacity;
+    d.color = color;
+    impl_->commands.push_back(d);
 }
 
 void SdlRenderer::endFrame() {
     Impl& s = *impl_;
+    s.drawFrame();
     if (s.surface) {
-        SDL_RenderFlush(s.renderer);
-        s.frameW = s.surface->w, s.frameH = s.surface->h;
-        s.frame.resize(static_cast<size_t>(s.frameW) * s.frameH * 4);
-        const bool lock = SDL_MUSTLOCK(s.surface);
-        if (lock) SDL_LockSurface(s.surface);
-        const auto* pixels = static_cast<const uint8_t*>(s.surface->pixels);
-        for (int y = 0; y < s.frameH; ++y)
-            std::memcpy(&s.frame[static_cast<size_t>(y) * s.frameW * 4],
-                        pixels + static_cast<size_t>(y) * s.surface->pitch,
-                        static_cast<size_t>(s.frameW) * 4);
-        if (lock) SDL_UnlockSurface(s.surface);
-        s.haveFrame = true;
+        s.haveFrame = true;  // read from the surface when asked for
         return;
     }
     if (s.keepFrames) {
@@ -399,10 +656,24 @@ void SdlRenderer::endFrame() {
 }
 
 bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
-    if (!impl_->haveFrame) return false;
-    rgba = impl_->frame;
-    width = impl_->frameW;
-    height = impl_->frameH;
+    Impl& s = *impl_;
+    if (!s.haveFrame) return false;
+    if (s.surface) {
+        // The surface holds the last frame until the next one ends.
+        width = s.surface->w, height = s.surface->h;
+        rgba.resize(static_cast<size_t>(width) * height * 4);
+        const bool lock = SDL_MUSTLOCK(s.surface);
+        if (lock) SDL_LockSurface(s.surface);
+        const auto* pixels = static_cast<const uint8_t*>(s.surface->pixels);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&rgba[static_cast<size_t>(y) * width * 4],
+                        pixels + static_cast<size_t>(y) * s.surface->pitch, static_cast<size_t>(width) * 4);
+        if (lock) SDL_UnlockSurface(s.surface);
+        return true;
+    }
+    rgba = s.frame;
+    width = s.frameW;
+    height = s.frameH;
     return true;
 }
 

@@ -31,6 +31,15 @@ public:
 
     // A window's frame is read back only when asked for, since that costs a copy from the device.
     void setKeepFrames(bool keep);
+    // Whether the renderer reuses what it drew before (on by default): a frame starts from a picture of
+    // the leading draws that the frames before it had in common, and a region drawn at another size
+    // again is kept at that size. Off, every frame is drawn whole through SDL alone (to compare the two).
+    void setReuseDrawing(bool reuse);
+    // Of the last frame's draws, how many the picture already held (were not drawn again).
+    size_t drawsFromPicture() const;
+    // The SDL renderer drawing (for reports), and whether it draws on a GPU rather than in software.
+    const char* backendName() const;
+    bool isAccelerated() const;
 
     struct Impl;
 
