@@ -1,0 +1,165 @@
+// The page as a player's browser sees it: the first frame and its pixels against the native renderer's,
+// the canvas's fit, saves that survive a reload, a hidden page, the back key, and a start offline.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { PNG } from 'pngjs';
+
+import { DESIGN, PHONE, launchBrowser, missingPrerequisite, openGame, runNative, serve } from './harness.mjs';
+
+// The start screen's pixels, page against native: WebGL under swiftshader filters and blends the same
+// images as the native software renderer, but rounds its texture sampling and blending a little
+// differently, most of all on the scaled glyphs' and sprites' edges. Measured: see tolerance below.
+const START_FRAME = 30;
+const TOLERANCE = { meanDiff: 1.5, farShare: 0.01, far: 32 };
+
+function compare(a, b) {
+    assert.deepEqual([a.width, a.height], [b.width, b.height], 'the two pictures differ in size');
+    let sum = 0;
+    let far = 0;
+    let max = 0;
+    const n = a.width * a.height;
+    for (let i = 0; i < n * 4; i += 4) {
+        let d = 0;
+        for (let c = 0; c < 3; c++) d = Math.max(d, Math.abs(a.data[i + c] - b.data[i + c]));
+        sum += d;
+        max = Math.max(max, d);
+        if (d > TOLERANCE.far) far++;
+    }
+    return { meanDiff: sum / n, farShare: far / n, max };
+}
+
+describe('the page', { skip: missingPrerequisite() ?? false }, () => {
+    let site;
+    let browser;
+    before(async () => {
+        site = await serve();
+        browser = await launchBrowser();
+    });
+    after(async () => {
+        await browser?.close();
+        await site?.close();
+    });
+
+    test("the first frame is drawn, and the start screen's pixels are the native renderer's", async () => {
+        // 360 x 640 CSS pixels at a pixel ratio of 2: the canvas is the design's 720 x 1280 pixels.
+        const viewport = { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: false, isMobile: false };
+        const game = await openGame(browser, site.url, { query: `frames=${START_FRAME}`, viewport });
+        const first = await game.page.evaluate(() => window.vantrel.firstFrameMs);
+        assert.ok(first > 0, 'no first drawn frame');
+        await game.waitDone();
+        const box = await game.page.$eval('#canvas', (c) => {
+            const r = c.getBoundingClientRect();
+            return { x: r.left, y: r.top, width: r.width, height: r.height };
+        });
+        const shot = PNG.sync.read(Buffer.from(await game.page.screenshot({ clip: box, type: 'png' })));
+
+        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-webshot-'));
+        const file = path.join(dir, 'native.png');
+        const native = runNative(['--frames', String(START_FRAME), '--screenshot', file]);
+        assert.equal(native.status, 0, native.stderr);
+        const expected = PNG.sync.read(fs.readFileSync(file));
+        fs.rmSync(dir, { recursive: true, force: true });
+        assert.deepEqual([expected.width, expected.height], [DESIGN.width, DESIGN.height]);
+
+        const diff = compare(shot, expected);
+        if (process.env.VANTREL_WEB_VERBOSE) console.log('start screen, page vs native:', diff);
+        assert.ok(diff.meanDiff <= TOLERANCE.meanDiff && diff.farShare <= TOLERANCE.farShare,
+            `page vs native: ${JSON.stringify(diff)}, tolerance ${JSON.stringify(TOLERANCE)}`);
+        assert.deepEqual(game.errors, []);
+        await game.page.close();
+    });
+
+    test('the canvas is the largest 9:16 rectangle of the viewport, centred, at the pixel ratio, refitted', async () => {
+        const game = await openGame(browser, site.url, { viewport: PHONE });
+        // viewport -> CSS box the canvas must fill
+        const cases = [
+            [PHONE, { width: 390, height: 390 * 16 / 9 }],
+            [{ ...PHONE, width: 844, height: 390 }, { width: 390 * 9 / 16, height: 390 }],  // turned sideways
+            [{ width: 1280, height: 800, deviceScaleFactor: 1.5 }, { width: 450, height: 800 }],
+        ];
+        for (const [viewport, want] of cases) {
+            await game.page.setViewport(viewport);
+            await game.waitFrames(3);
+            const got = await game.page.$eval('#canvas', (c) => {
+                const r = c.getBoundingClientRect();
+                return { left: r.left, top: r.top, width: r.width, height: r.height, pw: c.width, ph: c.height };
+            });
+            const where = `${viewport.width} x ${viewport.height} @${viewport.deviceScaleFactor}: ${JSON.stringify(got)}`;
+            assert.ok(Math.abs(got.width - want.width) <= 1 && Math.abs(got.height - want.height) <= 1, where);
+            assert.ok(Math.abs(got.left - (viewport.width - got.width) / 2) <= 1, `not centred: ${where}`);
+            assert.ok(Math.abs(got.top - (viewport.height - got.height) / 2) <= 1, `not centred: ${where}`);
+            assert.ok(Math.abs(got.pw - got.width * viewport.deviceScaleFactor) <= 2 &&
+                Math.abs(got.ph - got.height * viewport.deviceScaleFactor) <= 2, `not at the pixel ratio: ${where}`);
+        }
+        await game.page.close();
+    });
+
+    test("the player's saves survive a reload", async () => {
+        // A fresh profile: the level's music starts; the pause dialog's music box turns it off (a store
+        // write); after a reload the level starts silent.
+        const context = await browser.createBrowserContext();
+        const off = await openGame(browser, site.url, {
+            query: 'level=1&trace&script=flow_music_off.txt&frames=100', viewport: PHONE, context,
+        });
+        await off.waitDone();
+        assert.ok(off.trace().some((l) => l.includes('"audio":"play"')), 'the music did not start at first');
+        assert.ok(off.trace().some((l) => l.includes('"audio":"pause"')), 'the music box did not turn it off');
+        await off.load(new URL('?level=1&trace&frames=30', site.url).href);
+        await off.waitDone();
+        assert.ok(off.events().includes('game_play'));
+        assert.ok(!off.trace().some((l) => l.includes('"audio":"play"')), 'the music setting was lost on reload');
+        await context.close();
+    });
+
+    test("a hidden page is the background: the level's clock and its music stop until it shows again", async () => {
+        const game = await openGame(browser, site.url, { query: 'level=1&trace', viewport: PHONE });
+        await game.tap(360, 640);  // the browser lets the music play after a touch
+        await game.waitFrames(30);
+        const other = await browser.newPage();
+        await other.bringToFront();
+        await game.waitLine((l) => l.includes('"audio":"pause"'));
+        const hidden = await game.frame();
+        await new Promise((resolve) => setTimeout(resolve, 1500));
+        assert.ok((await game.frame()) - hidden <= 1, 'the game ran on in a hidden page');
+        await game.page.bringToFront();
+        await game.waitLine((l) => l.includes('"audio":"resume"'));
+        await game.waitFrames(10);
+        await other.close();
+        await game.page.close();
+    });
+
+    // The back key: Escape on a desktop, the browser's back (a phone's back button or gesture).
+    for (const [name, press] of [
+        ['Escape', (page) => page.keyboard.press('Escape')],
+        ["the browser's back", (page) => page.goBack()],
+    ]) {
+        test(`${name} in a level is the back key: the pause dialog`, async () => {
+            const game = await openGame(browser, site.url, { query: 'level=1&trace', viewport: PHONE });
+            await game.waitFrames(40);
+            assert.ok(!game.events().includes('enterPuased'));
+            await press(game.page);
+            await game.waitLine('enterPuased');
+            assert.equal(new URL(game.page.url()).origin, new URL(site.url).origin, 'back left the game');
+            await game.page.close();
+        });
+    }
+
+    test('with the network cut after the first load, a reload still starts the game', async () => {
+        const own = await serve();
+        const context = await browser.createBrowserContext();
+        const game = await openGame(browser, own.url, { viewport: PHONE, context });
+        // The service worker has taken the page and cached the site.
+        await game.page.evaluate(() => navigator.serviceWorker.ready);
+        await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+        await game.page.setOfflineMode(true);
+        await own.close();
+        await game.reload();
+        await game.waitFrames(10);
+        assert.deepEqual(game.errors, []);
+        await context.close();
+    });
+});
