@@ -36,7 +36,10 @@ const median = (xs) => {
     const s = [...xs].sort((a, b) => a - b);
     return s.length ? (s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2) : NaN;
 };
-const p95 = (xs) => (xs.length ? [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * 0.95))] : NaN);
+const p95 = (xs) => {
+    const s = [...xs].sort((a, b) => a - b);
+    return s.length ? s[Math.min(s.length - 1, Math.floor(s.length * 0.95))] : NaN;
+};
 
 const rows = [];
 const row = (name, value, unit, budget) => rows.push({ name, value, unit, budget });
@@ -87,6 +90,7 @@ for (const r of rows) {
     const budget = r.budget == null ? '' : `  (budget ${r.budget} ${r.unit})`;
     const flag = r.budget != null && !(r.value <= r.budget) ? '  OVER' : '';
     over += flag ? 1 : 0;
-    console.log(`${r.name.padEnd(40)} ${r.value.toFixed(r.unit === 'MB' ? 2 : 3).padStart(9)} ${r.unit}${budget}${flag}`);
+    const value = r.value.toFixed(r.unit === 'MB' ? 2 : 3).padStart(9);
+    console.log(`${r.name.padEnd(40)} ${value} ${r.unit}${budget}${flag}`);
 }
 if (args.includes('--check') && over) process.exit(1);

@@ -105,12 +105,15 @@ export async function launchBrowser() {
     return browser;
 }
 
-// A page of the game: its console lines collected as they come (trace lines are those starting with
-// "{"), and helpers to wait on its frames and events and to touch it in design coordinates.
+// A page of the game in a browser context of its own (its own IndexedDB, service worker and cache, as a
+// fresh profile has), unless one is given: its console lines collected as they come (trace lines are
+// those starting with "{"), and helpers to wait on its frames and events and to touch it in design
+// coordinates.
 export async function openGame(browser, base, { query = '', viewport = PHONE, context } = {}) {
-    const page = await (context || browser).newPage();
+    const own = context ? null : await browser.createBrowserContext();
+    const page = await (context || own).newPage();
     await page.setViewport(viewport);
-    const game = new Game(page, viewport);
+    const game = new Game(page, viewport, own);
     page.on('console', (msg) => game.lines.push(msg.text()));
     page.on('pageerror', (err) => game.errors.push(String(err)));
     await game.load(base + (query ? `?${query}` : ''));
@@ -118,9 +121,10 @@ export async function openGame(browser, base, { query = '', viewport = PHONE, co
 }
 
 export class Game {
-    constructor(page, viewport) {
+    constructor(page, viewport, context) {
         this.page = page;
         this.viewport = viewport;
+        this.context = context;
         this.lines = [];
         this.errors = [];
     }
@@ -135,6 +139,10 @@ export class Game {
         this.lines.length = 0;
         await this.page.reload({ waitUntil: 'load' });
         await this.page.waitForFunction(() => window.vantrel && window.vantrel.ready, { timeout: 30000 });
+    }
+
+    async close() {
+        await (this.context ? this.context.close() : this.page.close());
     }
 
     trace() {
@@ -158,7 +166,10 @@ export class Game {
         for (;;) {
             const line = this.lines.find(match);
             if (line) return line;
-            if (Date.now() > end) throw new Error(`no console line for ${test} within ${timeout} ms; last lines:\n${this.lines.slice(-10).join('\n')}`);
+            if (Date.now() > end) {
+                const last = this.lines.slice(-10).join('\n');
+                throw new Error(`no console line for ${test} within ${timeout} ms; the last lines:\n${last}`);
+            }
             await new Promise((resolve) => setTimeout(resolve, 20));
         }
     }

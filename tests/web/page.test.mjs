@@ -47,7 +47,11 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
     test("the first frame is drawn, and the start screen's pixels are the native renderer's", async () => {
         // 360 x 640 CSS pixels at a pixel ratio of 2: the canvas is the design's 720 x 1280 pixels.
         const viewport = { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: false, isMobile: false };
-        const game = await openGame(browser, site.url, { query: `frames=${START_FRAME}`, viewport });
+        // A script run steps 1/60 s a frame, as the native one: this script's first command is at frame
+        // 300, so its first frames are the start screen alone.
+        const game = await openGame(browser, site.url, {
+            query: `script=flow_lose_time.txt&frames=${START_FRAME}`, viewport,
+        });
         const first = await game.page.evaluate(() => window.vantrel.firstFrameMs);
         assert.ok(first > 0, 'no first drawn frame');
         await game.waitDone();
@@ -70,10 +74,10 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
         assert.ok(diff.meanDiff <= TOLERANCE.meanDiff && diff.farShare <= TOLERANCE.farShare,
             `page vs native: ${JSON.stringify(diff)}, tolerance ${JSON.stringify(TOLERANCE)}`);
         assert.deepEqual(game.errors, []);
-        await game.page.close();
+        await game.close();
     });
 
-    test('the canvas is the largest 9:16 rectangle of the viewport, centred, at the pixel ratio, refitted', async () => {
+    test('the canvas is the largest 9:16 rectangle of the viewport, centred, sharp, refitted', async () => {
         const game = await openGame(browser, site.url, { viewport: PHONE });
         // viewport -> CSS box the canvas must fill
         const cases = [
@@ -88,38 +92,43 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
                 const r = c.getBoundingClientRect();
                 return { left: r.left, top: r.top, width: r.width, height: r.height, pw: c.width, ph: c.height };
             });
-            const where = `${viewport.width} x ${viewport.height} @${viewport.deviceScaleFactor}: ${JSON.stringify(got)}`;
+            const where = `${viewport.width} x ${viewport.height} @${viewport.deviceScaleFactor}: `
+                + JSON.stringify(got);
             assert.ok(Math.abs(got.width - want.width) <= 1 && Math.abs(got.height - want.height) <= 1, where);
             assert.ok(Math.abs(got.left - (viewport.width - got.width) / 2) <= 1, `not centred: ${where}`);
             assert.ok(Math.abs(got.top - (viewport.height - got.height) / 2) <= 1, `not centred: ${where}`);
             assert.ok(Math.abs(got.pw - got.width * viewport.deviceScaleFactor) <= 2 &&
                 Math.abs(got.ph - got.height * viewport.deviceScaleFactor) <= 2, `not at the pixel ratio: ${where}`);
         }
-        await game.page.close();
+        await game.close();
     });
 
     test("the player's saves survive a reload", async () => {
-        // A fresh profile: the level's music starts; the pause dialog's music box turns it off (a store
-        // write); after a reload the level starts silent.
-        const context = await browser.createBrowserContext();
-        const off = await openGame(browser, site.url, {
-            query: 'level=1&trace&script=flow_music_off.txt&frames=100', viewport: PHONE, context,
-        });
-        await off.waitDone();
-        assert.ok(off.trace().some((l) => l.includes('"audio":"play"')), 'the music did not start at first');
-        assert.ok(off.trace().some((l) => l.includes('"audio":"pause"')), 'the music box did not turn it off');
-        await off.load(new URL('?level=1&trace&frames=30', site.url).href);
-        await off.waitDone();
-        assert.ok(off.events().includes('game_play'));
-        assert.ok(!off.trace().some((l) => l.includes('"audio":"play"')), 'the music setting was lost on reload');
-        await context.close();
+        // A fresh profile (the page's own context): the level's music starts; the pause dialog's music
+        // box turns it off (a store write, synced to IndexedDB); after a reload the level starts silent.
+        const game = await openGame(browser, site.url, { query: 'level=1&trace', viewport: PHONE });
+        await game.waitLine((l) => l.includes('"audio":"play"'));
+        await game.waitFrames(30);
+        await game.tap(70, 1224);  // btn_paused
+        await game.waitLine('enterPuased');
+        await game.waitFrames(60);
+        await game.tap(318, 412);  // box_music
+        await game.waitLine((l) => l.includes('"audio":"pause"'));
+        await game.waitFrames(5);
+        await game.reload();
+        await game.waitLine('game_play');
+        await game.waitFrames(30);
+        assert.ok(!game.trace().some((l) => l.includes('"audio":"play"')), 'the music setting was lost on reload');
+        assert.deepEqual(game.errors, []);
+        await game.close();
     });
 
     test("a hidden page is the background: the level's clock and its music stop until it shows again", async () => {
         const game = await openGame(browser, site.url, { query: 'level=1&trace', viewport: PHONE });
         await game.tap(360, 640);  // the browser lets the music play after a touch
         await game.waitFrames(30);
-        const other = await browser.newPage();
+        // Another tab of the same window in front: the game's tab is hidden, as when a player switches.
+        const other = await game.page.browserContext().newPage();
         await other.bringToFront();
         await game.waitLine((l) => l.includes('"audio":"pause"'));
         const hidden = await game.frame();
@@ -129,7 +138,7 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
         await game.waitLine((l) => l.includes('"audio":"resume"'));
         await game.waitFrames(10);
         await other.close();
-        await game.page.close();
+        await game.close();
     });
 
     // The back key: Escape on a desktop, the browser's back (a phone's back button or gesture).
@@ -144,14 +153,13 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
             await press(game.page);
             await game.waitLine('enterPuased');
             assert.equal(new URL(game.page.url()).origin, new URL(site.url).origin, 'back left the game');
-            await game.page.close();
+            await game.close();
         });
     }
 
     test('with the network cut after the first load, a reload still starts the game', async () => {
         const own = await serve();
-        const context = await browser.createBrowserContext();
-        const game = await openGame(browser, own.url, { viewport: PHONE, context });
+        const game = await openGame(browser, own.url, { viewport: PHONE });
         // The service worker has taken the page and cached the site.
         await game.page.evaluate(() => navigator.serviceWorker.ready);
         await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
@@ -160,6 +168,6 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
         await game.reload();
         await game.waitFrames(10);
         assert.deepEqual(game.errors, []);
-        await context.close();
+        await game.close();
     });
 });

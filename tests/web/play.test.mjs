@@ -64,7 +64,7 @@ describe('the game in the page', { skip: missingPrerequisite() ?? false }, () =>
         assert.equal(fnv1a64(traceText(page)), fnv1a64(traceText(native.trace)),
             `traces part at ${firstDifference(page, native.trace)}`);
         assert.deepEqual(game.errors, []);
-        await game.page.close();
+        await game.close();
     });
 
     // A finger in a phone's viewport, the mouse in a desktop one: the same path either way.
@@ -107,7 +107,7 @@ describe('the game in the page', { skip: missingPrerequisite() ?? false }, () =>
             assert.equal(fnv1a64(traceText(page)), fnv1a64(traceText(replayed)),
                 `traces part at ${firstDifference(page, replayed)}`);
             assert.deepEqual(game.errors, []);
-            await game.page.close();
+            await game.close();
         });
     }
 });
