@@ -109,15 +109,36 @@ export async function launchBrowser() {
 // fresh profile has), unless one is given: its console lines collected as they come (trace lines are
 // those starting with "{"), and helpers to wait on its frames and events and to touch it in design
 // coordinates.
-export async function openGame(browser, base, { query = '', viewport = PHONE, context } = {}) {
+export async function openGame(browser, base, { query = '', viewport = PHONE, context, pictureAt } = {}) {
     const own = context ? null : await browser.createBrowserContext();
     const page = await (context || own).newPage();
     await page.setViewport(viewport);
+    if (pictureAt !== undefined) await page.evaluateOnNewDocument(keepPicture, pictureAt);
     const game = new Game(page, viewport, own);
     page.on('console', (msg) => game.lines.push(msg.text()));
     page.on('pageerror', (err) => game.errors.push(String(err)));
     await game.load(base + (query ? `?${query}` : ''));
     return game;
+}
+
+// Runs in the page before its own scripts: the canvas's pixels as drawn in frame `at`, kept as a PNG data
+// URL in window.vantrelPicture. They are read in the frame's own task, right after its draw, while the
+// WebGL drawing buffer still holds them (a run that ends clears its canvas).
+function keepPicture(at) {
+    let module;
+    Object.defineProperty(window, 'Module', {
+        configurable: true,
+        get: () => module,
+        set(m) {
+            module = m;
+            const frame = m.vantrelFrame;
+            m.vantrelFrame = function (n, ...rest) {
+                const r = frame.call(this, n, ...rest);
+                if (n === at) window.vantrelPicture = document.getElementById('canvas').toDataURL('image/png');
+                return r;
+            };
+        },
+    });
 }
 
 export class Game {
@@ -151,6 +172,13 @@ export class Game {
 
     events() {
         return this.trace().map((l) => JSON.parse(l)).filter((e) => e.event).map((e) => e.event);
+    }
+
+    // The PNG bytes of the frame given as openGame's pictureAt, once it has been drawn.
+    async picture() {
+        const kept = await this.page.waitForFunction(() => window.vantrelPicture, { timeout: 60000 });
+        const url = await kept.jsonValue();
+        return Buffer.from(url.slice(url.indexOf(',') + 1), 'base64');
     }
 
     frame() {

@@ -10,9 +10,13 @@ import { PNG } from 'pngjs';
 
 import { DESIGN, PHONE, launchBrowser, missingPrerequisite, openGame, runNative, serve } from './harness.mjs';
 
-// The start screen's pixels, page against native: WebGL under swiftshader filters and blends the same
-// images as the native software renderer, but rounds its texture sampling and blending a little
-// differently, most of all on the scaled glyphs' and sprites' edges. Measured: see tolerance below.
+// The start screen's pixels, page against native. WebGL under swiftshader draws the same images as the
+// native software renderer, but samples scaled textures at other sub-pixel positions and rounds its
+// blending otherwise, so edges differ: the glyphs' outlines, the sprites' rims, the turning rays' edges.
+// Measured (largest channel difference a pixel): mean 0.78 levels; 27 % of pixels differ at all, 0.74 %
+// by more than 16, 0.21 % by more than 32, none by more than 111. Missing text (fonts refused) measured
+// mean 4.5 and ~2.7 % beyond 32, so the tolerance below is twice what the renderers differ by and half
+// of what a lost layer of the screen costs.
 const START_FRAME = 30;
 const TOLERANCE = { meanDiff: 1.5, farShare: 0.01, far: 32 };
 
@@ -44,22 +48,18 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
         await site?.close();
     });
 
-    test("the first frame is drawn, and the start screen's pixels are the native renderer's", async () => {
+    test("the first frame is drawn, and the start screen's pixels are the native renderer's", async (t) => {
         // 360 x 640 CSS pixels at a pixel ratio of 2: the canvas is the design's 720 x 1280 pixels.
         const viewport = { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: false, isMobile: false };
         // A script run steps 1/60 s a frame, as the native one: this script's first command is at frame
         // 300, so its first frames are the start screen alone.
         const game = await openGame(browser, site.url, {
-            query: `script=flow_lose_time.txt&frames=${START_FRAME}`, viewport,
+            query: `script=flow_lose_time.txt&frames=${START_FRAME}`, viewport, pictureAt: START_FRAME,
         });
+        t.after(() => game.close());
         const first = await game.page.evaluate(() => window.vantrel.firstFrameMs);
         assert.ok(first > 0, 'no first drawn frame');
-        await game.waitDone();
-        const box = await game.page.$eval('#canvas', (c) => {
-            const r = c.getBoundingClientRect();
-            return { x: r.left, y: r.top, width: r.width, height: r.height };
-        });
-        const shot = PNG.sync.read(Buffer.from(await game.page.screenshot({ clip: box, type: 'png' })));
+        const shot = PNG.sync.read(await game.picture());
 
         const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-webshot-'));
         const file = path.join(dir, 'native.png');
@@ -74,11 +74,11 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
         assert.ok(diff.meanDiff <= TOLERANCE.meanDiff && diff.farShare <= TOLERANCE.farShare,
             `page vs native: ${JSON.stringify(diff)}, tolerance ${JSON.stringify(TOLERANCE)}`);
         assert.deepEqual(game.errors, []);
-        await game.close();
     });
 
-    test('the canvas is the largest 9:16 rectangle of the viewport, centred, sharp, refitted', async () => {
+    test('the canvas is the largest 9:16 rectangle of the viewport, centred, sharp, refitted', async (t) => {
         const game = await openGame(browser, site.url, { viewport: PHONE });
+        t.after(() => game.close());
         // viewport -> CSS box the canvas must fill
         const cases = [
             [PHONE, { width: 390, height: 390 * 16 / 9 }],
@@ -100,13 +100,13 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
             assert.ok(Math.abs(got.pw - got.width * viewport.deviceScaleFactor) <= 2 &&
                 Math.abs(got.ph - got.height * viewport.deviceScaleFactor) <= 2, `not at the pixel ratio: ${where}`);
         }
-        await game.close();
     });
 
-    test("the player's saves survive a reload", async () => {
+    test("the player's saves survive a reload", async (t) => {
         // A fresh profile (the page's own context): the level's music starts; the pause dialog's music
         // box turns it off (a store write, synced to IndexedDB); after a reload the level starts silent.
         const game = await openGame(browser, site.url, { query: 'level=1&trace', viewport: PHONE });
+        t.after(() => game.close());
         await game.waitLine((l) => l.includes('"audio":"play"'));
         await game.waitFrames(30);
         await game.tap(70, 1224);  // btn_paused
@@ -120,11 +120,11 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
         await game.waitFrames(30);
         assert.ok(!game.trace().some((l) => l.includes('"audio":"play"')), 'the music setting was lost on reload');
         assert.deepEqual(game.errors, []);
-        await game.close();
     });
 
-    test("a hidden page is the background: the level's clock and its music stop until it shows again", async () => {
+    test("a hidden page is the background: the level's clock and its music stop until it shows again", async (t) => {
         const game = await openGame(browser, site.url, { query: 'level=1&trace', viewport: PHONE });
+        t.after(() => game.close());
         await game.tap(360, 640);  // the browser lets the music play after a touch
         await game.waitFrames(30);
         // Another tab of the same window in front: the game's tab is hidden, as when a player switches.
@@ -138,7 +138,6 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
         await game.waitLine((l) => l.includes('"audio":"resume"'));
         await game.waitFrames(10);
         await other.close();
-        await game.close();
     });
 
     // The back key: Escape on a desktop, the browser's back (a phone's back button or gesture).
@@ -146,20 +145,22 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
         ['Escape', (page) => page.keyboard.press('Escape')],
         ["the browser's back", (page) => page.goBack()],
     ]) {
-        test(`${name} in a level is the back key: the pause dialog`, async () => {
+        test(`${name} in a level is the back key: the pause dialog`, async (t) => {
             const game = await openGame(browser, site.url, { query: 'level=1&trace', viewport: PHONE });
+            t.after(() => game.close());
             await game.waitFrames(40);
             assert.ok(!game.events().includes('enterPuased'));
             await press(game.page);
             await game.waitLine('enterPuased');
             assert.equal(new URL(game.page.url()).origin, new URL(site.url).origin, 'back left the game');
-            await game.close();
         });
     }
 
-    test('with the network cut after the first load, a reload still starts the game', async () => {
+    test('with the network cut after the first load, a reload still starts the game', async (t) => {
         const own = await serve();
+        t.after(() => own.close());
         const game = await openGame(browser, own.url, { viewport: PHONE });
+        t.after(() => game.close());
         // The service worker has taken the page and cached the site.
         await game.page.evaluate(() => navigator.serviceWorker.ready);
         await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
@@ -168,6 +169,5 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
         await game.reload();
         await game.waitFrames(10);
         assert.deepEqual(game.errors, []);
-        await game.close();
     });
 });

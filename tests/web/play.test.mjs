@@ -50,11 +50,12 @@ describe('the game in the page', { skip: missingPrerequisite() ?? false }, () =>
         await site?.close();
     });
 
-    test('a script run in the page gives the native trace of the same script and seed', async () => {
+    test('a script run in the page gives the native trace of the same script and seed', async (t) => {
         const frames = 240;
         const game = await openGame(browser, site.url, {
             query: `seed=${SEED}&script=flow_start_to_menu.txt&trace&frames=${frames}`, viewport: PHONE,
         });
+        t.after(() => game.close());
         await game.waitDone();
         const native = runNative(['--seed', String(SEED), '--frames', String(frames), '--trace', '-',
             '--script', path.join(repo, 'tests/fixtures/scripts/flow_start_to_menu.txt')]);
@@ -64,34 +65,29 @@ describe('the game in the page', { skip: missingPrerequisite() ?? false }, () =>
         assert.equal(fnv1a64(traceText(page)), fnv1a64(traceText(native.trace)),
             `traces part at ${firstDifference(page, native.trace)}`);
         assert.deepEqual(game.errors, []);
-        await game.close();
     });
 
     // A finger in a phone's viewport, the mouse in a desktop one: the same path either way.
     for (const [name, viewport] of [['a finger on a phone', PHONE], ['the mouse on a desktop', DESKTOP]]) {
-        test(`${name} plays the path, and its recording replays natively to the page's trace`, async () => {
+        test(`${name} plays the path, and its recording replays natively to the page's trace`, async (t) => {
             const native = runNative(['--seed', String(SEED), '--trace', '-', '--script', PATH_SCRIPT]);
             assert.equal(native.status, 0, native.stderr);
 
             const game = await openGame(browser, site.url, { query: `seed=${SEED}&trace&record`, viewport });
+
+            t.after(() => game.close());
             for (const { wait, points } of strokes(PATH_SCRIPT)) {
                 await game.waitFrames(wait);
                 await game.stroke(...points);
             }
             await game.waitLine('end_play');
-            // The same screens in the same order as the native run of the same touches, and the same
-            // play between them: the swap's cells were found through the canvas's fit, on the board
-            // the seed made (frames aside: a page's frames are as long as the browser makes them).
-            const screens = ['enterLevels', 'game_play', 'enterPuased', 'end_play'];
-            const split = (trace) => {
-                const events = trace.map((l) => JSON.parse(l)).filter((e) => e.event);
-                return [events.filter((e) => screens.includes(e.event)).map((e) => e.event),
-                    events.filter((e) => !screens.includes(e.event)).map((e) => JSON.stringify([e.event, e.payload]))];
-            };
-            const [pageScreens, pagePlay] = split(game.trace());
-            const [nativeScreens, nativePlay] = split(native.trace);
-            assert.deepEqual(pageScreens, nativeScreens);
-            assert.deepEqual(pagePlay, nativePlay);
+            // The same screens in the same order as the native run of the same touches, and the swap
+            // moved its pieces: its cells were found through the canvas's fit. (Frames and cascades
+            // aside: a page's frames are as long as the browser makes them, so the swap meets the board
+            // at another moment of its first cascade; the recording below holds those steps.)
+            const screens = ['enterLevels', 'game_play', 'enterPuased', 'end_play', 'moveObjectNotify'];
+            const shown = (trace) => trace.map((l) => JSON.parse(l).event).filter((e) => screens.includes(e));
+            assert.deepEqual(shown(game.trace()), shown(native.trace));
 
             const recording = await game.page.evaluate(() => window.vantrel.recording());
             const steps = recording.split('\n').filter((l) => l.startsWith('step ')).length;
@@ -100,14 +96,15 @@ describe('the game in the page', { skip: missingPrerequisite() ?? false }, () =>
             const replay = runNative(['--replay', file, '--trace', '-']);
             fs.rmSync(path.dirname(file), { recursive: true, force: true });
             assert.equal(replay.status, 0, replay.stderr);
-            // Both up to the recording's last frame: the page ran on while it was read.
+            // Both before the recording's last frame: the page ran on while it was read, and its console
+            // lines come a little after their frames.
+            await game.waitFrames(5);
             const page = game.trace().filter((l) => frameOf(l) < steps);
             const replayed = replay.trace.filter((l) => frameOf(l) < steps);
             assert.ok(replayed.some((l) => l.includes('"end_play"')), 'the replay did not reach the menu');
             assert.equal(fnv1a64(traceText(page)), fnv1a64(traceText(replayed)),
                 `traces part at ${firstDifference(page, replayed)}`);
             assert.deepEqual(game.errors, []);
-            await game.close();
         });
     }
 });
