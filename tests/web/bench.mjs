@@ -2,7 +2,8 @@
 //   node tests/web/bench.mjs [--loads N] [--frames N] [--check]
 // the download (vantrel.wasm, the whole site, gzipped), page load to the first drawn frame (local server,
 // no HTTP cache, no service worker: a first visit), a frame of level 1 with its HUD (step and draw,
-// median and p95 of the page's last 600 frames) and the WebAssembly heap's peak. --check exits 1 when a
+// median and p95 of the page's last 600 frames; the page's clock has a 0.1 ms grain), the spacing of
+// its animation frames, and the WebAssembly heap's peak. --check exits 1 when a
 // figure is over its budget. Runs where chromium and the site are; says why and exits 0 elsewhere.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -80,6 +81,19 @@ try {
     row(`level 1 draw, median of ${v.draw.length} frames`, median(v.draw), 'ms', 8);
     row('level 1 draw, p95', p95(v.draw), 'ms', null);
     row('WebAssembly heap peak', v.heapPeak / MB, 'MB', 64);
+    // The draw above is the time to hand the frame to WebGL; swiftshader rasterises it later, when the
+    // browser composites. The animation frames' spacing shows whether the whole frame keeps up with 60 Hz.
+    const gaps = await page.evaluate(() => new Promise((resolve) => {
+        const times = [];
+        const tick = (t) => {
+            times.push(t);
+            if (times.length <= 300) requestAnimationFrame(tick);
+            else resolve(times.slice(1).map((x, i) => x - times[i]));
+        };
+        requestAnimationFrame(tick);
+    }));
+    row('level 1 frame interval, median', median(gaps), 'ms', null);
+    row('level 1 frame interval, p95', p95(gaps), 'ms', null);
 } finally {
     await browser.close();
     await site.close();
