@@ -68,32 +68,38 @@ try {
     }
     row(`load to first frame (median of ${loads})`, median(firsts), 'ms', 1500);
 
-    const page = await browser.newPage();
-    await page.setViewport(PHONE);
-    await page.goto(`${site.url}?level=1`, { waitUntil: 'load' });
-    await page.waitForFunction((n) => window.vantrel && window.vantrel.frame >= n, { timeout: 120000, polling: 100 },
-        frames);
-    const v = await page.evaluate(() => ({
-        step: [...window.vantrel.stepMs], draw: [...window.vantrel.drawMs], heapPeak: window.vantrel.heapPeak,
-    }));
-    row(`level 1 step, median of ${v.step.length} frames`, median(v.step), 'ms', 1);
-    row('level 1 step, p95', p95(v.step), 'ms', null);
-    row(`level 1 draw, median of ${v.draw.length} frames`, median(v.draw), 'ms', 8);
-    row('level 1 draw, p95', p95(v.draw), 'ms', null);
-    row('WebAssembly heap peak', v.heapPeak / MB, 'MB', 64);
-    // The draw above is the time to hand the frame to WebGL; swiftshader rasterises it later, when the
-    // browser composites. The animation frames' spacing shows whether the whole frame keeps up with 60 Hz.
-    const gaps = await page.evaluate(() => new Promise((resolve) => {
-        const times = [];
-        const tick = (t) => {
-            times.push(t);
-            if (times.length <= 300) requestAnimationFrame(tick);
-            else resolve(times.slice(1).map((x, i) => x - times[i]));
-        };
-        requestAnimationFrame(tick);
-    }));
-    row('level 1 frame interval, median', median(gaps), 'ms', null);
-    row('level 1 frame interval, p95', p95(gaps), 'ms', null);
+    // Level 1 in a phone's viewport at its pixel ratio of 3 (the budgets), then at 1: the rasterising
+    // swiftshader does grows with the pixels, which a phone's GPU would do instead.
+    for (const [label, viewport] of [['', PHONE], [' @1x', { ...PHONE, deviceScaleFactor: 1 }]]) {
+        const page = await browser.newPage();
+        await page.setViewport(viewport);
+        await page.goto(`${site.url}?level=1`, { waitUntil: 'load' });
+        await page.waitForFunction((n) => window.vantrel && window.vantrel.frame >= n,
+            { timeout: 300000, polling: 100 }, frames);
+        const v = await page.evaluate(() => ({
+            step: [...window.vantrel.stepMs], draw: [...window.vantrel.drawMs], heapPeak: window.vantrel.heapPeak,
+        }));
+        const budget = (b) => (label ? null : b);
+        row(`level 1${label} step, median of ${v.step.length} frames`, median(v.step), 'ms', budget(1));
+        row(`level 1${label} step, p95`, p95(v.step), 'ms', null);
+        row(`level 1${label} draw, median of ${v.draw.length} frames`, median(v.draw), 'ms', budget(8));
+        row(`level 1${label} draw, p95`, p95(v.draw), 'ms', null);
+        row(`WebAssembly heap peak${label}`, v.heapPeak / MB, 'MB', budget(64));
+        // The draw above is the time to hand the frame to WebGL; swiftshader rasterises it later, when the
+        // browser composites. The animation frames' spacing shows whether the whole frame keeps up.
+        const gaps = await page.evaluate(() => new Promise((resolve) => {
+            const times = [];
+            const tick = (t) => {
+                times.push(t);
+                if (times.length <= 300) requestAnimationFrame(tick);
+                else resolve(times.slice(1).map((x, i) => x - times[i]));
+            };
+            requestAnimationFrame(tick);
+        }));
+        row(`level 1${label} frame interval, median`, median(gaps), 'ms', null);
+        row(`level 1${label} frame interval, p95`, p95(gaps), 'ms', null);
+        await page.close();
+    }
 } finally {
     await browser.close();
     await site.close();
