@@ -6,7 +6,7 @@
 # Usage: web_test.sh SOURCE_DIR [BINARY]
 set -euo pipefail
 source=$(realpath "$1")
-[ -n "${2:-}" ] && export VANTREL_BINARY=${VANTREL_BINARY:-$2}
+[ -n "${2:-}" ] && export VANTREL_BINARY=${VANTREL_BINARY:-$(realpath "$2")}
 cd "$source/tests/web"
 skip() {
     if [ -n "${CI:-}" ]; then
