@@ -74,7 +74,6 @@ describe('the game in the page', { skip: missingPrerequisite() ?? false }, () =>
             assert.equal(native.status, 0, native.stderr);
 
             const game = await openGame(browser, site.url, { query: `seed=${SEED}&trace&record`, viewport });
-
             t.after(() => game.close());
             for (const { wait, points } of strokes(PATH_SCRIPT)) {
                 await game.waitFrames(wait);
@@ -85,10 +84,13 @@ describe('the game in the page', { skip: missingPrerequisite() ?? false }, () =>
             // moved its pieces: its cells were found through the canvas's fit. (Frames and cascades
             // aside: a page's frames are as long as the browser makes them, so the swap meets the board
             // at another moment of its first cascade; the recording below holds those steps.)
-            const screens = ['enterLevels', 'game_play', 'enterPuased', 'end_play', 'moveObjectNotify'];
-            const shown = (trace) => trace.map((l) => JSON.parse(l).event).filter((e) => screens.includes(e));
+            const marks = ['enterLevels', 'game_play', 'enterPuased', 'end_play', 'moveObjectNotify'];
+            const shown = (trace) => trace.map((l) => JSON.parse(l).event).filter((e) => marks.includes(e));
             assert.deepEqual(shown(game.trace()), shown(native.trace));
 
+            // The player's way to the recording: a visible link or button on the page.
+            assert.ok(await game.page.$$eval('a, button', (all) => all.some((e) =>
+                /download recording/i.test(e.textContent) && e.getClientRects().length > 0)), 'no download link');
             const recording = await game.page.evaluate(() => window.vantrel.recording());
             const steps = recording.split('\n').filter((l) => l.startsWith('step ')).length;
             const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-webrec-')), 'page.rec');
