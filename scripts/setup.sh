@@ -14,11 +14,13 @@ game_only=0
 GAME_PKGS=(cmake ninja-build g++ rapidjson-dev libsdl2-dev libsdl2-mixer-dev libstb-dev)
 # What the tests, benchmarks, tools and checks need besides: Xvfb for the window tests, DejaVu for the
 # font generator, GNU parallel for sim-cluster.sh, sox for the music generator, and the package test's
-# dpkg-shlibdeps and desktop / AppStream validators, xdotool, openbox and x11-utils for the
-# live window tests, emscripten for the wasm build of the tests (scripts/wasm-test.sh), and Slurm and
-# munge for sim-slurm.sh's one-node cluster test.
+# dpkg-shlibdeps and desktop / AppStream validators, xdotool, openbox and x11-utils for the live
+# window tests; emscripten, chromium and Node.js for the wasm and browser builds and their tests (npm
+# comes with some builds of nodejs and is a package of its own in Debian's); Slurm and munge for
+# sim-slurm.sh's one-node cluster test.
 TEST_PKGS=(python3 libgtest-dev libgmock-dev libbenchmark-dev xvfb fonts-dejavu-core parallel sox libsox-fmt-all
-    dpkg-dev desktop-file-utils appstream xdotool openbox x11-utils emscripten slurm-wlm munge)
+    dpkg-dev desktop-file-utils appstream xdotool openbox x11-utils emscripten chromium nodejs slurm-wlm munge)
+command -v npm >/dev/null || TEST_PKGS+=(npm)
 PKGS=("${GAME_PKGS[@]}")
 [ "$game_only" = 1 ] || PKGS+=("${TEST_PKGS[@]}")
 # shellcheck disable=SC2206  # a list of words
