@@ -40,6 +40,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
+import gen_levels  # noqa: E402
 from gen_levels import (BANDS, COLOURS, STAND_IN, band_text, dump, role, star_share,  # noqa: E402
                         write_campaign_table)
 
@@ -101,9 +102,9 @@ def probe(args):
 
 
 def bot_runs(report_path, bot):
-    with open(report_path) as f:
-        report = json.load(f)
-    return {r["level"]: r for r in report["levels"] if r["bot"] == bot and r["results"]}
+    if not os.path.exists(report_path):
+        sys.exit("tune_levels: no report %s" % report_path)
+    return {n: r for n, r in gen_levels.bot_runs(report_path, bot).items() if r["results"]}
 
 
 def wins_with_cut(games, cut):
