@@ -202,6 +202,8 @@ bool startLevelThroughFlow(int level) {
 
 namespace {
 
+std::function<bool(long)> frameHook;
+
 // One writer per data folder, taken before anything of the run starts. Returns 0 once it holds the
 // folder, else the exit status. A window also says it in a box: a player who started the game from a menu
 // sees no terminal.
@@ -313,6 +315,7 @@ int run(const Options& opts, engine::Platform& platform) {
         director->step(dt);
         elapsed += dt;
         platform.endFrame();
+        if (frameHook && !frameHook(frame)) break;
     }
     // An application that ended itself (the exit dialog's quit) leaves the rest of the script unrun.
     if (code == 0 && status == ScriptRunner::Status::Running && !untilClosed && !director->isEnded()) {
@@ -352,6 +355,10 @@ int runRecorded(const Options& opts, std::unique_ptr<engine::Platform> platform)
 }
 
 }  // namespace
+
+void setFrameHook(std::function<bool(long frame)> hook) {
+    frameHook = std::move(hook);
+}
 
 int runHeadless(const Options& opts) {
     if (!opts.screenshot.empty() && !engine::canDrawOffscreen()) {

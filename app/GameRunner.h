@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Options.h"
 
 // Runs the game headless (fixed step, virtual clock) for the given options; returns the exit code.
@@ -18,3 +20,6 @@ void startLevelDirectly(int level);
 bool startLevelThroughFlow(int level);
 // Takes the game down in order: systems, entities, scene.
 void shutdownGame();
+// Called after each frame's step of runHeadless and runWindow, with the frame's number; the run ends when
+// it returns false. The simulator's calibration replays recordings through it. Empty: none.
+void setFrameHook(std::function<bool(long frame)> hook);

@@ -94,7 +94,9 @@ const char* const kSimUsage =
     "    --bot BOT                            the player (default: greedy): random (any swap the touch\n"
     "                                         input takes), valid (any that matches), greedy, softmax:T\n"
     "                                         (swaps weighted by exp(value / T), T > 0), mix:P (greedy\n"
-    "                                         with chance P, else valid), human (softmax:2, think 1.5)\n"
+    "                                         with chance P, else valid), lookahead:D (the best outcome\n"
+    "                                         of rollouts D moves deep, D 1 to 3), human (softmax:2,\n"
+    "                                         think 1.5)\n"
     "    --think S                            seconds on a still board before each swap, 0 to 60\n"
     "                                         (default: 0, for human 1.5)\n"
     "    --seed S                             game g of level L is seeded from S, L and g (default: 0)\n"
@@ -107,6 +109,12 @@ const char* const kSimUsage =
 const char* const kMergeUsage =
     "  vantrel sim merge A.json B.json ... --out all.json [--chart chart.png]\n"
     "                                         join the reports of shards\n";
+
+const char* const kCalibrateUsage =
+    "  vantrel sim calibrate REC... [--out fit.json]\n"
+    "                                         fit the softmax bot's temperature (maximum likelihood of\n"
+    "                                         the swaps chosen) and its think time (their median) to\n"
+    "                                         recordings of real play\n";
 
 const char* const kCheckUsage =
     "  vantrel check-assets [DIR]             validate the game's data files: tables, levels, scene\n"
@@ -145,11 +153,12 @@ std::string versionLine() {
 std::string helpText(const std::string& topic) {
     const bool all = topic.empty();
     const bool play = all, sim = all || topic == "sim", merge = sim || topic == "sim merge",
-               check = all || topic == "check-assets";
+               calibrate = sim || topic == "sim calibrate", check = all || topic == "check-assets";
     std::string text = versionLine() + ": a match-three puzzle game\nusage:\n";
     if (play) text += kPlayUsage;
     if (sim) text += kSimUsage;
     if (merge) text += kMergeUsage;
+    if (calibrate) text += kCalibrateUsage;
     if (check) text += kCheckUsage;
     if (all)
         text +=
@@ -157,7 +166,7 @@ std::string helpText(const std::string& topic) {
             "                                         vantrel sim --help)\n";
     text += "Options take a value as --opt value or --opt=value.\nexit status:\n";
     if (play) text += kPlayExit;
-    if (merge) text += kSimExit;
+    if (merge || calibrate) text += kSimExit;
     if (check) text += kCheckExit;
     if (all)
         text +=
@@ -213,6 +222,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (i < argc && std::string(argv[i]) == "merge") {
                 o.mode = Options::Mode::SimMerge;
                 topic = "sim merge";
+                ++i;
+            } else if (i < argc && std::string(argv[i]) == "calibrate") {
+                o.mode = Options::Mode::SimCalibrate;
+                topic = "sim calibrate";
                 ++i;
             }
         } else if (first == "check-assets") {
@@ -280,6 +293,18 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 o.mergeInputs.push_back(a);
             } else {
                 return error = "unknown option " + a + " for sim merge", false;
+            }
+            continue;
+        }
+        if (o.mode == Options::Mode::SimCalibrate) {
+            if (a == "--out") {
+                if (!value(a, o.out)) return false;
+            } else if (a == "--assets") {
+                if (!value(a, o.assets)) return false;
+            } else if (!a.empty() && a[0] != '-') {
+                o.recordings.push_back(a);
+            } else {
+                return error = "unknown option " + a + " for sim calibrate", false;
             }
             continue;
         }
@@ -395,6 +420,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         SimBotSpec spec;
         o.think = parseSimBot(o.bot, spec, error) ? spec.think : 0;
     }
+    if (o.mode == Options::Mode::SimCalibrate && o.recordings.empty())
+        return error = "sim calibrate needs the recordings to fit", false;
     if (o.mode == Options::Mode::SimMerge && o.mergeInputs.empty())
         return error = "sim merge needs the reports to join", false;
     if (o.frames >= 0 && o.seconds >= 0) return error = "give --frames or --seconds, not both", false;

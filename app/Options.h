@@ -16,9 +16,9 @@ constexpr double kMaxThink =
 
 // The command line of the vantrel binary.
 struct Options {
-    enum class Mode { Play, Sim, SimMerge, CheckAssets, Help, Version };
+    enum class Mode { Play, Sim, SimMerge, SimCalibrate, CheckAssets, Help, Version };
     Mode mode = Mode::Play;
-    // Help: "" (everything), "sim", "sim merge" or "check-assets".
+    // Help: "" (everything), "sim", "sim merge", "sim calibrate" or "check-assets".
     std::string helpTopic;
 
     bool headless = false;
@@ -54,6 +54,9 @@ struct Options {
     std::string chart;
     // sim merge: the reports to join (--out, --chart and --assets as for sim).
     std::vector<std::string> mergeInputs;
+    // sim calibrate: the recordings (--record) of real play to fit the softmax bot to (--out and --assets
+    // as for sim).
+    std::vector<std::string> recordings;
 
     // check-assets
     std::string checkDir;

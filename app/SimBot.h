@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GreedyMove.h"
 #include "MoveFinder.h"
 
 class LevelJsonData;
@@ -20,6 +21,13 @@ struct SimWatch {
     std::map<std::string, int> removed;  // "removeSingleObject" per key
 };
 
+namespace engine {
+class Payload;
+}
+
+// Takes one game event (a notification's name and payload) into `watch`.
+void noteSimEvent(SimWatch& watch, const std::string& name, const engine::Payload& payload);
+
 // A player: makes swaps through the touch path, seeded, so that a game replays from its seed.
 class SimBot {
 public:
@@ -28,11 +36,26 @@ public:
     virtual bool play(const SimWatch& watch) = 0;
 };
 
-// A bot as --bot names it: "random", "valid", "greedy", "softmax:T", "mix:P" or "human".
+// When a bot swaps: called after each frame's step, it lets the bot play once the board has been still for
+// its thinking time (at least the few frames that tell a still board), and tries again half a second later
+// when the touch input took no swap.
+class SimTurns {
+public:
+    explicit SimTurns(double think);
+    void afterStep(long frame, SimBot& bot, const SimWatch& watch);
+
+private:
+    int wait_;
+    int still_ = 0;
+    long nextTry_ = 0;
+};
+
+// A bot as --bot names it: "random", "valid", "greedy", "softmax:T", "mix:P", "lookahead:D" or "human".
 struct SimBotSpec {
-    enum Kind { Random, Valid, Greedy, Softmax, Mix };
+    enum Kind { Random, Valid, Greedy, Softmax, Mix, Lookahead };
     Kind kind = Greedy;
-    double param = 0;  // softmax: the temperature T > 0; mix: the chance P of the greedy move
+    // softmax: the temperature T > 0; mix: the chance P of the greedy move; lookahead: the depth D
+    double param = 0;
     double think = 0;  // the default seconds of game time on a still board before each swap
     std::string name;  // canonical: "softmax:2.5" for "softmax:2.50", "human" as given
 };
@@ -69,3 +92,10 @@ std::vector<double> softmaxChances(const std::vector<double>& levels, double tem
 // The swap a finger makes: down on the centre of one cell, over to its neighbour's, up. True when the
 // touch input took it (it posted "moveObjectNotify").
 bool touchSwap(const SimWatch& watch, int row1, int col1, int row2, int col2);
+
+// The lookahead bot's judge: `move` played for real on a copy of the game (a child process; this game is
+// left as it was), the refills drawn from `seed`, then greedy moves up to `depth` moves in all, each to a
+// still board. Its worth: a win above all (1e9), then each piece the goal still needed (1e5), then the
+// points scored.
+double simRollout(const MoveFinder::Move& move, int depth, const GreedyMove::Goal& goal,
+                  const GreedyMove::Removed& removed, uint64_t seed);

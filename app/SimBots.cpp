@@ -129,15 +129,19 @@ bool parameter(const std::string& text, double& out) {
     return end == text.c_str() + text.size() && std::isfinite(out);
 }
 
-std::string canonical(const std::string& kind, double param) {
+// The bot's name with its parameter to 6 digits, and the parameter made what the name says: a game
+// replays from its report's name.
+std::string canonical(const std::string& kind, double& param) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s:%g", kind.c_str(), param);
-    return buf;
+    std::snprintf(buf, sizeof buf, "%g", param);
+    param = std::strtod(buf, nullptr);
+    return kind + ":" + buf;
 }
 
 }  // namespace
 
 std::unique_ptr<SimChooser> makeGreedyChooser(uint64_t seed, const LevelJsonData* level);
+std::unique_ptr<SimChooser> makeLookaheadChooser(int depth, uint64_t seed, const LevelJsonData* level);
 
 bool parseSimBot(const std::string& text, SimBotSpec& spec, std::string& error) {
     spec = SimBotSpec{};
@@ -160,17 +164,26 @@ bool parseSimBot(const std::string& text, SimBotSpec& spec, std::string& error) 
     }
     if (hasParam && kind == "softmax" && parameter(text.substr(colon + 1), p) && p > 0) {
         spec.kind = SimBotSpec::Softmax;
-        spec.param = p;
         spec.name = canonical(kind, p);
+        spec.param = p;
         return true;
     }
     if (hasParam && kind == "mix" && parameter(text.substr(colon + 1), p) && p >= 0 && p <= 1) {
         spec.kind = SimBotSpec::Mix;
-        spec.param = p;
         spec.name = canonical(kind, p);
+        spec.param = p;
         return true;
     }
-    error = "--bot is random, valid, greedy, softmax:T (T > 0), mix:P (0 <= P <= 1) or human, not " + text;
+    const std::string depth = hasParam ? text.substr(colon + 1) : "";
+    if (kind == "lookahead" && (depth == "1" || depth == "2" || depth == "3")) {
+        spec.kind = SimBotSpec::Lookahead;
+        spec.param = depth[0] - '0';
+        return true;
+    }
+    error =
+        "--bot is random, valid, greedy, softmax:T (T > 0), mix:P (0 <= P <= 1), lookahead:D (D 1 to 3) or "
+        "human, not " +
+        text;
     return false;
 }
 
@@ -181,6 +194,8 @@ std::unique_ptr<SimChooser> makeSimChooser(const SimBotSpec& spec, uint64_t seed
             return nullptr;
         case SimBotSpec::Greedy:
             return makeGreedyChooser(seed, level);
+        case SimBotSpec::Lookahead:
+            return makeLookaheadChooser(static_cast<int>(spec.param), seed, level);
         default:
             return std::make_unique<ListChooser>(spec, seed, level);
     }

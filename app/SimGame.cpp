@@ -34,6 +34,35 @@ int hudCounter() {
 
 }  // namespace
 
+void noteSimEvent(SimWatch& watch, const std::string& name, const engine::Payload& p) {
+    if (name == GameEvents::kMoveObjectNotify) {
+        ++watch.moves;
+    } else if (name == GameEvents::kRemoveObjectAddScore) {
+        watch.score += p.asInteger();
+    } else if (name == GameEvents::kRemoveSingleObject) {
+        if (p.kind() == engine::Payload::Kind::Text && p.asText()) ++watch.removed[p.asText()];
+    } else if (name == GameEvents::kObjTouchFalse) {
+        watch.counterAtStop = hudCounter();
+    } else if (name == GameEvents::kEnterWinLayer) {
+        watch.won = true;
+        if (auto* record = dynamic_cast<LevelJsonData*>(p.asObject()))
+            watch.winScore = record->getTotalScore();
+    } else if (name == GameEvents::kEnterLoseLayer) {
+        watch.lost = true;
+    }
+}
+
+// The bot moves once the board has been still this long: at once (the few frames that tell a still
+// board) for a machine, or after it has thought, as a person would, while a timed level's clock runs.
+SimTurns::SimTurns(double think) : wait_(std::max(kStillFrames, static_cast<int>(std::lround(think * 60)))) {}
+
+void SimTurns::afterStep(long frame, SimBot& bot, const SimWatch& watch) {
+    still_ = boardIsStill() ? still_ + 1 : 0;
+    if (still_ < wait_ || frame < nextTry_ || !DBSystem::getInstance()->running) return;
+    if (!bot.play(watch)) nextTry_ = frame + kRetryFrames;
+    still_ = 0;
+}
+
 bool touchSwap(const SimWatch& watch, int row1, int col1, int row2, int col2) {
     auto* db = DBSystem::getInstance();
     auto* touch = engine::TouchDispatcher::getInstance();
@@ -52,23 +81,8 @@ SimGameResult playSimGame(int level, const std::string& botKind, uint64_t seed, 
 
     SimWatch watch;
     auto* centre = engine::NotificationCenter::getInstance();
-    centre->setMonitor([&watch](const std::string& name, const engine::Payload& p) {
-        if (name == GameEvents::kMoveObjectNotify) {
-            ++watch.moves;
-        } else if (name == GameEvents::kRemoveObjectAddScore) {
-            watch.score += p.asInteger();
-        } else if (name == GameEvents::kRemoveSingleObject) {
-            if (p.kind() == engine::Payload::Kind::Text && p.asText()) ++watch.removed[p.asText()];
-        } else if (name == GameEvents::kObjTouchFalse) {
-            watch.counterAtStop = hudCounter();
-        } else if (name == GameEvents::kEnterWinLayer) {
-            watch.won = true;
-            if (auto* record = dynamic_cast<LevelJsonData*>(p.asObject()))
-                watch.winScore = record->getTotalScore();
-        } else if (name == GameEvents::kEnterLoseLayer) {
-            watch.lost = true;
-        }
-    });
+    centre->setMonitor(
+        [&watch](const std::string& name, const engine::Payload& p) { noteSimEvent(watch, name, p); });
 
     LevelJsonData* record = LevelJsonFileLoader::getInstance()->getJsonData(level);
     if (record) record->retain();
@@ -76,18 +90,11 @@ SimGameResult playSimGame(int level, const std::string& botKind, uint64_t seed, 
     if (!startLevelThroughFlow(level)) bot.reset();
 
     auto* director = engine::Director::getInstance();
-    long frame = 0, nextTry = 0;
-    int still = 0;
-    // The bot moves once the board has been still this long: at once (the few frames that tell a still
-    // board) for a machine, or after it has thought, as a person would, while a timed level's clock runs.
-    const int wait = std::max(kStillFrames, static_cast<int>(std::lround(think * 60)));
+    long frame = 0;
+    SimTurns turns(think);
     while (bot && !watch.won && !watch.lost && frame < guardFrames) {
         director->step(kStep);
-        ++frame;
-        still = boardIsStill() ? still + 1 : 0;
-        if (still < wait || frame < nextTry || !DBSystem::getInstance()->running) continue;
-        if (!bot->play(watch)) nextTry = frame + kRetryFrames;
-        still = 0;
+        turns.afterStep(++frame, *bot, watch);
     }
     centre->setMonitor(nullptr);
 

@@ -6,6 +6,7 @@
 #include "GameRunner.h"
 #include "Options.h"
 #include "Sim.h"
+#include "SimCalibrate.h"
 
 int main(int argc, char** argv) {
     Options opts;
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
             return runCheckAssets(opts.checkDir.empty() ? defaultAssetDir() : opts.checkDir);
         case Options::Mode::SimMerge:
             return runSimMerge(opts);
+        case Options::Mode::SimCalibrate:
+            return runSimCalibrate(opts);
         case Options::Mode::Sim:
             return runSim(opts);
         case Options::Mode::Play:

@@ -48,6 +48,14 @@ const TextBoard kBoards[] = {
          "B C E F A",  //
          "E F A B C",  //
      }},
+    {"a three that sets off a four",
+     {
+         "F F C F E",  // (0, 2) down: four F, a line clearer, and nothing after: greedy's choice
+         "C E F A C",  //
+         "C B B E F",  //
+         "A A E B B",  // (3, 2) down: three A; the B B above fall beside B B, a four falls in
+         "E C A F C",  //
+     }},
 };
 
 bool counts(const MoveFinder::Move& m) {
@@ -91,7 +99,8 @@ TEST_F(SimChooserTest, EachBotChoosesWithinItsRule) {
             useful > 0 && std::any_of(moves.begin(), moves.end(), [&](const MoveFinder::Move& m) {
                 return counts(m) && GreedyMove::value(m, {}, {}) < top;
             });
-        ASSERT_EQ(useful == 0, b == 2) << "the boards are what their names say";
+        ASSERT_EQ(useful == 0, std::string(kBoards[b].what) == "nothing matches")
+            << "the boards are what their names say";
         for (const Bot& bot : bots) {
             SCOPED_TRACE(bot.name);
             SimBotSpec spec;
@@ -121,6 +130,41 @@ TEST_F(SimChooserTest, EachBotChoosesWithinItsRule) {
                 EXPECT_EQ(chosen.size(), useful) << "each swap that matches, at some seed";
             }
         }
+    }
+}
+
+// lookahead:1 plays each of the best few swaps out on a copy of the game and takes the best outcome: on
+// every board its swap scores at least what greedy's does (the same rollouts judge both), and the board
+// is left as it was.
+TEST_F(SimChooserTest, LookaheadNeverScoresBelowGreedy) {
+    SimBotSpec greedy, lookahead;
+    std::string error;
+    ASSERT_TRUE(parseSimBot("greedy", greedy, error));
+    ASSERT_TRUE(parseSimBot("lookahead:1", lookahead, error));
+    for (size_t b = 0; b < std::size(kBoards); ++b) {
+        if (std::string(kBoards[b].what) == "nothing matches") continue;
+        SCOPED_TRACE(kBoards[b].what);
+        h.restartLevel(static_cast<int>(b) + 1);
+        std::vector<std::string> before;
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c) before.push_back(h.keyAt(r, c));
+        MoveFinder finder;
+        const MoveFinder::Moves moves = finder.find(true);
+        const MoveFinder::Move& g = makeSimChooser(greedy, 1, nullptr)->choose(moves, {});
+        const MoveFinder::Move& l = makeSimChooser(lookahead, 1, nullptr)->choose(moves, {});
+        double gv = 0, lv = 0;
+        for (uint64_t seed = 1; seed <= 4; ++seed)
+            gv += simRollout(g, 1, {}, {}, seed), lv += simRollout(l, 1, {}, {}, seed);
+        EXPECT_GT(gv, 0) << "a rollout scores the match";
+        EXPECT_GE(lv, gv);
+        // Greedy sees only the four; the three's cascade scores more.
+        if (std::string(kBoards[b].what) == "a three that sets off a four") {
+            EXPECT_GT(lv, gv);
+        }
+        std::vector<std::string> after;
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c) after.push_back(h.keyAt(r, c));
+        EXPECT_EQ(after, before) << "the rollouts played on the game itself";
     }
 }
 
@@ -184,9 +228,16 @@ TEST(SimBotNames, ParametersAndDefaults) {
         {"greedy", "greedy", 0},
         {"softmax:2.50", "softmax:2.5", 0},  // one name per bot, whatever the spelling
         {"softmax:1e-3", "softmax:0.001", 0},
+        {"softmax:2.123456789", "softmax:2.12346", 0},  // the name is what is played
         {"mix:0", "mix:0", 0},
         {"mix:1", "mix:1", 0},
         {"human", "human", 1.5},
+        {"lookahead:1", "lookahead:1", 0},
+        {"lookahead:3", "lookahead:3", 0},
+        {"lookahead:0", "", 0},
+        {"lookahead:4", "", 0},
+        {"lookahead:1.5", "", 0},
+        {"lookahead", "", 0},
         {"softmax:0", "", 0},  // T must be positive
         {"softmax:-1", "", 0},
         {"softmax:inf", "", 0},
@@ -208,6 +259,9 @@ TEST(SimBotNames, ParametersAndDefaults) {
         if (ok) {
             EXPECT_EQ(spec.name, c.name) << c.text;
             EXPECT_EQ(spec.think, c.think) << c.text;
+            SimBotSpec again;
+            ASSERT_TRUE(parseSimBot(spec.name, again, error));
+            EXPECT_EQ(again.param, spec.param) << c.text << ": its name plays another bot";
         } else {
             EXPECT_NE(error.find(std::string("not ") + c.text), std::string::npos) << error;
         }

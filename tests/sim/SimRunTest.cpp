@@ -85,7 +85,8 @@ TEST(SimRun, BadOptionsExitTwoWithAMessage) {
 // The same games whatever the split: one process at a time, or two shards on three processes each,
 // merged. Every game is replayed from (level, bot, seed), so the reports are equal byte for byte.
 TEST(SimRun, ShardsMergedEqualOneFullRun) {
-    for (const std::string bot : {"random", "valid", "greedy", "softmax:2", "mix:0.5", "human"}) {
+    for (const std::string bot :
+         {"random", "valid", "greedy", "softmax:2", "mix:0.5", "human", "lookahead:1"}) {
         SCOPED_TRACE(bot);
         const testsupport::TempDir dir("sim");
         const std::string common = "--levels 1-2 --games 4 --bot " + bot + " --seed 11 ";
