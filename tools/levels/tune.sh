@@ -4,19 +4,20 @@
 # CAMPAIGN.md. The steps are tools/levels/tune_levels.py's (see its help); this runs them in order:
 #   1. probe and fit, up to --rounds times: limits, pass scores and goal counts
 #   2. a run of the tuned levels: star thresholds from its wins
-#   3. the check: --check-games games per level on a fresh seed for the stand-in and the bracket
-#      (valid ... lookahead), merged into docs/sim-report.json and drawn as docs/sim-chart.png
+#   3. the check: --check-games games per level on a fresh seed for the stand-in and the bracket,
+#      merged into docs/sim-report.json and drawn as docs/sim-chart.png. The bracket's upper end,
+#      --bracket "valid lookahead:1", plays about 3 games a second on 4 jobs: hours at 1,000 games.
 # It does not regenerate the boards (python3 tools/levels/gen_levels.py --force does; tune after it).
 # Usage: tools/levels/tune.sh [--games N] [--check-games N] [--rounds R] [--seed S] [--jobs J]
-#          [--bot B] [--bracket "LOW HIGH"]   (defaults 300, 1000, 3, 1, all cores, human, valid lookahead:2;
+#          [--bot B] [--bracket "LOW HIGH"]   (defaults 400, 1000, 3, 1, all cores, human, valid;
 #   BUILD_DIR as for scripts/setup.sh); tools/levels/tune.sh --check-only: step 3 alone, levels unchanged
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
 bin=$BUILD_DIR/vantrel
-games=300 check_games=1000 rounds=3 seed=1 jobs=$(nproc) check_only=
-bot=human bracket="valid lookahead:2"
-usage() { sed -n '2,13s/^# \{0,1\}//p' "$0" >&2; exit "${1:-2}"; }
+games=400 check_games=1000 rounds=3 seed=1 jobs=$(nproc) check_only=
+bot=human bracket=valid
+usage() { sed -n '2,14s/^# \{0,1\}//p' "$0" >&2; exit "${1:-2}"; }
 while [ $# -gt 0 ]; do
     case "$1" in
         --check-only) rounds=0 check_only=1 && shift && continue ;;

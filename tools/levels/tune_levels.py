@@ -8,7 +8,7 @@ the whole procedure; the steps:
       An asset root in DIR like assets/, where collection and tile goals have their limit (moves or
       seconds) raised by the scale and score goals a pass score no game reaches, so every game shows
       how far it gets.
-  vantrel sim --assets DIR --bot human --games 300 --out probe.json
+  vantrel sim --assets DIR --bot human --games 400 --out probe.json
   tune_levels.py fit --report probe.json
       Score goals keep their limit; the pass score is the highest (in hundreds) that the target share of
       the probe's games reached: a game's play does not depend on the pass score, only its end does.
@@ -17,7 +17,7 @@ the whole procedure; the steps:
       8 usable moves (20 seconds); under 12 moves (30 seconds) the colour counts of a collection goal
       grow and the level is probed again, and so is a level that the probe's limit leaves too hard. Prints the levels to probe
       again (none when all are settled).
-  vantrel sim --bot human --games 300 --out final.json
+  vantrel sim --bot human --games 400 --out final.json
   tune_levels.py stars --report final.json
       Star thresholds in the ratio of the HUD's star bar (3 : 5 : 7 of the third, which the bar lights at
       30, 50 and 70 % of its fill), so the bar and the win dialog agree; the third at the score that
@@ -40,6 +40,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
+import gen_levels  # noqa: E402
 from gen_levels import (BANDS, COLOURS, STAND_IN, band_text, dump, role, star_share,  # noqa: E402
                         write_campaign_table)
 
@@ -101,9 +102,9 @@ def probe(args):
 
 
 def bot_runs(report_path, bot):
-    with open(report_path) as f:
-        report = json.load(f)
-    return {r["level"]: r for r in report["levels"] if r["bot"] == bot and r["results"]}
+    if not os.path.exists(report_path):
+        sys.exit("tune_levels: no report %s" % report_path)
+    return {n: r for n, r in gen_levels.bot_runs(report_path, bot).items() if r["results"]}
 
 
 def wins_with_cut(games, cut):
