@@ -26,6 +26,7 @@ void EntityManager::registComponents(int n) {
 }
 
 int64_t EntityManager::createEntity() {
+    BoardChanges::bump();
     flags_.push_back(0);
     for (auto& list : lists_) list.push_back(nullptr);
     return static_cast<int64_t>(flags_.size()) - 1;
@@ -40,6 +41,7 @@ void EntityManager::failEntity(int64_t entity) const {
 
 void EntityManager::removeEntity(int64_t entity) {
     checkEntity(entity);
+    BoardChanges::bump();
     for (auto& list : lists_) {
         delete list[static_cast<size_t>(entity)];
         list.erase(list.begin() + entity);
@@ -55,6 +57,7 @@ void EntityManager::addComponent(MyComponent* component, int64_t kind, int64_t e
     const int64_t index = listIndex(kind);
     if (index < 0 || index >= static_cast<int64_t>(lists_.size())) return;
     flag |= bits;
+    BoardChanges::bump();
     MyComponent*& slot = lists_[static_cast<size_t>(index)][static_cast<size_t>(entity)];
     // A slot can only be filled while its bit was clear, e.g. after setEntityFlag cleared it.
     delete slot;
@@ -67,6 +70,7 @@ void EntityManager::removeComponent(int64_t kind, int64_t entity) {
     const uint64_t bits = static_cast<uint64_t>(kind);
     if ((flag & bits) == 0) return;
     flag &= ~bits;
+    BoardChanges::bump();
     const int64_t index = listIndex(kind);
     if (index < 0 || index >= static_cast<int64_t>(lists_.size())) return;
     MyComponent*& slot = lists_[static_cast<size_t>(index)][static_cast<size_t>(entity)];
@@ -86,10 +90,12 @@ std::vector<MyComponent*>& EntityManager::getComponentList(int64_t kind) {
 
 void EntityManager::setEntityFlag(int64_t entity, uint64_t flag) {
     checkEntity(entity);
+    BoardChanges::bump();
     flags_[static_cast<size_t>(entity)] = flag;
 }
 
 void EntityManager::_destroy() {
+    BoardChanges::bump();
     for (auto& list : lists_)
         for (MyComponent* c : list) delete c;
     lists_.clear();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BoardChanges.h"
 #include "GameCodes.h"
 #include "MyComponent.h"
 
@@ -26,7 +27,8 @@ enum ComponentKind : int64_t {
 int64_t getbitone64(uint64_t value, int width, int start);
 
 // The process-wide entity store: per entity a flag word of the component kinds it carries, per kind a
-// list of components indexed by entity. The store owns every component.
+// list of components indexed by entity. The store owns every component. Every change of its entities or
+// their component sets counts as a change of the board (BoardChanges).
 class EntityManager {
 public:
     // Inline: every component lookup of the rules starts here.

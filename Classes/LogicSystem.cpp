@@ -4,12 +4,14 @@
 #include "DBSystem.h"
 #include "MoveLogic.h"
 #include "RemoveLogic.h"
+#include "engine/core/Random.h"
 
 namespace Lumo {
 
 void LogicSystem::enter() {
     auto* db = DBSystem::getInstance();
     SetRange(db->pathRangeCols, db->pathRangeRows);
+    quiet_ = false;
 }
 
 void LogicSystem::excute(float) {
@@ -19,6 +21,25 @@ void LogicSystem::excute(float) {
         return;
     }
     skipFrame = true;
+    auto* moves = MoveLogic::getInstance();
+    const bool unchanged = quiet_ && quietAt_ == BoardChanges::count;
+    if (unchanged) {
+        ++skippable;
+        if (!checkSkips) {
+            for (uint64_t i = 0; i < quietDraws_; ++i) engine::randomFloat01();
+            return;
+        }
+    }
+    const uint64_t before = BoardChanges::count, drawsBefore = moves->draws;
+    pass();
+    const uint64_t draws = moves->draws - drawsBefore;
+    if (unchanged && (BoardChanges::count != before || draws != quietDraws_)) ++skipFaults;
+    quiet_ = BoardChanges::count == before;
+    quietAt_ = BoardChanges::count;
+    quietDraws_ = draws;
+}
+
+void LogicSystem::pass() {
     MoveLogic::getInstance()->CheckMove();
 
     auto* em = EntityManager::getEntityManager();

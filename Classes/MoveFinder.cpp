@@ -12,19 +12,15 @@
 
 namespace {
 
-int64_t& gridEntry(GridMap& grid, int row, int col) {
-    return grid.find(row)->second.find(col)->second;
-}
-
 // Puts two pieces in each other's cell, in the grid and in their position components, and back again
 // when it goes. Nothing else is touched and nothing is posted, so the match search sees the board as it
-// would be once the swap has landed.
+// would be once the swap has landed. Not counted as a change of the board: all is put back.
 class TrialSwap {
 public:
     TrialSwap(const MoveFinder::Move& m)
         : db_(DBSystem::getInstance()),
-          a_(gridEntry(db_->objGrid, m.row1, m.col1)),
-          b_(gridEntry(db_->objGrid, m.row2, m.col2)),
+          a_(db_->objGrid.uncounted(m.row1, m.col1)),
+          b_(db_->objGrid.uncounted(m.row2, m.col2)),
           pa_(Board::position(m.first)),
           pb_(Board::position(m.second)) {
         exchange();
@@ -36,8 +32,8 @@ public:
 private:
     void exchange() {
         std::swap(a_, b_);
-        std::swap(pa_->row, pb_->row);
-        std::swap(pa_->col, pb_->col);
+        std::swap(pa_->row.uncounted(), pb_->row.uncounted());
+        std::swap(pa_->col.uncounted(), pb_->col.uncounted());
     }
     DBSystem* db_;
     int64_t& a_;

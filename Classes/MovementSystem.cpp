@@ -54,7 +54,7 @@ void MovementSystem::endMove(int64_t e, bool landing) {
     const engine::Vec2 target = db->getPosByRowCol(vel->targetRow, vel->targetCol);
     pos->x = target.x;
     pos->y = target.y;
-    if (db->inBoard(vel->targetRow, vel->targetCol)) db->objGrid[vel->targetRow][vel->targetCol] = e;
+    if (db->inBoard(vel->targetRow, vel->targetCol)) db->objGrid.set(vel->targetRow, vel->targetCol, e);
     if (landing && e != db->firstSwapped && e != db->secondSwapped) {
         if (auto* node = Board::skeleton(e)) {
             node->setMix("down", "static", 0.2f);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "BoardChanges.h"
 #include "MyComponent.h"
 #include "engine/core/Types.h"
 
@@ -14,8 +15,8 @@ public:
     float y = 0;
     float width = 77;
     float height = 77;
-    int row = -1;
-    int col = -1;
+    Tracked<int> row = -1;  // the cell, read by the board rules: tracked
+    Tracked<int> col = -1;
     std::vector<engine::Vec2> points;
 };
 

@@ -75,7 +75,7 @@ void RemoveLogic::freeCellAtFall(int64_t e) {
     auto* db = DBSystem::getInstance();
     if (db->cell(db->objGrid, pos->row, pos->col) != -1 && (!sk || sk->pendingSkill == kSkillNone) &&
         cellOf(GameObjData::getInstance()->GetObjDateByKey(st->key), "nextlevel").empty()) {
-        db->objGrid[pos->row][pos->col] = -1;
+        db->objGrid.set(pos->row, pos->col, -1);
     }
     st->state = kStateCellFreed;
 }

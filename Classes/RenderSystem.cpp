@@ -40,7 +40,7 @@ void RenderSystem::excute(float) {
             node->setScale(render->scale);
         }
         auto* st = em->get<StateComponent>(kState, e);
-        const int state = st ? st->state : 0;
+        const int state = st ? st->state.get() : 0;
         if (state == kStateParked) {
             render->hiddenAboveBoard = false;  // the health system shows and hides parked pieces
             continue;

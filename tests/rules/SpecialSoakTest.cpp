@@ -78,7 +78,7 @@ std::vector<std::string> problems(size_t entityBound) {
         auto* st = Board::state(e);
         if (st->state >= 1 && st->state <= 7) out.push_back("entity " + std::to_string(e) + " busy");
         if (st->layer == 0 && st->state == 0 && !inGrid.count(e))
-            out.push_back("idle piece " + std::to_string(e) + " (" + st->key + ") lost from the grid");
+            out.push_back("idle piece " + std::to_string(e) + " (" + st->key.get() + ") lost from the grid");
         if (st->layer == 0 && st->state == 8 && inGrid.count(e)) out.push_back("parked piece in the grid");
     }
     // An empty cell that the game's own movement rules would fill is a cascade that stopped too early.
