@@ -21,8 +21,10 @@
 #include "GameEvents.h"
 #include "GameHarness.h"
 #include "GameObjData.h"
+#include "LogicSystem.h"
 #include "MoveFinder.h"
 #include "MoveLogic.h"
+#include "SystemManager.h"
 
 namespace {
 
@@ -106,6 +108,14 @@ std::string SpecialSoakTest::root;
 TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
     const int n = GetParam();
     GameHarness game(root, static_cast<uint64_t>(n));
+    // Every logic pass runs in full, and one that could have been skipped must change nothing: a write to
+    // the board that escapes its count of changes, from any rule played here, fails the test.
+    Lumo::LogicSystem* logic = nullptr;
+    for (Lumo::System* s : Lumo::SystemManager::getSystemManager()->getSystems())
+        if (auto* l = dynamic_cast<Lumo::LogicSystem*>(s)) logic = l;
+    ASSERT_NE(logic, nullptr);
+    logic->checkSkips = true;
+    logic->skippable = logic->skipFaults = 0;
     game.startLevel(n);
     ASSERT_GT(game.settle(), 0) << "the opening cascade never ends";
     auto* db = DBSystem::getInstance();
@@ -157,7 +167,10 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
         const std::vector<std::string> found = problems(bound);
         ASSERT_TRUE(found.empty()) << "after action " << actions << ": " << found.front() << "\n"
                                    << gridText();
+        ASSERT_EQ(logic->skipFaults, 0u) << "a skippable pass changed the board, after action " << actions;
     }
+    EXPECT_GT(logic->skippable, 0u);
+    logic->checkSkips = false;
     RecordProperty("actions", actions);
     RecordProperty("boosters", boosters);
     RecordProperty("combinations", combinations);
