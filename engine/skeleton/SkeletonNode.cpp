@@ -156,11 +156,13 @@ public:
         node->impl_->order = nextOrder_++;
         all_[node->impl_->order] = node;
         active_[node->impl_->order] = node;
+        ++changes_;
     }
     void remove(SkeletonNode* node) {
         if (node->impl_->detached) return;
         all_.erase(node->impl_->order);
         active_.erase(node->impl_->order);
+        ++changes_;
     }
     // Back to stepping; `catchUp` adds the missed steps' times to `idle`.
     void wake(SkeletonNode* node, bool catchUp) {
@@ -168,6 +170,7 @@ public:
         if (!s.resting || s.detached) return;
         s.resting = false;
         active_[s.order] = node;
+        ++changes_;
         if (!catchUp) return;
         // Steps after the last one it took; the current step too when it has already passed the node.
         uint64_t last = stepIndex_;
@@ -196,6 +199,7 @@ private:
         for (auto& [order, node] : all_) node->impl_->detached = true;
         all_.clear();
         active_.clear();
+        ++changes_;
         attached_ = false;
     }
 
@@ -215,18 +219,27 @@ private:
         }
         stepping_ = true;
         const uint64_t limit = nextOrder_;  // nodes made during the step start with the next one
-        for (auto it = active_.begin(); it != active_.end() && it->first < limit;
-             it = active_.upper_bound(cursor_)) {
+        auto it = active_.begin();
+        while (it != active_.end() && it->first < limit) {
             cursor_ = it->first;
             SkeletonNode* node = it->second;
-            Impl& s = *node->impl_;
-            if (!s.quietStep(dt)) node->advance(dt);
-            // The node may be gone (its call-back dropped the last reference) or woken again meanwhile.
-            auto again = active_.find(cursor_);
-            if (again == active_.end() || again->second != node || !node->impl_->canRest()) continue;
+            const uint64_t before = changes_;
+            if (!node->impl_->quietStep(dt)) node->advance(dt);
+            // A call-back may have dropped the node (its last reference) or woken or made others.
+            if (changes_ != before) {
+                it = active_.find(cursor_);
+                if (it == active_.end() || it->second != node) {
+                    it = active_.upper_bound(cursor_);
+                    continue;
+                }
+            }
+            if (!node->impl_->canRest()) {
+                ++it;
+                continue;
+            }
             node->impl_->resting = true;
             node->impl_->restingAfter = stepIndex_;
-            active_.erase(again);
+            it = active_.erase(it);
         }
         stepping_ = false;
     }
@@ -236,6 +249,7 @@ private:
     uint64_t nextOrder_ = 1;
     uint64_t stepIndex_ = 0;
     uint64_t cursor_ = 0;
+    uint64_t changes_ = 0;  // of the active set, so that a step knows when to find its place again
     bool stepping_ = false;
     bool attached_ = false;
     std::vector<std::pair<float, uint64_t>> history_;  // the steps' times, run-length coded
