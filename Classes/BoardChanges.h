@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "MyComponent.h"
+
 namespace Lumo {
 
 // A count of the writes to what the board rules read: the grids, the entity store's entities and
@@ -14,18 +16,23 @@ struct BoardChanges {
     static void bump() { ++count; }
 };
 
-// A field whose every write that changes it counts as a change of the board. Reads like the value.
+// A field whose every write that changes it counts as a change of the board and, in a component, as a
+// change of its entity (the entity store's change lists). Reads like the value.
 template <class T>
 class Tracked {
 public:
     Tracked() = default;
     Tracked(const T& v) : v_(v) {}  // NOLINT(google-explicit-constructor): a field initialised as its value
-    Tracked(const Tracked&) = default;
+    // A field of the component `owner`.
+    Tracked(const MyComponent* owner, const T& v) : v_(v), owner_(owner) {}
+    // A copy keeps its own owner: only the value is copied.
+    Tracked(const Tracked& o) : v_(o.v_) {}
     Tracked& operator=(const Tracked& o) { return *this = o.v_; }
     Tracked& operator=(const T& v) {
         if (!(v_ == v)) {
             v_ = v;
             BoardChanges::bump();
+            if (owner_) noteComponentChanged(owner_);
         }
         return *this;
     }
@@ -36,6 +43,7 @@ public:
 
 private:
     T v_{};
+    const MyComponent* owner_ = nullptr;
 };
 
 // A tracked text (the kind key), with the text operations its readers use.
@@ -43,6 +51,7 @@ class TrackedText : public Tracked<std::string> {
 public:
     using Tracked<std::string>::Tracked;
     using Tracked<std::string>::operator=;
+    explicit TrackedText(const MyComponent* owner) : Tracked<std::string>(owner, std::string()) {}
     TrackedText& operator=(const char* s) {
         Tracked<std::string>::operator=(std::string(s));
         return *this;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -63,6 +64,55 @@ public:
     }
     void setEntityFlag(int64_t entity, uint64_t flag);
     uint32_t getEntitySize() const { return static_cast<uint32_t>(flags_.size()); }
+
+    // Change lists, for systems that visit only the entities that changed: an entity is on every list
+    // from its making, the adding or removing of a component and any change of a tracked field of its
+    // components (Tracked), until the list's owner visits it. Registrations outlive _destroy().
+    int registChangeList();
+    // The list's owner is gone; its slot may be given out again.
+    void releaseChangeList(int list);
+    // Puts the entity on every list (a change the fields do not show, such as its node hidden).
+    void noteChanged(int64_t entity);
+    // Puts the entity back on one list: its owner must visit it again.
+    void keepChanged(int list, int64_t entity);
+    // Every entity on one list (all of them with `all`).
+    void markAll(int list);
+    // Visits, in ascending order, each entity of the list, taking it off just before the visit. An
+    // entity put on the list meanwhile is visited in the same sweep when it comes after the one being
+    // visited, and left for the next sweep otherwise: as a walk over all entities in order would see it.
+    template <class Visit>
+    void sweepChanges(int list, Visit visit) {
+        if (reindex_) reindexComponents();
+        ChangeList& l = changes_[static_cast<size_t>(list)];
+        sweep_.clear();
+        sweep_.swap(l.entities);
+        std::sort(sweep_.begin(), sweep_.end());
+        const uint32_t bit = 1u << list;
+        size_t next = 0;
+        int64_t current = -1;
+        for (;;) {
+            // Entities put on the list during the sweep: those still ahead join it.
+            if (!l.entities.empty()) {
+                size_t keep = 0;
+                bool joined = false;
+                for (int64_t e : l.entities) {
+                    if (e > current && std::find(sweep_.begin() + static_cast<std::ptrdiff_t>(next),
+                                                 sweep_.end(), e) == sweep_.end()) {
+                        sweep_.push_back(e), joined = true;
+                    } else if (e <= current) {
+                        l.entities[keep++] = e;
+                    }
+                }
+                l.entities.resize(keep);
+                if (joined) std::sort(sweep_.begin() + static_cast<std::ptrdiff_t>(next), sweep_.end());
+            }
+            if (next == sweep_.size()) break;
+            current = sweep_[next++];
+            if (current >= static_cast<int64_t>(changeBits_.size())) continue;  // gone meanwhile
+            changeBits_[static_cast<size_t>(current)] &= ~bit;
+            visit(current);
+        }
+    }
     void _destroy();
     // _destroy() (tests).
     void resetForTesting() { _destroy(); }
@@ -82,6 +132,18 @@ private:
 
     std::vector<uint64_t> flags_;
     std::vector<std::vector<MyComponent*>> lists_;
+
+    struct ChangeList {
+        std::vector<int64_t> entities;  // each once: its bit in changeBits_ is set
+        bool used = false;
+    };
+    // After an entity is removed the ids above it shift: the components learn their new ids before the
+    // next change is noted.
+    void reindexComponents();
+    std::vector<ChangeList> changes_;
+    std::vector<uint32_t> changeBits_;  // per entity: a bit per change list it is on
+    std::vector<int64_t> sweep_;
+    bool reindex_ = false;
 };
 
 }  // namespace Lumo

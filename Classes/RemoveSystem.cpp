@@ -624,6 +624,7 @@ void RemoveSystem::SubNextLevel(int64_t e) {
         showKind(e, *row);
     } else if (auto* node = Board::skeleton(e)) {
         node->setVisible(false);
+        Lumo::EntityManager::getEntityManager()->noteChanged(e);  // a hidden node is a change to show
     }
 }
 

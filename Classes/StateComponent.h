@@ -12,13 +12,13 @@ namespace Lumo {
 // that changes it is a change of the board).
 class StateComponent : public MyComponent {
 public:
-    Tracked<int> state = kStateIdle;
-    Tracked<int> layer = kLayerPiece;
+    Tracked<int> state{this, kStateIdle};
+    Tracked<int> layer{this, kLayerPiece};
     int reserved = 0;
-    TrackedText key;
-    Tracked<bool> flag = false;
+    TrackedText key{this};
+    Tracked<bool> flag{this, false};
     int resourceType = 0;
-    Tracked<int> transferId = 0;
+    Tracked<int> transferId{this, 0};
 };
 
 }  // namespace Lumo

@@ -108,11 +108,22 @@ std::string SpecialSoakTest::root;
 TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
     const int n = GetParam();
     GameHarness game(root, static_cast<uint64_t>(n));
-    // Every logic pass runs in full, and one that could have been skipped must change nothing: a write to
-    // the board that escapes its count of changes, from any rule played here, fails the test.
+    // Every logic pass runs in full, and one that could have been skipped must change nothing; the systems
+    // that visit only changed entities walk all of them after, and that walk must change nothing. A write
+    // that escapes the board's count of changes or an entity's change lists, from any rule played here,
+    // fails the test.
     Lumo::LogicSystem* logic = nullptr;
-    for (Lumo::System* s : Lumo::SystemManager::getSystemManager()->getSystems())
+    const std::vector<Lumo::System*>& systems = Lumo::SystemManager::getSystemManager()->getSystems();
+    for (Lumo::System* s : systems) {
         if (auto* l = dynamic_cast<Lumo::LogicSystem*>(s)) logic = l;
+        s->checkSweeps = true;
+        s->sweepFaults = 0;
+    }
+    auto sweepFaults = [&systems] {
+        uint64_t n = 0;
+        for (Lumo::System* s : systems) n += s->sweepFaults;
+        return n;
+    };
     ASSERT_NE(logic, nullptr);
     logic->checkSkips = true;
     logic->skippable = logic->skipFaults = 0;
@@ -168,9 +179,12 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
         ASSERT_TRUE(found.empty()) << "after action " << actions << ": " << found.front() << "\n"
                                    << gridText();
         ASSERT_EQ(logic->skipFaults, 0u) << "a skippable pass changed the board, after action " << actions;
+        ASSERT_EQ(sweepFaults(), 0u) << "a walk over all entities changed what a sweep left, after action "
+                                     << actions;
     }
     EXPECT_GT(logic->skippable, 0u);
     logic->checkSkips = false;
+    for (Lumo::System* s : systems) s->checkSweeps = false;
     RecordProperty("actions", actions);
     RecordProperty("boosters", boosters);
     RecordProperty("combinations", combinations);
