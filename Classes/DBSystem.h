@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "BoardChanges.h"
 #include "engine/core/Types.h"
@@ -11,15 +14,18 @@ class Node;
 }
 
 // row -> column -> entity id (-1: the layer is empty there). Read like the map it holds; every write goes
-// through set() or clear(), which count it as a change of the board.
+// through set() or clear(), which count it as a change of the board. Cells of the first kFlat rows and
+// columns are mirrored in a flat table, so that the rules' reads are one index.
 class GridMap {
 public:
     using Row = std::map<int, int64_t>;
     using Rows = std::map<int, Row>;
-    GridMap() = default;
+    static constexpr int kFlat = 16;
+    GridMap() { flat_.fill(-1); }
     GridMap(const GridMap&) = default;
     GridMap& operator=(const GridMap& o) {
         rows_ = o.rows_;
+        flat_ = o.flat_;
         Lumo::BoardChanges::bump();
         return *this;
     }
@@ -27,21 +33,45 @@ public:
     Rows::const_iterator begin() const { return rows_.begin(); }
     Rows::const_iterator end() const { return rows_.end(); }
     bool empty() const { return rows_.empty(); }
+    // The entry of a cell, -1 for none.
+    int64_t at(int row, int col) const {
+        if (flat(row, col)) return flat_[index(row, col)];
+        auto r = rows_.find(row);
+        if (r == rows_.end()) return -1;
+        auto c = r->second.find(col);
+        return c == r->second.end() ? -1 : c->second;
+    }
     void set(int row, int col, int64_t e) {
-        auto [at, added] = rows_[row].try_emplace(col, e);
-        if (!added && at->second == e) return;
-        at->second = e;
+        auto [it, added] = rows_[row].try_emplace(col, e);
+        if (!added && it->second == e) return;
+        it->second = e;
+        if (flat(row, col)) flat_[index(row, col)] = e;
         Lumo::BoardChanges::bump();
     }
     void clear() {
         rows_.clear();
+        flat_.fill(-1);
         Lumo::BoardChanges::bump();
     }
-    // The entry of a cell that has one, for a caller that puts it back before anyone reads the grid.
-    int64_t& uncounted(int row, int col) { return rows_.find(row)->second.find(col)->second; }
+    // Exchanges the entries of two cells that have one, for a caller that puts them back before anyone
+    // reads the grid: not counted as a change.
+    void swapUncounted(int row1, int col1, int row2, int col2) {
+        int64_t& a = rows_.find(row1)->second.find(col1)->second;
+        int64_t& b = rows_.find(row2)->second.find(col2)->second;
+        std::swap(a, b);
+        if (flat(row1, col1)) flat_[index(row1, col1)] = a;
+        if (flat(row2, col2)) flat_[index(row2, col2)] = b;
+    }
 
 private:
+    static bool flat(int row, int col) {
+        return static_cast<unsigned>(row) < kFlat && static_cast<unsigned>(col) < kFlat;
+    }
+    static size_t index(int row, int col) {
+        return static_cast<size_t>(row) * kFlat + static_cast<size_t>(col);
+    }
     Rows rows_;
+    std::array<int64_t, kFlat * kFlat> flat_;
 };
 
 // The board being played: its size, the geometry of its cells, which entity stands in each cell of the
@@ -61,11 +91,7 @@ public:
 
     // Reads a grid cell; -1 for a cell outside the board or without an entry.
     int64_t cell(const GridMap& grid, int row, int col) const {
-        if (!inBoard(row, col)) return -1;
-        auto r = grid.find(row);
-        if (r == grid.end()) return -1;
-        auto c = r->second.find(col);
-        return c == r->second.end() ? -1 : c->second;
+        return inBoard(row, col) ? grid.at(row, col) : -1;
     }
     bool inBoard(int row, int col) const { return row >= 0 && row < rows && col >= 0 && col < cols; }
 

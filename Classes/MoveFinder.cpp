@@ -18,11 +18,7 @@ namespace {
 class TrialSwap {
 public:
     TrialSwap(const MoveFinder::Move& m)
-        : db_(DBSystem::getInstance()),
-          a_(db_->objGrid.uncounted(m.row1, m.col1)),
-          b_(db_->objGrid.uncounted(m.row2, m.col2)),
-          pa_(Board::position(m.first)),
-          pb_(Board::position(m.second)) {
+        : db_(DBSystem::getInstance()), m_(m), pa_(Board::position(m.first)), pb_(Board::position(m.second)) {
         exchange();
     }
     ~TrialSwap() { exchange(); }
@@ -31,13 +27,12 @@ public:
 
 private:
     void exchange() {
-        std::swap(a_, b_);
+        db_->objGrid.swapUncounted(m_.row1, m_.col1, m_.row2, m_.col2);
         std::swap(pa_->row.uncounted(), pb_->row.uncounted());
         std::swap(pa_->col.uncounted(), pb_->col.uncounted());
     }
     DBSystem* db_;
-    int64_t& a_;
-    int64_t& b_;
+    const MoveFinder::Move& m_;
     Lumo::PositionComponent* pa_;
     Lumo::PositionComponent* pb_;
 };
@@ -79,9 +74,8 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     // Cells are kept with a border of two empty cells on every side, so that looking two cells on from
     // any cell of the board needs no bounds test.
     const size_t stride = cols > 0 ? static_cast<size_t>(cols) + 4 : 0;
-    auto index = [stride](int r, int c) {
-        return static_cast<size_t>(r + 2) * stride + static_cast<size_t>(c + 2);
-    };
+    stride_ = stride;
+    auto index = [this](int r, int c) { return this->index(r, c); };
     const size_t n = rows > 0 && cols > 0 ? (static_cast<size_t>(rows) + 4) * stride : 0;
     cells_.assign(n, -1);
     swappable_.assign(n, 0);
@@ -153,10 +147,34 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     return out;
 }
 
+bool MoveFinder::Crossing::mayCross(const EntityList& line) const {
+    if (line.size() < 2) return true;
+    const auto* a = Board::position(line[0]);
+    const auto* b = Board::position(line[1]);
+    if (!a || !b) return true;
+    // Across the line: along columns for a line in a row, along rows for a line in a column.
+    const size_t across = a->row == b->row ? finder_.stride_ : 1;
+    const std::vector<int>& kinds = finder_.kinds_;
+    for (int64_t m : line) {
+        const auto* pos = Board::position(m);
+        if (!pos || !DBSystem::getInstance()->inBoard(pos->row, pos->col)) return true;
+        const size_t i = finder_.index(pos->row, pos->col);
+        const int kind = kinds[i];
+        const bool before = kinds[i - across] == kind, after = kinds[i + across] == kind;
+        if ((before && (after || kinds[i - 2 * across] == kind)) || (after && kinds[i + 2 * across] == kind))
+            return true;
+    }
+    return false;
+}
+
 void MoveFinder::evaluate(Move& move, bool searchFirst, bool searchSecond) {
     auto* logic = RemoveLogic::getInstance();
     auto* rules = RemoveSystem::getInstance();
     TrialSwap trial(move);
+    // The kinds as the trial board has them, for the crossing hint.
+    const size_t i = index(move.row1, move.col1), j = index(move.row2, move.col2);
+    std::swap(kinds_[i], kinds_[j]);
+    const Crossing crossing(*this);
     const RemoveSystem::RunMemo memo;  // the runs of this trial board, each walked once
     for (int64_t p : {move.first, move.second}) {
         // The search is asked only for a piece that could head a run; for the other it would find none.
@@ -165,8 +183,8 @@ void MoveFinder::evaluate(Move& move, bool searchFirst, bool searchSecond) {
         bool seen = false;
         for (const Run& r : move.runs)
             seen = seen || std::find(r.group.begin(), r.group.end(), p) != r.group.end();
-        if (seen || !logic->findMatch(p, line_, group_)) continue;
-        const RemoveSystem::SkillPlan plan = rules->planSkill(line_, move.first, move.second);
+        if (seen || !logic->findMatch(p, line_, group_, &crossing)) continue;
+        const RemoveSystem::SkillPlan plan = rules->planSkill(line_, move.first, move.second, &crossing);
         Run& run = move.runs.items_[move.runs.count_++];
         run.through = p;
         // Swapped, not copied: the scratch lists take the run's old storage for the next search.
@@ -175,4 +193,5 @@ void MoveFinder::evaluate(Move& move, bool searchFirst, bool searchSecond) {
         run.place = plan.markCount ? plan.place : -1;
         run.special = plan.kind();
     }
+    std::swap(kinds_[i], kinds_[j]);
 }
