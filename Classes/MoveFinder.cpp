@@ -89,10 +89,10 @@ MoveFinder::Moves MoveFinder::find(bool all) {
         kindKeys_.push_back(&key);
         return static_cast<int>(kindKeys_.size());
     };
-    for (const auto& [r, row] : db->objGrid) {
-        for (const auto& [c, entry] : row) {
-            const int64_t e = Board::standingAt(entry, r, c);
-            if (!db->inBoard(r, c) || e == -1) continue;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const int64_t e = Board::standingAt(db->cell(db->objGrid, r, c), r, c);
+            if (e == -1) continue;
             const size_t i = index(r, c);
             cells_[i] = e;
             kinds_[i] = kindOf(Board::keyOf(e));
