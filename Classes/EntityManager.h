@@ -75,8 +75,13 @@ public:
     void noteChanged(int64_t entity);
     // Puts the entity back on one list: its owner must visit it again.
     void keepChanged(int list, int64_t entity);
-    // Every entity on one list (all of them with `all`).
+    // Every entity on one list.
     void markAll(int list);
+    // Whether the entity is on the list (tests).
+    bool isKeptChanged(int list, int64_t entity) const {
+        return entity >= 0 && entity < static_cast<int64_t>(changeBits_.size()) &&
+               (changeBits_[static_cast<size_t>(entity)] & (1u << list));
+    }
     // Visits, in ascending order, each entity of the list, taking it off just before the visit. An
     // entity put on the list meanwhile is visited in the same sweep when it comes after the one being
     // visited, and left for the next sweep otherwise: as a walk over all entities in order would see it.
