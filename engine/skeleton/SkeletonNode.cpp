@@ -155,14 +155,14 @@ public:
         attach();
         node->impl_->order = nextOrder_++;
         all_[node->impl_->order] = node;
-        active_.emplace_back(node->impl_->order, node);  // orders only grow: still sorted
+        active_.push_back({node->impl_->order, node, node->impl_.get()});  // orders only grow: still sorted
         ++changes_;
     }
     void remove(SkeletonNode* node) {
         if (node->impl_->detached) return;
         all_.erase(node->impl_->order);
         auto it = find(node->impl_->order);
-        if (it != active_.end() && it->first == node->impl_->order) active_.erase(it);
+        if (it != active_.end() && it->order == node->impl_->order) active_.erase(it);
         ++changes_;
     }
     // Back to stepping; `catchUp` adds the missed steps' times to `idle`.
@@ -170,7 +170,7 @@ public:
         Impl& s = *node->impl_;
         if (!s.resting || s.detached) return;
         s.resting = false;
-        active_.emplace(find(s.order), s.order, node);
+        active_.insert(find(s.order), {s.order, node, &s});
         ++changes_;
         if (!catchUp) return;
         // Steps after the last one it took; the current step too when it has already passed the node.
@@ -221,23 +221,25 @@ private:
         stepping_ = true;
         const uint64_t limit = nextOrder_;  // nodes made during the step start with the next one
         size_t k = 0;
-        while (k < active_.size() && active_[k].first < limit) {
-            cursor_ = active_[k].first;
-            SkeletonNode* node = active_[k].second;
+        while (k < active_.size() && active_[k].order < limit) {
+            cursor_ = active_[k].order;
+            SkeletonNode* node = active_[k].node;
+            Impl* state = active_[k].impl;
             const uint64_t before = changes_;
-            if (!node->impl_->quietStep(dt)) node->advance(dt);
+            if (!state->quietStep(dt)) node->advance(dt);
             // A call-back may have dropped the node (its last reference) or woken or made others.
             if (changes_ != before) {
                 auto it = find(cursor_);
                 k = static_cast<size_t>(it - active_.begin());
-                if (it == active_.end() || it->first != cursor_) continue;  // gone: k is the next one
+                if (it == active_.end() || it->order != cursor_) continue;  // gone: k is the next one
             }
-            if (!node->impl_->canRest()) {
+            // Still there (found again above when the set changed): its state is alive.
+            if (!state->canRest()) {
                 ++k;
                 continue;
             }
-            node->impl_->resting = true;
-            node->impl_->restingAfter = stepIndex_;
+            state->resting = true;
+            state->restingAfter = stepIndex_;
             active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(k));
         }
         stepping_ = false;
@@ -245,13 +247,17 @@ private:
 
     static constexpr size_t kHistoryRuns = 4096;
     // The first active entry of that order or after.
-    std::vector<std::pair<uint64_t, SkeletonNode*>>::iterator find(uint64_t order) {
-        return std::lower_bound(
-            active_.begin(), active_.end(), order,
-            [](const std::pair<uint64_t, SkeletonNode*>& a, uint64_t o) { return a.first < o; });
+    struct Active {
+        uint64_t order;
+        SkeletonNode* node;
+        Impl* impl;  // the node's, read by every step without going through the node
+    };
+    std::vector<Active>::iterator find(uint64_t order) {
+        return std::lower_bound(active_.begin(), active_.end(), order,
+                                [](const Active& a, uint64_t o) { return a.order < o; });
     }
-    std::map<uint64_t, SkeletonNode*> all_;                   // every node, by order
-    std::vector<std::pair<uint64_t, SkeletonNode*>> active_;  // the stepping ones, by order
+    std::map<uint64_t, SkeletonNode*> all_;  // every node, by order
+    std::vector<Active> active_;             // the stepping ones, by order
     uint64_t nextOrder_ = 1;
     uint64_t stepIndex_ = 0;
     uint64_t cursor_ = 0;
