@@ -89,7 +89,7 @@ for level in $(seq "${levels%-*}" "${levels#*-}"); do
         base=$work/$level-$seed
         if ! cmp -s "$base.old.status" "$base.new.status" || ! cmp -s "$base.old.trace" "$base.new.trace"; then
             echo "trace-sweep: level $level seed $seed: the traces differ (exit $(cat "$base.old.status") vs $(cat "$base.new.status"))"
-            cmp "$base.old.trace" "$base.new.trace" || true
+            cmp "$base.old.trace" "$base.new.trace" 2>&1 || true
             exit 1
         fi
     done
