@@ -6,6 +6,7 @@
 
 #include "BoardAccess.h"
 #include "DBSystem.h"
+#include "EntityManager.h"
 #include "GameCodes.h"
 #include "InputSystem.h"
 #include "RemoveLogic.h"
@@ -78,6 +79,7 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     auto index = [this](int r, int c) { return this->index(r, c); };
     const size_t n = rows > 0 && cols > 0 ? (static_cast<size_t>(rows) + 4) * stride : 0;
     cells_.assign(n, -1);
+    cellOf_.assign(Lumo::EntityManager::getEntityManager()->getEntitySize(), 0);
     swappable_.assign(n, 0);
     kinds_.assign(n, 0);
     skills_.assign(n, 0);
@@ -95,6 +97,7 @@ MoveFinder::Moves MoveFinder::find(bool all) {
             if (e == -1) continue;
             const size_t i = index(r, c);
             cells_[i] = e;
+            cellOf_[static_cast<size_t>(e)] = i;
             kinds_[i] = kindOf(Board::keyOf(e));
             swappable_[i] = InputSystem::isSwappable(e);
             if (const auto* sk = Board::skill(e)) skills_[i] = sk->skillType;
@@ -149,16 +152,16 @@ MoveFinder::Moves MoveFinder::find(bool all) {
 
 bool MoveFinder::Crossing::mayCross(const EntityList& line) const {
     if (line.size() < 2) return true;
-    const auto* a = Board::position(line[0]);
-    const auto* b = Board::position(line[1]);
-    if (!a || !b) return true;
+    // Every piece of a line found on the trial board stands on it, so it has a cell in the tables.
+    const std::vector<size_t>& cellOf = finder_.cellOf_;
+    for (int64_t m : line)
+        if (m < 0 || static_cast<size_t>(m) >= cellOf.size()) return true;
+    const size_t first = cellOf[static_cast<size_t>(line[0])], second = cellOf[static_cast<size_t>(line[1])];
     // Across the line: along columns for a line in a row, along rows for a line in a column.
-    const size_t across = a->row == b->row ? finder_.stride_ : 1;
+    const size_t across = first / finder_.stride_ == second / finder_.stride_ ? finder_.stride_ : 1;
     const std::vector<int>& kinds = finder_.kinds_;
     for (int64_t m : line) {
-        const auto* pos = Board::position(m);
-        if (!pos || !DBSystem::getInstance()->inBoard(pos->row, pos->col)) return true;
-        const size_t i = finder_.index(pos->row, pos->col);
+        const size_t i = cellOf[static_cast<size_t>(m)];
         const int kind = kinds[i];
         const bool before = kinds[i - across] == kind, after = kinds[i + across] == kind;
         if ((before && (after || kinds[i - 2 * across] == kind)) || (after && kinds[i + 2 * across] == kind))
@@ -174,6 +177,7 @@ void MoveFinder::evaluate(Move& move, bool searchFirst, bool searchSecond) {
     // The kinds as the trial board has them, for the crossing hint.
     const size_t i = index(move.row1, move.col1), j = index(move.row2, move.col2);
     std::swap(kinds_[i], kinds_[j]);
+    std::swap(cellOf_[static_cast<size_t>(move.first)], cellOf_[static_cast<size_t>(move.second)]);
     const Crossing crossing(*this);
     const RemoveSystem::RunMemo memo;  // the runs of this trial board, each walked once
     for (int64_t p : {move.first, move.second}) {
@@ -194,4 +198,5 @@ void MoveFinder::evaluate(Move& move, bool searchFirst, bool searchSecond) {
         run.special = plan.kind();
     }
     std::swap(kinds_[i], kinds_[j]);
+    std::swap(cellOf_[static_cast<size_t>(move.first)], cellOf_[static_cast<size_t>(move.second)]);
 }

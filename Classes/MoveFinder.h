@@ -86,6 +86,7 @@ private:
     std::vector<Move> moves_;  // grows, never shrinks: the runs' lists keep their storage
     size_t count_ = 0;
     std::vector<int64_t> cells_;                // the piece grid, flat
+    std::vector<size_t> cellOf_;                // per entity standing on the board: its index in cells_
     std::vector<char> swappable_;               // per cell: the touch input accepts its piece in a swap
     std::vector<int> kinds_;                    // per cell: its piece's key as a number from 1, 0 for none
     std::vector<const std::string*> kindKeys_;  // the key of each number
