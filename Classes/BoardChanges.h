@@ -14,6 +14,23 @@ namespace Lumo {
 struct BoardChanges {
     static inline uint64_t count = 0;
     static void bump() { ++count; }
+
+    // When each of the first kLines rows and columns last changed (a grid cell in it written, or an
+    // entity standing in it changed, as the logic system learns it), on a count of its own: the match
+    // search through a piece reads only its row and its column.
+    static constexpr int kLines = 16;
+    static inline uint64_t touches = 0;
+    static inline uint64_t rowTouched[kLines] = {};
+    static inline uint64_t colTouched[kLines] = {};
+    static void touch(int row, int col) {
+        ++touches;
+        if (static_cast<unsigned>(row) < kLines) rowTouched[row] = touches;
+        if (static_cast<unsigned>(col) < kLines) colTouched[col] = touches;
+    }
+    static void touchAll() {
+        ++touches;
+        for (int i = 0; i < kLines; ++i) rowTouched[i] = colTouched[i] = touches;
+    }
 };
 
 // A field whose every write that changes it counts as a change of the board and, in a component, as a

@@ -27,6 +27,7 @@ public:
         rows_ = o.rows_;
         flat_ = o.flat_;
         Lumo::BoardChanges::bump();
+        Lumo::BoardChanges::touchAll();
         return *this;
     }
     Rows::const_iterator find(int row) const { return rows_.find(row); }
@@ -47,11 +48,13 @@ public:
         it->second = e;
         if (flat(row, col)) flat_[index(row, col)] = e;
         Lumo::BoardChanges::bump();
+        Lumo::BoardChanges::touch(row, col);
     }
     void clear() {
         rows_.clear();
         flat_.fill(-1);
         Lumo::BoardChanges::bump();
+        Lumo::BoardChanges::touchAll();
     }
     // Exchanges the entries of two cells that have one, for a caller that puts them back before anyone
     // reads the grid: not counted as a change.

@@ -88,34 +88,41 @@ public:
     template <class Visit>
     void sweepChanges(int list, Visit visit) {
         if (reindex_) reindexComponents();
-        ChangeList& l = changes_[static_cast<size_t>(list)];
-        sweep_.clear();
-        sweep_.swap(l.entities);
-        std::sort(sweep_.begin(), sweep_.end());
+        // The list's entities are taken out (its buffer with them, given back after), so that sweeps of
+        // other lists may run inside this one.
+        std::vector<int64_t> sweep;
+        sweep.swap(changes_[static_cast<size_t>(list)].entities);
+        std::sort(sweep.begin(), sweep.end());
         const uint32_t bit = 1u << list;
         size_t next = 0;
         int64_t current = -1;
         for (;;) {
             // Entities put on the list during the sweep: those still ahead join it.
-            if (!l.entities.empty()) {
+            std::vector<int64_t>& live = changes_[static_cast<size_t>(list)].entities;
+            if (!live.empty()) {
                 size_t keep = 0;
                 bool joined = false;
-                for (int64_t e : l.entities) {
-                    if (e > current && std::find(sweep_.begin() + static_cast<std::ptrdiff_t>(next),
-                                                 sweep_.end(), e) == sweep_.end()) {
-                        sweep_.push_back(e), joined = true;
+                for (int64_t e : live) {
+                    if (e > current && std::find(sweep.begin() + static_cast<std::ptrdiff_t>(next),
+                                                 sweep.end(), e) == sweep.end()) {
+                        sweep.push_back(e), joined = true;
                     } else if (e <= current) {
-                        l.entities[keep++] = e;
+                        live[keep++] = e;
                     }
                 }
-                l.entities.resize(keep);
-                if (joined) std::sort(sweep_.begin() + static_cast<std::ptrdiff_t>(next), sweep_.end());
+                live.resize(keep);
+                if (joined) std::sort(sweep.begin() + static_cast<std::ptrdiff_t>(next), sweep.end());
             }
-            if (next == sweep_.size()) break;
-            current = sweep_[next++];
+            if (next == sweep.size()) break;
+            current = sweep[next++];
             if (current >= static_cast<int64_t>(changeBits_.size())) continue;  // gone meanwhile
             changeBits_[static_cast<size_t>(current)] &= ~bit;
             visit(current);
+        }
+        std::vector<int64_t>& live = changes_[static_cast<size_t>(list)].entities;
+        if (live.empty()) {
+            sweep.clear();
+            live.swap(sweep);
         }
     }
     void _destroy();
@@ -147,7 +154,6 @@ private:
     void reindexComponents();
     std::vector<ChangeList> changes_;
     std::vector<uint32_t> changeBits_;  // per entity: a bit per change list it is on
-    std::vector<int64_t> sweep_;
     bool reindex_ = false;
 };
 

@@ -61,6 +61,7 @@ void GameObjData::forgetFlags() {
 void GameObjData::resetForTesting() {
     forgetFlags();
     Lumo::BoardChanges::bump();
+    Lumo::BoardChanges::touchAll();
     for (Table* t : {&obj_, &sub_, &top_}) {
         t->loaded = false;
         t->rows.clear();
@@ -71,6 +72,7 @@ void GameObjData::load(Table& table, const char* file) {
     if (table.loaded) return;
     forgetFlags();
     Lumo::BoardChanges::bump();  // the rules read the tables: a pass may differ once they are read
+    Lumo::BoardChanges::touchAll();
     table.loaded = true;
     // Read into the rows and let go: only the rows are kept.
     HCSVFile csv(",");

@@ -50,6 +50,7 @@ void BM_LogicPassChangedBoard(benchmark::State& state) {
     for (auto _ : state) {
         logic->skipFrame = false;
         Lumo::BoardChanges::bump();
+        Lumo::BoardChanges::touchAll();  // every row and column: every piece is searched again
         logic->excute(kStep);
     }
 }
