@@ -64,12 +64,12 @@ void playOneOff(const std::string& resource, const char* animation, const engine
 // The entity's state code, -1 for none.
 inline int stateOf(int64_t e) {
     auto* s = state(e);
-    return s ? s->state : -1;
+    return s ? s->state.get() : -1;
 }
 inline const std::string& keyOf(int64_t e) {
     static const std::string none;
     auto* s = state(e);
-    return s ? s->key : none;
+    return s ? s->key.get() : none;
 }
 // No entity is busy, marked, removing, moving or transferring (states 1 to 7): the board has settled.
 inline bool isStill() {

@@ -200,7 +200,7 @@ void EntityCreator::createAndDropObjByPoint(int n, int row, int col) {
         if (skill) skill->skillType = kSkillNone;
         vel->speed = 500;
         vel->targetRow = row, vel->targetCol = col;
-        db->objGrid[row][col] = reuse;
+        db->objGrid.set(row, col, reuse);
         return;
     }
 
@@ -216,5 +216,5 @@ void EntityCreator::createAndDropObjByPoint(int n, int row, int col) {
     s.key = key;
     s.resourceType = type;
     s.targetRow = row, s.targetCol = col;
-    db->objGrid[row][col] = buildEntity(s);
+    db->objGrid.set(row, col, buildEntity(s));
 }

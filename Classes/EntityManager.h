@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "BoardChanges.h"
 #include "GameCodes.h"
 #include "MyComponent.h"
 
@@ -26,7 +28,8 @@ enum ComponentKind : int64_t {
 int64_t getbitone64(uint64_t value, int width, int start);
 
 // The process-wide entity store: per entity a flag word of the component kinds it carries, per kind a
-// list of components indexed by entity. The store owns every component.
+// list of components indexed by entity. The store owns every component. Every change of its entities or
+// their component sets counts as a change of the board (BoardChanges).
 class EntityManager {
 public:
     // Inline: every component lookup of the rules starts here.
@@ -61,6 +64,67 @@ public:
     }
     void setEntityFlag(int64_t entity, uint64_t flag);
     uint32_t getEntitySize() const { return static_cast<uint32_t>(flags_.size()); }
+
+    // Change lists, for systems that visit only the entities that changed: an entity is on every list
+    // from its making, the adding or removing of a component and any change of a tracked field of its
+    // components (Tracked), until the list's owner visits it. Registrations outlive _destroy().
+    int registChangeList();
+    // The list's owner is gone; its slot may be given out again.
+    void releaseChangeList(int list);
+    // Puts the entity on every list (a change the fields do not show, such as its node hidden).
+    void noteChanged(int64_t entity);
+    // Puts the entity back on one list: its owner must visit it again.
+    void keepChanged(int list, int64_t entity);
+    // Every entity on one list.
+    void markAll(int list);
+    // Whether the entity is on the list (tests).
+    bool isKeptChanged(int list, int64_t entity) const {
+        return entity >= 0 && entity < static_cast<int64_t>(changeBits_.size()) &&
+               (changeBits_[static_cast<size_t>(entity)] & (1u << list));
+    }
+    // Visits, in ascending order, each entity of the list, taking it off just before the visit. An
+    // entity put on the list meanwhile is visited in the same sweep when it comes after the one being
+    // visited, and left for the next sweep otherwise: as a walk over all entities in order would see it.
+    template <class Visit>
+    void sweepChanges(int list, Visit visit) {
+        if (reindex_) reindexComponents();
+        // The list's entities are taken out (its buffer with them, given back after), so that sweeps of
+        // other lists may run inside this one.
+        std::vector<int64_t> sweep;
+        sweep.swap(changes_[static_cast<size_t>(list)].entities);
+        std::sort(sweep.begin(), sweep.end());
+        const uint32_t bit = 1u << list;
+        size_t next = 0;
+        int64_t current = -1;
+        for (;;) {
+            // Entities put on the list during the sweep: those still ahead join it.
+            std::vector<int64_t>& live = changes_[static_cast<size_t>(list)].entities;
+            if (!live.empty()) {
+                size_t keep = 0;
+                bool joined = false;
+                for (int64_t e : live) {
+                    if (e > current && std::find(sweep.begin() + static_cast<std::ptrdiff_t>(next),
+                                                 sweep.end(), e) == sweep.end()) {
+                        sweep.push_back(e), joined = true;
+                    } else if (e <= current) {
+                        live[keep++] = e;
+                    }
+                }
+                live.resize(keep);
+                if (joined) std::sort(sweep.begin() + static_cast<std::ptrdiff_t>(next), sweep.end());
+            }
+            if (next == sweep.size()) break;
+            current = sweep[next++];
+            if (current >= static_cast<int64_t>(changeBits_.size())) continue;  // gone meanwhile
+            changeBits_[static_cast<size_t>(current)] &= ~bit;
+            visit(current);
+        }
+        std::vector<int64_t>& live = changes_[static_cast<size_t>(list)].entities;
+        if (live.empty()) {
+            sweep.clear();
+            live.swap(sweep);
+        }
+    }
     void _destroy();
     // _destroy() (tests).
     void resetForTesting() { _destroy(); }
@@ -80,6 +144,17 @@ private:
 
     std::vector<uint64_t> flags_;
     std::vector<std::vector<MyComponent*>> lists_;
+
+    struct ChangeList {
+        std::vector<int64_t> entities;  // each once: its bit in changeBits_ is set
+        bool used = false;
+    };
+    // After an entity is removed the ids above it shift: the components learn their new ids before the
+    // next change is noted.
+    void reindexComponents();
+    std::vector<ChangeList> changes_;
+    std::vector<uint32_t> changeBits_;  // per entity: a bit per change list it is on
+    bool reindex_ = false;
 };
 
 }  // namespace Lumo

@@ -72,14 +72,17 @@ void GameLayer::initGameLayer(int level) {
         for (int c = 0; c < cols; ++c) {
             const size_t i = static_cast<size_t>(r) * cols + c;
             if (!complete) {
-                db->subGrid[r][c] = db->objGrid[r][c] = db->topGrid[r][c] = -1;
+                db->subGrid.set(r, c, -1);
+                db->objGrid.set(r, c, -1);
+                db->topGrid.set(r, c, -1);
                 continue;
             }
-            db->subGrid[r][c] = EntityCreator::createSub(tiles[i], r, c);
-            db->objGrid[r][c] = playable(i) ? EntityCreator::createVantrel(pieces[i], r, c) : -1;
-            db->topGrid[r][c] = UniqueIdentifier::GetTopKeyByID(overlays[i]) != "@"
-                                    ? EntityCreator::createTop(overlays[i], r, c)
-                                    : -1;
+            db->subGrid.set(r, c, EntityCreator::createSub(tiles[i], r, c));
+            db->objGrid.set(r, c, playable(i) ? EntityCreator::createVantrel(pieces[i], r, c) : -1);
+            db->topGrid.set(r, c,
+                            UniqueIdentifier::GetTopKeyByID(overlays[i]) != "@"
+                                ? EntityCreator::createTop(overlays[i], r, c)
+                                : -1);
         }
     }
 }
@@ -89,9 +92,9 @@ void GameLayer::exitGameLayer() {
     auto* db = DBSystem::getInstance();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            db->subGrid[r][c] = -1;
-            db->objGrid[r][c] = -1;
-            db->topGrid[r][c] = -1;
+            db->subGrid.set(r, c, -1);
+            db->objGrid.set(r, c, -1);
+            db->topGrid.set(r, c, -1);
         }
     }
     // The swap records name entities of this board, whose ids the next board gives out again.

@@ -1,5 +1,6 @@
 #include "GameObjData.h"
 
+#include "BoardChanges.h"
 #include "HCSVFile.h"
 #include "engine/core/Log.h"
 
@@ -59,6 +60,8 @@ void GameObjData::forgetFlags() {
 
 void GameObjData::resetForTesting() {
     forgetFlags();
+    Lumo::BoardChanges::bump();
+    Lumo::BoardChanges::touchAll();
     for (Table* t : {&obj_, &sub_, &top_}) {
         t->loaded = false;
         t->rows.clear();
@@ -68,6 +71,8 @@ void GameObjData::resetForTesting() {
 void GameObjData::load(Table& table, const char* file) {
     if (table.loaded) return;
     forgetFlags();
+    Lumo::BoardChanges::bump();  // the rules read the tables: a pass may differ once they are read
+    Lumo::BoardChanges::touchAll();
     table.loaded = true;
     // Read into the rows and let go: only the rows are kept.
     HCSVFile csv(",");

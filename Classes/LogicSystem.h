@@ -1,20 +1,53 @@
 #pragma once
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "CAStar.h"
 #include "System.h"
 
 namespace Lumo {
 
 // Runs the board rules on every second frame of play: gravity, then (when no move is waiting to start)
-// removal starts and the match search.
+// removal starts and the match search. The rules read only the board (grids, entities, their states and
+// cells) and the random floats of the slides; a pass that changed nothing would, on the same board,
+// change nothing again and draw as many floats. So while the board has not changed since such a pass
+// (BoardChanges), a pass only draws those floats.
+//
+// Within a pass, the match search through an idle piece reads only the cells of its row and its column:
+// a piece whose last search found nothing is not searched again while neither line changed since.
 class LogicSystem : public System, public CAStar {
 public:
-    explicit LogicSystem(int priority) : System(priority) {}
+    explicit LogicSystem(int priority);
+    ~LogicSystem() override;
     void enter() override;
     void excute(float dt) override;
     void exit() override {}
 
     bool skipFrame = false;
+
+    // Tests: every pass and every search runs in full; one that would have been skipped (counted in
+    // `skippable`) but changed the board, drew another number of floats or found a match is counted in
+    // `skipFaults`.
+    bool checkSkips = false;
+    uint64_t skippable = 0;
+    uint64_t skipFaults = 0;
+
+private:
+    void pass();
+    // Takes in the entities that changed since: the rows and columns of the cells they stood in and
+    // stand in are touched.
+    void learnChanges();
+    // Whether the search through piece p would find nothing again.
+    bool searchCannotFind(int64_t p) const;
+    int changes_;
+    int rows_ = -1, cols_ = -1;                // the board's size at the last pass
+    std::vector<std::pair<int, int>> cellOf_;  // per entity: the cell it stood in when last learnt
+    std::vector<uint64_t> searchedAt_;  // per entity: BoardChanges::touches after a search that found nothing
+    bool quiet_ = false;                // the last pass changed nothing
+    uint64_t quietAt_ = 0;              // BoardChanges::count after it
+    uint64_t quietDraws_ = 0;           // the floats it drew
 };
 
 }  // namespace Lumo

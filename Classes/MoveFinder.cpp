@@ -6,27 +6,20 @@
 
 #include "BoardAccess.h"
 #include "DBSystem.h"
+#include "EntityManager.h"
 #include "GameCodes.h"
 #include "InputSystem.h"
 #include "RemoveLogic.h"
 
 namespace {
 
-int64_t& gridEntry(GridMap& grid, int row, int col) {
-    return grid.find(row)->second.find(col)->second;
-}
-
 // Puts two pieces in each other's cell, in the grid and in their position components, and back again
 // when it goes. Nothing else is touched and nothing is posted, so the match search sees the board as it
-// would be once the swap has landed.
+// would be once the swap has landed. Not counted as a change of the board: all is put back.
 class TrialSwap {
 public:
     TrialSwap(const MoveFinder::Move& m)
-        : db_(DBSystem::getInstance()),
-          a_(gridEntry(db_->objGrid, m.row1, m.col1)),
-          b_(gridEntry(db_->objGrid, m.row2, m.col2)),
-          pa_(Board::position(m.first)),
-          pb_(Board::position(m.second)) {
+        : db_(DBSystem::getInstance()), m_(m), pa_(Board::position(m.first)), pb_(Board::position(m.second)) {
         exchange();
     }
     ~TrialSwap() { exchange(); }
@@ -35,13 +28,12 @@ public:
 
 private:
     void exchange() {
-        std::swap(a_, b_);
-        std::swap(pa_->row, pb_->row);
-        std::swap(pa_->col, pb_->col);
+        db_->objGrid.swapUncounted(m_.row1, m_.col1, m_.row2, m_.col2);
+        std::swap(pa_->row.uncounted(), pb_->row.uncounted());
+        std::swap(pa_->col.uncounted(), pb_->col.uncounted());
     }
     DBSystem* db_;
-    int64_t& a_;
-    int64_t& b_;
+    const MoveFinder::Move& m_;
     Lumo::PositionComponent* pa_;
     Lumo::PositionComponent* pb_;
 };
@@ -83,11 +75,11 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     // Cells are kept with a border of two empty cells on every side, so that looking two cells on from
     // any cell of the board needs no bounds test.
     const size_t stride = cols > 0 ? static_cast<size_t>(cols) + 4 : 0;
-    auto index = [stride](int r, int c) {
-        return static_cast<size_t>(r + 2) * stride + static_cast<size_t>(c + 2);
-    };
+    stride_ = stride;
+    auto index = [this](int r, int c) { return this->index(r, c); };
     const size_t n = rows > 0 && cols > 0 ? (static_cast<size_t>(rows) + 4) * stride : 0;
     cells_.assign(n, -1);
+    cellOf_.assign(Lumo::EntityManager::getEntityManager()->getEntitySize(), 0);
     swappable_.assign(n, 0);
     kinds_.assign(n, 0);
     skills_.assign(n, 0);
@@ -99,12 +91,13 @@ MoveFinder::Moves MoveFinder::find(bool all) {
         kindKeys_.push_back(&key);
         return static_cast<int>(kindKeys_.size());
     };
-    for (const auto& [r, row] : db->objGrid) {
-        for (const auto& [c, entry] : row) {
-            const int64_t e = Board::standingAt(entry, r, c);
-            if (!db->inBoard(r, c) || e == -1) continue;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const int64_t e = Board::standingAt(db->cell(db->objGrid, r, c), r, c);
+            if (e == -1) continue;
             const size_t i = index(r, c);
             cells_[i] = e;
+            cellOf_[static_cast<size_t>(e)] = i;
             kinds_[i] = kindOf(Board::keyOf(e));
             swappable_[i] = InputSystem::isSwappable(e);
             if (const auto* sk = Board::skill(e)) skills_[i] = sk->skillType;
@@ -157,10 +150,35 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     return out;
 }
 
+bool MoveFinder::Crossing::mayCross(const EntityList& line) const {
+    if (line.size() < 2) return true;
+    // Every piece of a line found on the trial board stands on it, so it has a cell in the tables.
+    const std::vector<size_t>& cellOf = finder_.cellOf_;
+    for (int64_t m : line)
+        if (m < 0 || static_cast<size_t>(m) >= cellOf.size()) return true;
+    const size_t first = cellOf[static_cast<size_t>(line[0])], second = cellOf[static_cast<size_t>(line[1])];
+    // Across the line: along columns for a line in a row, along rows for a line in a column.
+    const size_t across = first / finder_.stride_ == second / finder_.stride_ ? finder_.stride_ : 1;
+    const std::vector<int>& kinds = finder_.kinds_;
+    for (int64_t m : line) {
+        const size_t i = cellOf[static_cast<size_t>(m)];
+        const int kind = kinds[i];
+        const bool before = kinds[i - across] == kind, after = kinds[i + across] == kind;
+        if ((before && (after || kinds[i - 2 * across] == kind)) || (after && kinds[i + 2 * across] == kind))
+            return true;
+    }
+    return false;
+}
+
 void MoveFinder::evaluate(Move& move, bool searchFirst, bool searchSecond) {
     auto* logic = RemoveLogic::getInstance();
     auto* rules = RemoveSystem::getInstance();
     TrialSwap trial(move);
+    // The kinds as the trial board has them, for the crossing hint.
+    const size_t i = index(move.row1, move.col1), j = index(move.row2, move.col2);
+    std::swap(kinds_[i], kinds_[j]);
+    std::swap(cellOf_[static_cast<size_t>(move.first)], cellOf_[static_cast<size_t>(move.second)]);
+    const Crossing crossing(*this);
     const RemoveSystem::RunMemo memo;  // the runs of this trial board, each walked once
     for (int64_t p : {move.first, move.second}) {
         // The search is asked only for a piece that could head a run; for the other it would find none.
@@ -169,8 +187,8 @@ void MoveFinder::evaluate(Move& move, bool searchFirst, bool searchSecond) {
         bool seen = false;
         for (const Run& r : move.runs)
             seen = seen || std::find(r.group.begin(), r.group.end(), p) != r.group.end();
-        if (seen || !logic->findMatch(p, line_, group_)) continue;
-        const RemoveSystem::SkillPlan plan = rules->planSkill(line_, move.first, move.second);
+        if (seen || !logic->findMatch(p, line_, group_, &crossing)) continue;
+        const RemoveSystem::SkillPlan plan = rules->planSkill(line_, move.first, move.second, &crossing);
         Run& run = move.runs.items_[move.runs.count_++];
         run.through = p;
         // Swapped, not copied: the scratch lists take the run's old storage for the next search.
@@ -179,4 +197,6 @@ void MoveFinder::evaluate(Move& move, bool searchFirst, bool searchSecond) {
         run.place = plan.markCount ? plan.place : -1;
         run.special = plan.kind();
     }
+    std::swap(kinds_[i], kinds_[j]);
+    std::swap(cellOf_[static_cast<size_t>(move.first)], cellOf_[static_cast<size_t>(move.second)]);
 }

@@ -67,10 +67,26 @@ public:
 private:
     // Asks the match search through the swapped pieces for which the flag is set.
     void evaluate(Move& move, bool searchFirst, bool searchSecond);
+    // The cell's place in the tables below, which have a border of two empty cells on every side.
+    size_t index(int row, int col) const {
+        return static_cast<size_t>(row + 2) * stride_ + static_cast<size_t>(col + 2);
+    }
+    // Whether a line of the trial board may be crossed: some piece of it has two more of its kind next
+    // to it in a line across it (the search itself then says whether they join).
+    class Crossing : public RemoveSystem::CrossHint {
+    public:
+        explicit Crossing(const MoveFinder& finder) : finder_(finder) {}
+        bool mayCross(const EntityList& line) const override;
+
+    private:
+        const MoveFinder& finder_;
+    };
+    size_t stride_ = 0;
     Move& next();
     std::vector<Move> moves_;  // grows, never shrinks: the runs' lists keep their storage
     size_t count_ = 0;
     std::vector<int64_t> cells_;                // the piece grid, flat
+    std::vector<size_t> cellOf_;                // per entity standing on the board: its index in cells_
     std::vector<char> swappable_;               // per cell: the touch input accepts its piece in a swap
     std::vector<int> kinds_;                    // per cell: its piece's key as a number from 1, 0 for none
     std::vector<const std::string*> kindKeys_;  // the key of each number

@@ -52,8 +52,8 @@ void MoveLogic::orderMove(int64_t piece, int row, int col) {
     st->state = kStateOrderedToMove;
     vel->targetRow = row;
     vel->targetCol = col;
-    if (db->inBoard(pos->row, pos->col)) db->objGrid[pos->row][pos->col] = -1;
-    db->objGrid[row][col] = piece;
+    if (db->inBoard(pos->row, pos->col)) db->objGrid.set(pos->row, pos->col, -1);
+    db->objGrid.set(row, col, piece);
 }
 
 void MoveLogic::fallExisting() {
@@ -148,6 +148,7 @@ void MoveLogic::slide() {
             const int b = slideTarget(r, c);
             if (b == -1) continue;
             const int k = static_cast<int>(engine::randomFloat01() * 1000);
+            ++draws;
             if (k < 500) {
                 if (!moveDownL(b, c)) moveDownR(b, c);
             } else {
@@ -199,8 +200,8 @@ void MoveLogic::transfer() {
         if (p == -1) continue;
         auto* pos = Board::position(j);
         auto* spos = Board::position(sender);
-        db->objGrid[spos->row][spos->col] = -1;
-        db->objGrid[pos->row][pos->col] = p;
+        db->objGrid.set(spos->row, spos->col, -1);
+        db->objGrid.set(pos->row, pos->col, p);
         auto* vel = Board::velocity(p);
         vel->targetRow = pos->row;
         vel->targetCol = pos->col;

@@ -22,6 +22,9 @@ public:
     // into the cell under a blocker, a transfer).
     bool canFill(int row, int col);
 
+    // Random floats the slides have drawn so far; a pass that is skipped draws as many as it would have.
+    uint64_t draws = 0;
+
 private:
     // Slides the idle piece of the cell above-left (side -1) or above-right (+1) into the empty cell.
     bool slideFrom(int row, int col, int side);

@@ -10,13 +10,21 @@ namespace Lumo {
 // piece in its new cell when its move ends.
 class MovementSystem : public System {
 public:
-    explicit MovementSystem(int priority) : System(priority) {}
+    // Visits only the entities that changed (the entity store's change list): a move is ordered by a
+    // change of state, and an order still waiting for its target is visited again every frame.
+    explicit MovementSystem(int priority);
+    ~MovementSystem() override;
     void enter() override {}
     void excute(float dt) override;
     void exit() override {}
 
     // The end of a move or a transfer of entity e (landing animation only for moves of unswapped pieces).
     static void endMove(int64_t e, bool landing);
+
+private:
+    void visit(int64_t e);
+    int changes_;
+    bool wasRunning_ = false;
 };
 
 }  // namespace Lumo

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "BoardChanges.h"
 #include "MyComponent.h"
 #include "engine/core/Types.h"
 
@@ -10,12 +11,12 @@ namespace Lumo {
 // Kind 4: where the entity is on screen and on the board.
 class PositionComponent : public MyComponent {
 public:
-    float x = 0;
-    float y = 0;
+    Tracked<float> x{this, 0};  // tracked, as the cell: the render system places idle nodes from them
+    Tracked<float> y{this, 0};
     float width = 77;
     float height = 77;
-    int row = -1;
-    int col = -1;
+    Tracked<int> row{this, -1};  // the cell, read by the board rules: tracked
+    Tracked<int> col{this, -1};
     std::vector<engine::Vec2> points;
 };
 

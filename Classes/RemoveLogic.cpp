@@ -32,7 +32,8 @@ RemoveLogic* RemoveLogic::getInstance() {
     return instance;
 }
 
-bool RemoveLogic::findMatch(int64_t p, EntityList& line, EntityList& group) {
+bool RemoveLogic::findMatch(int64_t p, EntityList& line, EntityList& group,
+                            const RemoveSystem::CrossHint* hint) {
     auto* rs = RemoveSystem::getInstance();
     // Reused: this runs for every idle piece in every logic pass.
     static EntityList h, v;
@@ -41,6 +42,8 @@ bool RemoveLogic::findMatch(int64_t p, EntityList& line, EntityList& group) {
     line = v.size() < h.size() ? h : v;
     if (line.size() < 3) return false;
     group = line;
+    // Without a run across any of its pieces every shape found below is the line itself.
+    if (hint && !hint->mayCross(line)) return true;
     EntityList shape;
     for (int64_t m : line) {
         shape.clear();
@@ -75,7 +78,7 @@ void RemoveLogic::freeCellAtFall(int64_t e) {
     auto* db = DBSystem::getInstance();
     if (db->cell(db->objGrid, pos->row, pos->col) != -1 && (!sk || sk->pendingSkill == kSkillNone) &&
         cellOf(GameObjData::getInstance()->GetObjDateByKey(st->key), "nextlevel").empty()) {
-        db->objGrid[pos->row][pos->col] = -1;
+        db->objGrid.set(pos->row, pos->col, -1);
     }
     st->state = kStateCellFreed;
 }

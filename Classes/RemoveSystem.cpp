@@ -1,7 +1,6 @@
 #include "RemoveSystem.h"
 
 #include <cstdlib>
-#include <map>
 
 #include "BoardAccess.h"
 #include "DBSystem.h"
@@ -134,49 +133,28 @@ void RemoveSystem::walkFrom(int64_t p, int row, int col, bool alongRow, EntityLi
     const std::string& key = Board::keyOf(p);
     const int limit = alongRow ? db->cols : db->rows;
     const int at = alongRow ? col : row;
-    // Along a row the row's map of pieces is found once (its overlays when first needed); every step is
-    // then one lookup.
-    static const std::map<int, int64_t> kNoRow;
-    auto rowOf = [&](const GridMap& grid) -> const std::map<int, int64_t>* {
-        const auto found = grid.find(row);
-        return found == grid.end() ? &kNoRow : &found->second;
-    };
-    const std::map<int, int64_t>* rowCells = alongRow ? rowOf(db->objGrid) : &kNoRow;
-    const std::map<int, int64_t>* rowOverlays = nullptr;
-    // The entry recorded at step i, standing there or not.
-    auto entryAt = [&](int i) -> int64_t {
-        if (!alongRow) return db->cell(db->objGrid, i, col);
-        const auto c = rowCells->find(i);
-        return c == rowCells->end() ? -1 : c->second;
-    };
     // Whether the entry q at step i joins p's run: it stands there (a stale entry counts as an empty cell,
     // or the piece would be counted once for each cell it names), and joinsRun holds, with the overlay of
     // that cell. The key, which ends most walks, is read first.
-    auto joins = [&](int64_t q, int i) {
-        if (q < 0 || q == p) return false;
-        auto* sq = Board::state(q);
-        if (!sq || sq->state != kStateIdle || !Board::sameKey(sq->key, key)) return false;
+    auto joins = [&](int i) -> int64_t {
         const int r = alongRow ? row : i, c = alongRow ? i : col;
-        if (Board::standingAt(q, r, c) == -1) return false;
-        int64_t o = -1;
-        if (!alongRow) {
-            o = db->cell(db->topGrid, r, c);
-        } else if (db->inBoard(r, c)) {
-            if (!rowOverlays) rowOverlays = rowOf(db->topGrid);
-            const auto found = rowOverlays->find(c);
-            if (found != rowOverlays->end()) o = found->second;
-        }
-        return o == -1 || Board::stateOf(o) == kStateIdle;
+        const int64_t q = db->cell(db->objGrid, r, c);
+        if (q < 0 || q == p) return -1;
+        auto* sq = Board::state(q);
+        if (!sq || sq->state != kStateIdle || !Board::sameKey(sq->key, key)) return -1;
+        if (Board::standingAt(q, r, c) == -1) return -1;
+        const int64_t o = db->cell(db->topGrid, r, c);
+        return o == -1 || Board::stateOf(o) == kStateIdle ? q : -1;
     };
     for (int i = at - 1; i >= 0; --i) {
-        int64_t q = entryAt(i);
-        if (!joins(q, i)) break;
+        const int64_t q = joins(i);
+        if (q == -1) break;
         list.push_back(q);
     }
     list.push_back(p);
     for (int i = at + 1; i < limit; ++i) {
-        int64_t q = entryAt(i);
-        if (!joins(q, i)) break;
+        const int64_t q = joins(i);
+        if (q == -1) break;
         list.push_back(q);
     }
 }
@@ -251,7 +229,8 @@ void RemoveSystem::postScore(int record, int multiplier, int extra) {
     GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier + extra);
 }
 
-RemoveSystem::SkillPlan RemoveSystem::planSkill(const EntityList& line, int64_t first, int64_t second) {
+RemoveSystem::SkillPlan RemoveSystem::planSkill(const EntityList& line, int64_t first, int64_t second,
+                                                const CrossHint* hint) {
     SkillPlan plan;
     auto mark = [&plan](int64_t p, int kind) {
         plan.place = p;
@@ -266,8 +245,9 @@ RemoveSystem::SkillPlan RemoveSystem::planSkill(const EntityList& line, int64_t 
     size_t best = line.size();
     static EntityList rh, rv, shape;  // reused
     rh.clear(), rv.clear();
+    const bool mayCross = !hint || hint->mayCross(line);
     for (int64_t m : line) {
-        if (cross != -1) break;
+        if (cross != -1 || !mayCross) break;
         shape.clear();
         getColAndRowChain(m, shape, cross);
         if (shape.size() > best) {
@@ -624,6 +604,7 @@ void RemoveSystem::SubNextLevel(int64_t e) {
         showKind(e, *row);
     } else if (auto* node = Board::skeleton(e)) {
         node->setVisible(false);
+        Lumo::EntityManager::getEntityManager()->noteChanged(e);  // a hidden node is a change to show
     }
 }
 

@@ -34,7 +34,18 @@ public:
         int scoreCount = 0;
         int kind() const { return markCount ? marks[markCount - 1] : kSkillNone; }
     };
-    SkillPlan planSkill(const EntityList& line, int64_t firstSwapped, int64_t secondSwapped);
+    // For a caller that knows more of the board than the search does (the move finder's table of kinds):
+    // false when no piece of `line` can have a run of three across it, so that the search for a larger,
+    // crossing shape, which could then find none, is skipped.
+    class CrossHint {
+    public:
+        virtual bool mayCross(const EntityList& line) const = 0;
+
+    protected:
+        ~CrossHint() = default;
+    };
+    SkillPlan planSkill(const EntityList& line, int64_t firstSwapped, int64_t secondSwapped,
+                        const CrossHint* hint = nullptr);
     void MarkSkill(int64_t p, int kind);
     void RemoveEntity(int64_t p, int index, bool bySkill);
 

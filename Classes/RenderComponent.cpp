@@ -29,6 +29,7 @@ void RenderComponent::setNode(engine::Node* n) {
     engine::Node* old = node;
     node = n;
     releaseEntityNode(old);
+    noteComponentChanged(this);
 }
 
 }  // namespace Lumo

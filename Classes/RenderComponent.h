@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardChanges.h"
 #include "MyComponent.h"
 
 namespace engine {
@@ -15,10 +16,11 @@ public:
     // Takes one reference on the node (which may be null).
     void setNode(engine::Node* n);
 
-    engine::Node* node = nullptr;
-    float rotation = 0;
-    float scale = 1;
-    float zOrder = 100;
+    engine::Node* node = nullptr;  // changed through setNode
+    // Tracked: the render system applies them only to entities that changed.
+    Tracked<float> rotation{this, 0};
+    Tracked<float> scale{this, 1};
+    Tracked<float> zOrder{this, 100};
     // Hidden by the render system while dropping in above the board.
     bool hiddenAboveBoard = false;
 };

@@ -11,67 +11,107 @@
 
 namespace Lumo {
 
-RenderSystem::RenderSystem(int priority, engine::Node* layer) : System(priority), layer_(layer) {
+RenderSystem::RenderSystem(int priority, engine::Node* layer)
+    : System(priority), layer_(layer), changes_(EntityManager::getEntityManager()->registChangeList()) {
     if (layer_) layer_->retain();
 }
 
 RenderSystem::~RenderSystem() {
+    EntityManager::getEntityManager()->releaseChangeList(changes_);
     if (layer_) layer_->release();
 }
 
 void RenderSystem::excute(float) {
-    if (!DBSystem::getInstance()->running) return;
+    if (!DBSystem::getInstance()->running) {
+        wasRunning_ = false;
+        return;
+    }
     auto* em = EntityManager::getEntityManager();
     auto* db = DBSystem::getInstance();
     // A piece dropping in starts above the board, where the HUD is; it shows once it reaches the board's
     // top edge.
     const float boardTop = db->getPosByRowCol(0, 0).y + static_cast<float>(db->cellSize) / 2;
+    // While no level ran nothing was visited: all is looked at once again.
+    if (!wasRunning_) em->markAll(changes_);
+    wasRunning_ = true;
+    em->sweepChanges(changes_, [this, boardTop](int64_t e) { visit(e, boardTop); });
+    if (!checkSweeps) return;
+    const uint64_t before = nodesFingerprint();
+    const int64_t size = em->getEntitySize();
+    for (int64_t e = 0; e < size; ++e) visit(e, boardTop);
+    if (nodesFingerprint() != before) ++sweepFaults;
+}
+
+void RenderSystem::visit(int64_t e, float boardTop) {
+    auto* em = EntityManager::getEntityManager();
+    if ((em->getEntityFlag(e) & kMaskDrawable) != kMaskDrawable) return;
+    auto* render = em->get<RenderComponent>(kRender, e);
+    auto* pos = em->get<PositionComponent>(kPosition, e);
+    engine::Node* node = render->node;
+    const int z = static_cast<int>(render->zOrder);
+    if (node && !node->getParent() && layer_) {
+        layer_->addChild(node, z);
+        node->setPosition(pos->x, pos->y);
+        node->setLocalZOrder(z);
+        node->setScale(render->scale);
+    }
+    auto* st = em->get<StateComponent>(kState, e);
+    const int state = st ? st->state.get() : 0;
+    if (state == kStateParked) {
+        render->hiddenAboveBoard = false;  // the health system shows and hides parked pieces
+        return;
+    }
+    if (node && state == kStateIdle) {
+        node->setPosition(pos->x, pos->y);
+        node->setRotation(render->rotation);
+        node->setLocalZOrder(z);
+        node->setScale(render->scale);
+    } else if (node) {
+        node->setLocalZOrder(static_cast<int>(render->zOrder - 1));
+    }
+    // Only what this pass hid is shown again, so no other rule's visibility is overridden.
+    if (node && st && st->layer == kLayerPiece) {
+        const bool above = state != kStateIdle && node->getPositionY() > boardTop;
+        if (above && !render->hiddenAboveBoard && node->isVisible()) {
+            node->setVisible(false);
+            render->hiddenAboveBoard = true;
+            em->noteChanged(e);  // for the health system, which shows hidden nodes
+        } else if (!above && render->hiddenAboveBoard) {
+            node->setVisible(true);
+            render->hiddenAboveBoard = false;
+        }
+    }
+    auto* skill = em->get<SkillComponent>(kSkill, e);
+    if (node && skill && skill->skillType != kSkillNone && skill->effectNode &&
+        !skill->effectNode->getParent()) {
+        node->addChild(skill->effectNode);
+        node->setLocalZOrder(z);
+        node->setScale(render->scale);
+    }
+    // A busy node is moved by its actions: it is looked at again in the next frame.
+    if (state != kStateIdle) em->keepChanged(changes_, e);
+}
+
+uint64_t RenderSystem::nodesFingerprint() const {
+    auto* em = EntityManager::getEntityManager();
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](double v) {
+        h ^= static_cast<uint64_t>(static_cast<int64_t>(v * 1024.0)) + 0x9e3779b97f4a7c15ull + (h << 6) +
+             (h >> 2);
+    };
     const int64_t size = em->getEntitySize();
     for (int64_t e = 0; e < size; ++e) {
         if ((em->getEntityFlag(e) & kMaskDrawable) != kMaskDrawable) continue;
         auto* render = em->get<RenderComponent>(kRender, e);
-        auto* pos = em->get<PositionComponent>(kPosition, e);
-        engine::Node* node = render->node;
-        const int z = static_cast<int>(render->zOrder);
-        if (node && !node->getParent() && layer_) {
-            layer_->addChild(node, z);
-            node->setPosition(pos->x, pos->y);
-            node->setLocalZOrder(z);
-            node->setScale(render->scale);
-        }
-        auto* st = em->get<StateComponent>(kState, e);
-        const int state = st ? st->state : 0;
-        if (state == kStateParked) {
-            render->hiddenAboveBoard = false;  // the health system shows and hides parked pieces
-            continue;
-        }
-        if (node && state == kStateIdle) {
-            node->setPosition(pos->x, pos->y);
-            node->setRotation(render->rotation);
-            node->setLocalZOrder(z);
-            node->setScale(render->scale);
-        } else if (node) {
-            node->setLocalZOrder(static_cast<int>(render->zOrder - 1));
-        }
-        // Only what this pass hid is shown again, so no other rule's visibility is overridden.
-        if (node && st && st->layer == kLayerPiece) {
-            const bool above = state != kStateIdle && node->getPositionY() > boardTop;
-            if (above && !render->hiddenAboveBoard && node->isVisible()) {
-                node->setVisible(false);
-                render->hiddenAboveBoard = true;
-            } else if (!above && render->hiddenAboveBoard) {
-                node->setVisible(true);
-                render->hiddenAboveBoard = false;
-            }
-        }
         auto* skill = em->get<SkillComponent>(kSkill, e);
-        if (node && skill && skill->skillType != kSkillNone && skill->effectNode &&
-            !skill->effectNode->getParent()) {
-            node->addChild(skill->effectNode);
-            node->setLocalZOrder(z);
-            node->setScale(render->scale);
+        mix(render->hiddenAboveBoard);
+        if (engine::Node* n = render->node) {
+            mix(n->getPositionX()), mix(n->getPositionY()), mix(n->getRotation()), mix(n->getScale());
+            mix(n->getLocalZOrder()), mix(n->isVisible()), mix(n->getParent() != nullptr);
         }
+        if (skill && skill->effectNode) mix(skill->effectNode->getParent() != nullptr);
     }
+    return h;
 }
 
 void RenderSystem::exit() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "System.h"
 
 namespace engine {
@@ -9,7 +11,8 @@ class Node;
 namespace Lumo {
 
 // Connects entities to the scene graph: attaches each node to the layer, keeps idle entities where
-// their components say, draws busy ones one step lower, hangs the special overlay on its piece.
+// their components say, draws busy ones one step lower, hangs the special overlay on its piece. Visits
+// only the entities that changed (the entity store's change list) and the busy ones, whose nodes move.
 class RenderSystem : public System {
 public:
     RenderSystem(int priority, engine::Node* layer);
@@ -19,7 +22,12 @@ public:
     void exit() override;
 
 private:
+    void visit(int64_t e, float boardTop);
+    // Of every drawable entity's node: what a visit sets (tests).
+    uint64_t nodesFingerprint() const;
     engine::Node* layer_;
+    int changes_;
+    bool wasRunning_ = false;
 };
 
 }  // namespace Lumo

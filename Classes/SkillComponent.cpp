@@ -14,6 +14,7 @@ void SkillComponent::setEffectNode(engine::Node* n) {
     engine::Node* old = effectNode;
     effectNode = n;
     releaseEntityNode(old);
+    noteComponentChanged(this);
 }
 
 }  // namespace Lumo

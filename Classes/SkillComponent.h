@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "BoardChanges.h"
 #include "GameCodes.h"
 #include "MyComponent.h"
 
@@ -18,8 +19,8 @@ public:
     // Takes one reference on the node.
     void setEffectNode(engine::Node* n);
 
-    engine::Node* effectNode = nullptr;
-    int skillType = kSkillNone;
+    engine::Node* effectNode = nullptr;        // changed through setEffectNode
+    Tracked<int> skillType{this, kSkillNone};  // tracked: the render system shows the special's cover
     int pendingSkill = 1;
     int swapSkill = kComboNone;
     std::string swapKey;

@@ -441,14 +441,15 @@ private:
             for (int r = 0; r < db->rows; ++r)
                 for (int c = 0; c < db->cols; ++c) {
                     const int64_t p = db->cell(db->objGrid, r, c);
-                    if (p != -1 && objects->objFlags(Board::keyOf(p)).iscanmovedown) db->objGrid[r][c] = -1;
+                    if (p != -1 && objects->objFlags(Board::keyOf(p)).iscanmovedown)
+                        db->objGrid.set(r, c, -1);
                 }
-            for (const auto& [r, c] : broken) db->objGrid[r][c] = -1;
+            for (const auto& [r, c] : broken) db->objGrid.set(r, c, -1);
             for (bool grew = true; grew;) {
                 grew = false;
                 for (int r = 0; r < db->rows; ++r)
                     for (int c = 0; c < db->cols; ++c)
-                        if (moves->canFill(r, c)) db->objGrid[r][c] = token, grew = true;
+                        if (moves->canFill(r, c)) db->objGrid.set(r, c, token), grew = true;
             }
             std::vector<std::pair<int, int>> dead;
             for (int r = 0; r < db->rows; ++r)

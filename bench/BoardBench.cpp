@@ -10,6 +10,7 @@
 
 #include "BenchGame.h"
 #include "BoardAccess.h"
+#include "BoardChanges.h"
 #include "BoardDump.h"
 #include "DBSystem.h"
 #include "GameObjData.h"
@@ -41,6 +42,20 @@ void BM_LogicPassStillBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_LogicPassStillBoard);
 
+// The full pass, as after any change of the board: what a cascade's passes cost.
+void BM_LogicPassChangedBoard(benchmark::State& state) {
+    Game game(1);
+    game.settle();
+    Lumo::LogicSystem* logic = logicSystem();
+    for (auto _ : state) {
+        logic->skipFrame = false;
+        Lumo::BoardChanges::bump();
+        Lumo::BoardChanges::touchAll();  // every row and column: every piece is searched again
+        logic->excute(kStep);
+    }
+}
+BENCHMARK(BM_LogicPassChangedBoard);
+
 // The bot and the idle hint ask for every swap once per turn, on a still 9 x 9 board: at most 20 us a call.
 void BM_MoveFinderStillBoard(benchmark::State& state) {
     Game game(static_cast<int>(state.range(0)));
@@ -54,8 +69,9 @@ void BM_MoveFinderStillBoard(benchmark::State& state) {
     }
     state.counters["useful_moves"] = static_cast<double>(moves);
 }
-// Level 1 has four colours and many matching swaps; level 55 five colours, obstacles and locks.
-BENCHMARK(BM_MoveFinderStillBoard)->Arg(1)->Arg(55);
+// Every shipped level: level 1 has four colours and many matching swaps; level 55 five colours,
+// obstacles and locks.
+BENCHMARK(BM_MoveFinderStillBoard)->DenseRange(1, 55);
 
 void BM_FrameWhilePlaying(benchmark::State& state) {
     std::optional<Game> game(std::in_place, 3);

@@ -90,6 +90,16 @@ void BM_FrameTimesWithHud(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameTimesWithHud)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A frame of a running level with its HUD while the board is still and no one touches it: what a player
+// thinking about the next move costs.
+void BM_StillFrameWithHud(benchmark::State& state) {
+    HudGame game(3);
+    for (int i = 0; i < 2000 && !boardIsStill(); ++i) engine::Director::getInstance()->step(kStep);
+    auto* director = engine::Director::getInstance();
+    for (auto _ : state) director->step(kStep);
+}
+BENCHMARK(BM_StillFrameWithHud);
+
 // Score events as a cascade posts them: each starts a counting action on the score labels.
 void BM_ScoreEvent(benchmark::State& state) {
     HudGame game(3);

@@ -4,6 +4,9 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Director.h"
@@ -63,6 +66,21 @@ struct SkeletonNode::Impl {
 
     bool valid() const { return isValid; }
 
+    // With the stepper: the order the node was made in, whether it rests (takes no step), and the last step
+    // it took before resting.
+    uint64_t order = 0;
+    bool resting = false;
+    bool detached = false;  // the director dropped every node's stepping (a reset): never stepped again
+    uint64_t restingAfter = 0;
+
+    // Nothing can happen until a new animation is given: the track has ended or is empty, nothing is
+    // queued, and no mix is in progress. A step would only add to `idle` and `mixElapsed`, which then
+    // matter only to a queued animation's delay (see wake) and to a mix (none until the next start).
+    bool canRest() const {
+        return !isValid ||
+               (queue.empty() && (!current || ended) && (mixDuration <= 0 || mixElapsed >= mixDuration));
+    }
+
     void refreshLimits() {
         endLimit = current ? current->duration - kEpsilon : 0;
         nextEventTime = current && nextEvent < current->events.size()
@@ -121,15 +139,141 @@ struct SkeletonNode::Impl {
     }
 };
 
+// Steps, once per frame of the director, the skeleton nodes that have something to play, in the order the
+// nodes were made; a node that can rest takes no step until it is given an animation, so the cost of a
+// frame follows what plays, not how many nodes there are. What a resting node misses is only `idle` (read
+// by a queued animation's delay): the steps' times are kept, and a node woken by a queued animation adds
+// them up as its own steps would have.
+class SkeletonNode::Stepper {
+public:
+    static Stepper& get() {
+        static Stepper* stepper = new Stepper();  // never destroyed: nodes may outlive everything else
+        return *stepper;
+    }
+
+    void add(SkeletonNode* node) {
+        attach();
+        node->impl_->order = nextOrder_++;
+        all_[node->impl_->order] = node;
+        active_.push_back({node->impl_->order, node, node->impl_.get()});  // orders only grow: still sorted
+        ++changes_;
+    }
+    void remove(SkeletonNode* node) {
+        if (node->impl_->detached) return;
+        all_.erase(node->impl_->order);
+        auto it = find(node->impl_->order);
+        if (it != active_.end() && it->order == node->impl_->order) active_.erase(it);
+        ++changes_;
+    }
+    // Back to stepping; `catchUp` adds the missed steps' times to `idle`.
+    void wake(SkeletonNode* node, bool catchUp) {
+        Impl& s = *node->impl_;
+        if (!s.resting || s.detached) return;
+        s.resting = false;
+        active_.insert(find(s.order), {s.order, node, &s});
+        ++changes_;
+        if (!catchUp) return;
+        // Steps after the last one it took; the current step too when it has already passed the node.
+        uint64_t last = stepIndex_;
+        if (stepping_ && s.order > cursor_) --last;
+        uint64_t step = historyStart_;
+        for (const auto& [dt, count] : history_) {
+            for (uint64_t i = 0; i < count; ++i, ++step)
+                if (step > s.restingAfter && step <= last) s.pass(static_cast<double>(dt));
+        }
+    }
+
+private:
+    // One animator for all nodes: the director stepped only skeleton nodes, so their order is unchanged.
+    // Its call-back holds a token whose end (a director reset drops every animator) ends the nodes'
+    // stepping as it ended each node's own animator.
+    void attach() {
+        if (attached_) return;
+        attached_ = true;
+        auto token = std::shared_ptr<int>(new int(0), [this](int* p) {
+            delete p;
+            detachAll();
+        });
+        Director::getInstance()->addAnimator([this, token](float dt) { step(dt); });
+    }
+    void detachAll() {
+        for (auto& [order, node] : all_) node->impl_->detached = true;
+        all_.clear();
+        active_.clear();
+        ++changes_;
+        attached_ = false;
+    }
+
+    void step(float dt) {
+        ++stepIndex_;
+        if (!history_.empty() && history_.back().first == dt) {
+            ++history_.back().second;
+        } else {
+            history_.emplace_back(dt, 1);
+            // Beyond this, a node resting longer takes only the kept steps into its `idle`: exact for any
+            // delay shorter than that span (in a window, about a minute of frames), after which a delay
+            // has long passed either way.
+            if (history_.size() > kHistoryRuns) {
+                for (size_t i = 0; i < kHistoryRuns / 2; ++i) historyStart_ += history_[i].second;
+                history_.erase(history_.begin(), history_.begin() + kHistoryRuns / 2);
+            }
+        }
+        stepping_ = true;
+        const uint64_t limit = nextOrder_;  // nodes made during the step start with the next one
+        size_t k = 0;
+        while (k < active_.size() && active_[k].order < limit) {
+            cursor_ = active_[k].order;
+            SkeletonNode* node = active_[k].node;
+            Impl* state = active_[k].impl;
+            const uint64_t before = changes_;
+            if (!state->quietStep(dt)) node->advance(dt);
+            // A call-back may have dropped the node (its last reference) or woken or made others.
+            if (changes_ != before) {
+                auto it = find(cursor_);
+                k = static_cast<size_t>(it - active_.begin());
+                if (it == active_.end() || it->order != cursor_) continue;  // gone: k is the next one
+            }
+            // Still there (found again above when the set changed): its state is alive.
+            if (!state->canRest()) {
+                ++k;
+                continue;
+            }
+            state->resting = true;
+            state->restingAfter = stepIndex_;
+            active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        stepping_ = false;
+    }
+
+    static constexpr size_t kHistoryRuns = 4096;
+    // The first active entry of that order or after.
+    struct Active {
+        uint64_t order;
+        SkeletonNode* node;
+        Impl* impl;  // the node's, read by every step without going through the node
+    };
+    std::vector<Active>::iterator find(uint64_t order) {
+        return std::lower_bound(active_.begin(), active_.end(), order,
+                                [](const Active& a, uint64_t o) { return a.order < o; });
+    }
+    std::map<uint64_t, SkeletonNode*> all_;  // every node, by order
+    std::vector<Active> active_;             // the stepping ones, by order
+    uint64_t nextOrder_ = 1;
+    uint64_t stepIndex_ = 0;
+    uint64_t cursor_ = 0;
+    uint64_t changes_ = 0;  // of the active set, so that a step knows when to find its place again
+    bool stepping_ = false;
+    bool attached_ = false;
+    std::vector<std::pair<float, uint64_t>> history_;  // the steps' times, run-length coded
+    uint64_t historyStart_ = 1;                        // the index of the first kept step
+};
+
 SkeletonNode::SkeletonNode() : impl_(new Impl()) {
-    // The quiet step reads only the track's state, not the node.
-    animatorId_ = Director::getInstance()->addAnimator([this, impl = impl_.get()](float dt) {
-        if (!impl->quietStep(dt)) advance(dt);
-    });
+    Stepper::get().add(this);
 }
 
 SkeletonNode::~SkeletonNode() {
-    Director::getInstance()->removeAnimator(animatorId_);
+    Stepper::get().remove(this);
 }
 
 SkeletonNode* SkeletonNode::createWithFiles(const std::string& jsonFile, const std::string& atlasFile,
@@ -169,6 +313,7 @@ bool SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
     const SkeletonAnimation* animation = impl_->lookup(name);
     if (!animation) return false;
     if (track != 0) return true;
+    Stepper::get().wake(this, false);  // the start below sets all that resting left behind
     impl_->queue.clear();
     impl_->start(animation, loop);
     return true;
@@ -178,8 +323,11 @@ bool SkeletonNode::addAnimation(int track, const std::string& name, bool loop, f
     const SkeletonAnimation* animation = impl_->lookup(name);
     if (!animation) return false;
     if (track != 0) return true;
-    // On an empty track the delay counts from now.
-    if (!impl_->current && impl_->queue.empty()) impl_->idle = 0;
+    // On an empty track the delay counts from now; after an end it counts from the end, which a resting
+    // node must catch up on (only a delay reads it).
+    const bool fromNow = !impl_->current && impl_->queue.empty();
+    Stepper::get().wake(this, !fromNow && delay > 0);
+    if (fromNow) impl_->idle = 0;
     impl_->queue.push_back({animation, loop, delay > 0 ? delay : 0});
     return true;
 }

@@ -42,7 +42,8 @@ public:
     // Called for every event key passed: its name and string value.
     std::function<void(const std::string& name, const std::string& value)> onEvent;
 
-    // Advances the animation; the director calls this once per frame for every skeleton node.
+    // Advances the animation. Once per frame of the director for every node that has something to play; a
+    // node whose track has ended or is empty, with nothing queued, takes no step until it is given one.
     void advance(float dt);
     void draw(Renderer* renderer, const Affine& world, float opacity) override;
 
@@ -50,8 +51,8 @@ public:
 
 private:
     struct Impl;
+    class Stepper;
     std::unique_ptr<Impl> impl_;
-    int animatorId_ = 0;
 };
 
 }  // namespace engine

@@ -22,6 +22,8 @@
 #include "RecordingRenderer.h"
 #include "RemoveSystem.h"
 #include "TestSupport.h"
+#include "TimedActionComponent.h"
+#include "engine/actions/Action.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonNode.h"
 
@@ -314,6 +316,29 @@ TEST_F(BoardBuildTest, RenderAddsNodesOnlyInPlayAndLowersBusyPieces) {
         auto* pos = Board::position(e);
         EXPECT_TRUE(near(Board::render(e)->node->getPosition(), db()->getPosByRowCol(pos->row, pos->col)));
     }
+}
+
+// The animate system starts a timed action on the entity's node, runs it for its frames, then stops it and
+// takes the component away; it visits only entities that changed, so one that keeps the component must
+// stay visited every frame.
+TEST_F(BoardBuildTest, ATimedActionRunsOnItsNodeForItsFramesThenGoes) {
+    GameHarness h(root);
+    h.buildStill(kSmall);
+    h.step(3);  // nothing changes any more: the systems' change lists are empty
+    const int64_t e = h.piece(0, 0);
+    engine::Node* node = Board::render(e)->node;
+    ASSERT_NE(node, nullptr);
+    auto* timed = new Lumo::TimedActionComponent();
+    timed->setAction(engine::RepeatForever::create(engine::DelayTime::create(1.0f)));
+    timed->framesLeft = 3;
+    store()->addComponent(timed, Lumo::kTimedAction, e);
+    std::vector<size_t> running;
+    for (int i = 0; i < 4; ++i) {
+        h.step();
+        running.push_back(node->getNumberOfRunningActions());
+    }
+    EXPECT_EQ(running, (std::vector<size_t>{1, 1, 0, 0}));
+    EXPECT_EQ(store()->getComponent(Lumo::kTimedAction, e), nullptr);
 }
 
 TEST_F(BoardBuildTest, ParkedPiecesAreLeftWhereTheyVanished) {

@@ -52,8 +52,8 @@ TEST_F(BoardGrid, Geometry) {
 TEST_F(BoardGrid, CellReadsOnlyInsideTheBoard) {
     db->rows = 2;
     db->cols = 2;
-    db->objGrid[0][1] = 7;
-    db->objGrid[2][0] = 8;  // outside the board: never read
+    db->objGrid.set(0, 1, 7);
+    db->objGrid.set(2, 0, 8);  // outside the board: never read
     EXPECT_EQ(db->cell(db->objGrid, 0, 1), 7);
     EXPECT_EQ(db->cell(db->objGrid, 1, 1), -1);  // no entry
     EXPECT_EQ(db->cell(db->objGrid, 2, 0), -1);

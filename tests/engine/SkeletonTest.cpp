@@ -445,3 +445,47 @@ TEST_F(SkeletonTest, MissingOrMalformedFilesGiveOneLineAndAnInertNode) {
     EXPECT_EQ(good->getSkin(), "default");
     EXPECT_TRUE(logs.empty()) << logs[0];
 }
+
+// Nodes whose track has ended rest (the director's frames do not step them) until they are given an
+// animation; what they would have counted meanwhile, and the order in which nodes are stepped, stay as if
+// every node had been stepped every frame.
+class RestingSkeletonTest : public SkeletonTest {
+protected:
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            ++step;
+            engine::Director::getInstance()->step(0.125f);
+        }
+    }
+    void label(SkeletonNode* node, const std::string& name) {
+        node->onEvent = [this, name](const std::string& e, const std::string&) {
+            calls.push_back(std::to_string(step) + " " + name + ":" + e);
+        };
+    }
+};
+
+TEST_F(RestingSkeletonTest, AQueuedDelayCountsFromTheEndOfAnAnimationThatRested) {
+    auto node = unit();
+    label(node.get(), "n");
+    node->setAnimation(0, "once", false);
+    frames(8);  // ends at frame 4, then rests for four frames (0.5 s)
+    node->addAnimation(0, "beat", false, 0.75f);
+    frames(4);  // 0.25 s of the delay left: "beat" starts at frame 10, its quarter event two frames on
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 n:start", "4 n:end", "12 n:quarter"}));
+}
+
+TEST_F(RestingSkeletonTest, ANodeWokenByAnotherIsSteppedInTheFrameOnlyWhenItComesLater) {
+    auto before = unit(), waker = unit(), after = unit();  // made, and so stepped, in this order
+    for (auto* n : {before.get(), after.get()}) n->setAnimation(0, "once", false);
+    frames(5);  // both ended at frame 4 and rest
+    label(before.get(), "before");
+    label(after.get(), "after");
+    waker->setAnimation(0, "once", false);
+    waker->onEvent = [&](const std::string& e, const std::string&) {
+        if (e != "end") return;
+        before->setAnimation(0, "once", false);
+        after->setAnimation(0, "once", false);
+    };
+    frames(5);  // the waker ends at frame 9
+    EXPECT_EQ(calls, (std::vector<std::string>{"9 after:start", "10 before:start"}));
+}

@@ -14,6 +14,7 @@
 #include "LogicSystem.h"
 #include "RemoveSystem.h"
 #include "SystemManager.h"
+#include "engine/core/Random.h"
 #include "engine/scene/Node.h"
 
 namespace {
@@ -143,6 +144,51 @@ TEST_F(FrameLogicTest, SettlingPassByState) {
             ASSERT_NE(Board::skill(e)->effectNode, nullptr);
         }
     }
+}
+
+// A pass on a board that has not changed since a pass that changed nothing is skipped; what the skip
+// leaves must be what the full pass would have left. The board here has an empty cell under the crate at
+// (0, 0) whose only source, (0, 1), is busy: every pass draws a float for that slide and moves nothing, so
+// a skip that forgot the draws would shift the random stream of everything after it.
+TEST(LogicPassSkip, LeavesTheBoardAndTheRandomStreamAsTheFullPass) {
+    auto run = [](bool fullPasses) {
+        GameHarness h{root()};
+        h.buildStill(1);
+        db()->running = true;
+        const int64_t gone = h.piece(1, 0);
+        Board::state(gone)->state = kStateParked;
+        Board::position(gone)->row = Board::position(gone)->col = -1;
+        db()->objGrid.set(1, 0, -1);
+        Board::state(h.piece(0, 1))->state = kStateBusy;
+        auto* l = logic();
+        l->checkSkips = fullPasses;
+        l->skippable = l->skipFaults = 0;
+        h.step(200);  // the A A A at the bottom matches, the board settles, then nothing changes
+        EXPECT_GT(l->skippable, 50u);
+        EXPECT_EQ(l->skipFaults, 0u);
+        EXPECT_EQ(db()->cell(db()->objGrid, 1, 0), -1);
+        l->checkSkips = false;
+        std::string cells;
+        for (int r = 0; r < db()->rows; ++r)
+            for (int c = 0; c < db()->cols; ++c) cells += Board::keyOf(db()->cell(db()->objGrid, r, c)) + ",";
+        return std::make_pair(cells, engine::randomFloat01());
+    };
+    EXPECT_EQ(run(false), run(true));
+}
+
+// The skip trusts the count of board changes; a write that escapes it is what the check mode catches.
+TEST_F(FrameLogicTest, CheckModeCatchesAWriteThatWasNotCounted) {
+    h.buildStill(1);
+    db()->running = true;
+    ASSERT_TRUE(h.runUntilStill());
+    logic()->checkSkips = true;
+    logic()->skipFaults = 0;
+    h.step(4);
+    EXPECT_EQ(logic()->skipFaults, 0u);
+    Board::state(h.piece(4, 4))->state.uncounted() = kStateMarked;
+    h.step(2);
+    EXPECT_EQ(logic()->skipFaults, 1u);
+    logic()->checkSkips = false;
 }
 
 }  // namespace

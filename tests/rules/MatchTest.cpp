@@ -244,12 +244,12 @@ TEST_F(MatchTest, APieceStandingInTwoCellsDoesNotMatchWithItself) {
     // Between the two landings of a swap whose combination waits, the landed piece is in its old cell too.
     h.buildStill(kThree);
     const int64_t left = h.piece(2, 1), middle = h.piece(2, 2);
-    db()->objGrid[2][2] = left;  // (2, 1) and (2, 2) both name the same piece; (2, 3) is a third "A"
+    db()->objGrid.set(2, 2, left);  // (2, 1) and (2, 2) both name the same piece; (2, 3) is a third "A"
     EntityList run;
     rs()->getColChain(left, run);
     EXPECT_EQ(run.size(), 1u);
     EXPECT_FALSE(RemoveLogic::getInstance()->UpEntity(left));
-    db()->objGrid[2][2] = middle;
+    db()->objGrid.set(2, 2, middle);
 }
 
 TEST_F(MatchTest, AMarkedPieceIsNotMarkedAgain) {

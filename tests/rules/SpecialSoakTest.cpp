@@ -21,8 +21,10 @@
 #include "GameEvents.h"
 #include "GameHarness.h"
 #include "GameObjData.h"
+#include "LogicSystem.h"
 #include "MoveFinder.h"
 #include "MoveLogic.h"
+#include "SystemManager.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ std::vector<std::string> problems(size_t entityBound) {
         auto* st = Board::state(e);
         if (st->state >= 1 && st->state <= 7) out.push_back("entity " + std::to_string(e) + " busy");
         if (st->layer == 0 && st->state == 0 && !inGrid.count(e))
-            out.push_back("idle piece " + std::to_string(e) + " (" + st->key + ") lost from the grid");
+            out.push_back("idle piece " + std::to_string(e) + " (" + st->key.get() + ") lost from the grid");
         if (st->layer == 0 && st->state == 8 && inGrid.count(e)) out.push_back("parked piece in the grid");
     }
     // An empty cell that the game's own movement rules would fill is a cascade that stopped too early.
@@ -106,6 +108,25 @@ std::string SpecialSoakTest::root;
 TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
     const int n = GetParam();
     GameHarness game(root, static_cast<uint64_t>(n));
+    // Every logic pass runs in full, and one that could have been skipped must change nothing; the systems
+    // that visit only changed entities walk all of them after, and that walk must change nothing. A write
+    // that escapes the board's count of changes or an entity's change lists, from any rule played here,
+    // fails the test.
+    Lumo::LogicSystem* logic = nullptr;
+    const std::vector<Lumo::System*>& systems = Lumo::SystemManager::getSystemManager()->getSystems();
+    for (Lumo::System* s : systems) {
+        if (auto* l = dynamic_cast<Lumo::LogicSystem*>(s)) logic = l;
+        s->checkSweeps = true;
+        s->sweepFaults = 0;
+    }
+    auto sweepFaults = [&systems] {
+        uint64_t n = 0;
+        for (Lumo::System* s : systems) n += s->sweepFaults;
+        return n;
+    };
+    ASSERT_NE(logic, nullptr);
+    logic->checkSkips = true;
+    logic->skippable = logic->skipFaults = 0;
     game.startLevel(n);
     ASSERT_GT(game.settle(), 0) << "the opening cascade never ends";
     auto* db = DBSystem::getInstance();
@@ -157,7 +178,13 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
         const std::vector<std::string> found = problems(bound);
         ASSERT_TRUE(found.empty()) << "after action " << actions << ": " << found.front() << "\n"
                                    << gridText();
+        ASSERT_EQ(logic->skipFaults, 0u) << "a skippable pass changed the board, after action " << actions;
+        ASSERT_EQ(sweepFaults(), 0u) << "a walk over all entities changed what a sweep left, after action "
+                                     << actions;
     }
+    EXPECT_GT(logic->skippable, 0u);
+    logic->checkSkips = false;
+    for (Lumo::System* s : systems) s->checkSweeps = false;
     RecordProperty("actions", actions);
     RecordProperty("boosters", boosters);
     RecordProperty("combinations", combinations);

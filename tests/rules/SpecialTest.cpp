@@ -38,7 +38,7 @@ Keys boardKeys(const GameHarness& game) {
 
 int skillAt(const GameHarness& game, int row, int col) {
     auto* sk = Board::skill(game.piece(row, col));
-    return sk ? sk->skillType : 0;
+    return sk ? sk->skillType.get() : 0;
 }
 
 // Steps until a piece of the board is marked; the marks of one explosion all land within one frame.
