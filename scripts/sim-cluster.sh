@@ -31,7 +31,8 @@ while [ $# -gt 0 ]; do
         --out) out=$2; shift 2 ;;
         --chart) chart=$2; shift 2 ;;
         --) shift; break ;;
-        *) echo "sim-cluster: unknown option $1" >&2; exit 2 ;;
+        -h | --help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        *) echo "sim-cluster: unknown option $1 (see scripts/sim-cluster.sh --help)" >&2; exit 2 ;;
     esac
 done
 # shellcheck source=scripts/sim-shards.sh

@@ -52,7 +52,8 @@ while [ $# -gt 0 ]; do
         --wait) wait=1; shift ;;
         --dry-run) dry=1; shift ;;
         --) shift; break ;;
-        *) echo "sim-slurm: unknown option $1" >&2; exit 2 ;;
+        -h | --help) sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        *) echo "sim-slurm: unknown option $1 (see scripts/sim-slurm.sh --help)" >&2; exit 2 ;;
     esac
 done
 case "$cpus" in '' | *[!0-9]* | 0) echo "sim-slurm: --cpus needs a whole number >= 1" >&2; exit 2 ;; esac

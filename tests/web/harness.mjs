@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -103,6 +104,21 @@ export async function launchBrowser() {
         fs.rmSync(userDataDir, { recursive: true, force: true });
     };
     return browser;
+}
+
+// The site served and a browser, started before a suite's tests and closed after them: `env.site` and
+// `env.browser` once the suite runs.
+export function siteAndBrowser() {
+    const env = {};
+    before(async () => {
+        env.site = await serve();
+        env.browser = await launchBrowser();
+    });
+    after(async () => {
+        await env.browser?.close();
+        await env.site?.close();
+    });
+    return env;
 }
 
 // A page of the game in a browser context of its own (its own IndexedDB, service worker and cache, as a

@@ -4,11 +4,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { PNG } from 'pngjs';
 
-import { DESIGN, PHONE, launchBrowser, missingPrerequisite, openGame, runNative, serve } from './harness.mjs';
+import { DESIGN, PHONE, missingPrerequisite, openGame, runNative, serve, siteAndBrowser } from './harness.mjs';
 
 // The start screen's pixels, page against native. WebGL under swiftshader draws the same images as the
 // native software renderer, but samples scaled textures at other sub-pixel positions and rounds its
@@ -37,23 +37,14 @@ function compare(a, b) {
 }
 
 describe('the page', { skip: missingPrerequisite() ?? false }, () => {
-    let site;
-    let browser;
-    before(async () => {
-        site = await serve();
-        browser = await launchBrowser();
-    });
-    after(async () => {
-        await browser?.close();
-        await site?.close();
-    });
+    const env = siteAndBrowser();
 
     test("the first frame is drawn, and the start screen's pixels are the native renderer's", async (t) => {
         // 360 x 640 CSS pixels at a pixel ratio of 2: the canvas is the design's 720 x 1280 pixels.
         const viewport = { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: false, isMobile: false };
         // A script run steps 1/60 s a frame, as the native one: this script's first command is at frame
         // 300, so its first frames are the start screen alone.
-        const game = await openGame(browser, site.url, {
+        const game = await openGame(env.browser, env.site.url, {
             query: `script=flow_lose_time.txt&frames=${START_FRAME}`, viewport, pictureAt: START_FRAME,
         });
         t.after(() => game.close());
@@ -77,7 +68,7 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
     });
 
     test('the canvas is the largest 9:16 rectangle of the viewport, centred, sharp, refitted', async (t) => {
-        const game = await openGame(browser, site.url, { viewport: PHONE });
+        const game = await openGame(env.browser, env.site.url, { viewport: PHONE });
         t.after(() => game.close());
         // viewport -> CSS box the canvas must fill
         const cases = [
@@ -105,7 +96,7 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
     test("the player's saves survive a reload", async (t) => {
         // A fresh profile (the page's own context): the level's music starts; the pause dialog's music
         // box turns it off (a store write, synced to IndexedDB); after a reload the level starts silent.
-        const game = await openGame(browser, site.url, { query: 'level=1&trace', viewport: PHONE });
+        const game = await openGame(env.browser, env.site.url, { query: 'level=1&trace', viewport: PHONE });
         t.after(() => game.close());
         await game.waitLine((l) => l.includes('"audio":"play"'));
         await game.waitFrames(30);
@@ -123,7 +114,7 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
     });
 
     test("a hidden page is the background: the level's clock and its music stop until it shows again", async (t) => {
-        const game = await openGame(browser, site.url, { query: 'level=1&trace', viewport: PHONE });
+        const game = await openGame(env.browser, env.site.url, { query: 'level=1&trace', viewport: PHONE });
         t.after(() => game.close());
         await game.tap(360, 640);  // the browser lets the music play after a touch
         await game.waitFrames(30);
@@ -146,20 +137,20 @@ describe('the page', { skip: missingPrerequisite() ?? false }, () => {
         ["the browser's back", (page) => page.goBack()],
     ]) {
         test(`${name} in a level is the back key: the pause dialog`, async (t) => {
-            const game = await openGame(browser, site.url, { query: 'level=1&trace', viewport: PHONE });
+            const game = await openGame(env.browser, env.site.url, { query: 'level=1&trace', viewport: PHONE });
             t.after(() => game.close());
             await game.waitFrames(40);
             assert.ok(!game.events().includes('enterPuased'));
             await press(game.page);
             await game.waitLine('enterPuased');
-            assert.equal(new URL(game.page.url()).origin, new URL(site.url).origin, 'back left the game');
+            assert.equal(new URL(game.page.url()).origin, new URL(env.site.url).origin, 'back left the game');
         });
     }
 
     test('with the network cut after the first load, a reload still starts the game', async (t) => {
         const own = await serve();
         t.after(() => own.close());
-        const game = await openGame(browser, own.url, { viewport: PHONE });
+        const game = await openGame(env.browser, own.url, { viewport: PHONE });
         t.after(() => game.close());
         // The service worker has taken the page and cached the site.
         await game.page.evaluate(() => navigator.serviceWorker.ready);

@@ -6,11 +6,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-    DESKTOP, PHONE, firstDifference, fnv1a64, launchBrowser, missingPrerequisite, openGame, repo, runNative,
-    serve, traceText,
+    DESKTOP, PHONE, firstDifference, fnv1a64, missingPrerequisite, openGame, repo, runNative, siteAndBrowser,
+    traceText,
 } from './harness.mjs';
 
 const SEED = 7;
@@ -39,20 +39,11 @@ function strokes(file) {
 const frameOf = (line) => JSON.parse(line).frame;
 
 describe('the game in the page', { skip: missingPrerequisite() ?? false }, () => {
-    let site;
-    let browser;
-    before(async () => {
-        site = await serve();
-        browser = await launchBrowser();
-    });
-    after(async () => {
-        await browser?.close();
-        await site?.close();
-    });
+    const env = siteAndBrowser();
 
     test('a script run in the page gives the native trace of the same script and seed', async (t) => {
         const frames = 240;
-        const game = await openGame(browser, site.url, {
+        const game = await openGame(env.browser, env.site.url, {
             query: `seed=${SEED}&script=flow_start_to_menu.txt&trace&frames=${frames}`, viewport: PHONE,
         });
         t.after(() => game.close());
@@ -73,7 +64,7 @@ describe('the game in the page', { skip: missingPrerequisite() ?? false }, () =>
             const native = runNative(['--seed', String(SEED), '--trace', '-', '--script', PATH_SCRIPT]);
             assert.equal(native.status, 0, native.stderr);
 
-            const game = await openGame(browser, site.url, { query: `seed=${SEED}&trace&record`, viewport });
+            const game = await openGame(env.browser, env.site.url, { query: `seed=${SEED}&trace&record`, viewport });
             t.after(() => game.close());
             for (const { wait, points } of strokes(PATH_SCRIPT)) {
                 await game.waitFrames(wait);

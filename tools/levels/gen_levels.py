@@ -1435,7 +1435,7 @@ def main():
         sys.stderr.write(
             "gen_levels: %d of the levels in assets/Level differ from what this file generates (their\n"
             "limits, pass scores or stars were tuned since); nothing was written. To regenerate them, run\n"
-            "it again with --force, then re-tune them with tools/levels/tune_levels.py (see its help).\n"
+            "it again with --force, then re-tune them with tools/levels/tune.sh (see its --help).\n"
             % len(changed))
         return 2
     for number, text in enumerate(texts, 1):
