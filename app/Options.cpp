@@ -282,29 +282,20 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
             continue;
         }
-        if (o.mode == Options::Mode::SimMerge) {
+        // sim merge and sim calibrate: files to read, one output, the assets (and merge's chart).
+        if (o.mode == Options::Mode::SimMerge || o.mode == Options::Mode::SimCalibrate) {
+            const bool merge = o.mode == Options::Mode::SimMerge;
             if (a == "--out") {
                 if (!value(a, o.out)) return false;
-            } else if (a == "--chart") {
+            } else if (merge && a == "--chart") {
                 if (!value(a, o.chart)) return false;
             } else if (a == "--assets") {
                 if (!value(a, o.assets)) return false;
             } else if (!a.empty() && a[0] != '-') {
-                o.mergeInputs.push_back(a);
+                (merge ? o.mergeInputs : o.recordings).push_back(a);
             } else {
-                return error = "unknown option " + a + " for sim merge", false;
-            }
-            continue;
-        }
-        if (o.mode == Options::Mode::SimCalibrate) {
-            if (a == "--out") {
-                if (!value(a, o.out)) return false;
-            } else if (a == "--assets") {
-                if (!value(a, o.assets)) return false;
-            } else if (!a.empty() && a[0] != '-') {
-                o.recordings.push_back(a);
-            } else {
-                return error = "unknown option " + a + " for sim calibrate", false;
+                return error = "unknown option " + a + (merge ? " for sim merge" : " for sim calibrate"),
+                       false;
             }
             continue;
         }
