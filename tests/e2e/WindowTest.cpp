@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <stb_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +22,15 @@ namespace {
 // skip that check (the headless runs keep it for the game's own memory).
 const std::string kWindowEnv = "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=detect_leaks=0 ";
 
+// xvfb-run with a screen of that size. Its search for a free display starts from a number of this test
+// process's own: tests run side by side would otherwise pick the same display and one server would fail.
+std::string xvfbRun(const char* screen) {
+    return kWindowEnv + "xvfb-run -a -n " + std::to_string(100 + ::getpid() % 800) + " -s '-screen 0 " +
+           screen + "' ";
+}
+
 std::string windowRun(const std::string& args, std::string* output) {
-    const std::string cmd = kWindowEnv + "xvfb-run -a -s '-screen 0 1024x1400x24' " +
-                            std::string(VANTREL_BINARY) + " " + args + " 2>&1";
+    const std::string cmd = xvfbRun("1024x1400x24") + std::string(VANTREL_BINARY) + " " + args + " 2>&1";
     return std::to_string(testsupport::runCommand(cmd, output));
 }
 
@@ -115,8 +122,8 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunWithTheSettingsOnDisk) {
     // start screen's animation has ended in the trace: the window is up and its frames run.
     const std::string trace = tmp / "t";
     const std::string cmd =
-        kWindowEnv + "xvfb-run -a -s '-screen 0 1024x1400x24' sh -c '" + std::string(VANTREL_BINARY) +
-        " --assets \"" + assets.root() + "\" --data-dir \"" + tmp / "d" + "\" --trace \"" + trace +
+        xvfbRun("1024x1400x24") + "sh -c '" + std::string(VANTREL_BINARY) + " --assets \"" + assets.root() +
+        "\" --data-dir \"" + tmp / "d" + "\" --trace \"" + trace +
         "\" & pid=$!; n=0; until grep -q start_interface_layer.csb \"" + trace +
         "\" 2>/dev/null; do n=$((n + 1)); if [ $n -gt 1200 ]; then echo no start screen after 120 s;"
         " kill -KILL $pid; exit 3; fi; sleep 0.1; done; kill -TERM $pid; wait $pid' 2>&1";
@@ -156,11 +163,10 @@ protected:
     };
     Live play(const std::string& args, const std::string& steps, const std::string& data = "d") {
         testsupport::writeFile(tmp / "steps.sh", steps);
-        const std::string cmd = kWindowEnv + "xvfb-run -a -s '-screen 0 1280x1024x24' sh '" +
-                                std::string(VANTREL_FIXTURES) + "/window/live-window.sh' '" +
-                                tmp / "steps.sh" + "' '" + tmp / "t" + "' " + VANTREL_BINARY + " --assets '" +
-                                assets.root() + "' --data-dir '" + tmp / data + "' --dump '" + tmp / "u" +
-                                "' " + args + " 2>&1";
+        const std::string cmd = xvfbRun("1280x1024x24") + "sh '" + std::string(VANTREL_FIXTURES) +
+                                "/window/live-window.sh' '" + tmp / "steps.sh" + "' '" + tmp / "t" + "' " +
+                                VANTREL_BINARY + " --assets '" + assets.root() + "' --data-dir '" +
+                                tmp / data + "' --dump '" + tmp / "u" + "' " + args + " 2>&1";
         Live run;
         run.status = testsupport::runCommand(cmd, &run.output);
         run.dump.Parse(testsupport::readFile(tmp / "u").c_str());
