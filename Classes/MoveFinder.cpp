@@ -8,6 +8,7 @@
 #include "DBSystem.h"
 #include "EntityManager.h"
 #include "GameCodes.h"
+#include "GameObjData.h"
 #include "InputSystem.h"
 #include "RemoveLogic.h"
 
@@ -69,11 +70,20 @@ MoveFinder::Move& MoveFinder::next() {
 }
 
 MoveFinder::Moves MoveFinder::find(bool all) {
+    return search(all, false);
+}
+
+MoveFinder::Moves MoveFinder::findByRules(bool all) {
+    return search(all, true);
+}
+
+MoveFinder::Moves MoveFinder::search(bool all, bool byRules) {
     count_ = 0;
     auto* db = DBSystem::getInstance();
+    auto* objects = GameObjData::getInstance();
     const int rows = db->rows, cols = db->cols;
     // Cells are kept with a border of two empty cells on every side, so that looking two cells on from
-    // any cell of the board needs no bounds test.
+    // any cell of the board needs no bounds test, and a walk ends at the border by itself.
     const size_t stride = cols > 0 ? static_cast<size_t>(cols) + 4 : 0;
     stride_ = stride;
     auto index = [this](int r, int c) { return this->index(r, c); };
@@ -83,6 +93,9 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     swappable_.assign(n, 0);
     kinds_.assign(n, 0);
     skills_.assign(n, 0);
+    idle_.assign(n, 0);
+    removable_.assign(n, 0);
+    calm_.assign(n, 0);
     kindKeys_.clear();
     // Each key as a small number from 1 up, so that neighbours compare as integers; 0 is no piece.
     auto kindOf = [this](const std::string& key) {
@@ -98,14 +111,20 @@ MoveFinder::Moves MoveFinder::find(bool all) {
             const size_t i = index(r, c);
             cells_[i] = e;
             cellOf_[static_cast<size_t>(e)] = i;
+            const Lumo::StateComponent* st = Board::state(e);
             kinds_[i] = kindOf(Board::keyOf(e));
-            swappable_[i] = InputSystem::isSwappable(e);
+            idle_[i] = st && st->state == kStateIdle;
+            removable_[i] = st && objects->objFlags(st->key).remove;
+            const int64_t o = db->cell(db->topGrid, r, c);
+            calm_[i] = o == -1 || Board::stateOf(o) == kStateIdle;
+            // Only an idle piece can be swapped.
+            swappable_[i] = idle_[i] && InputSystem::isSwappable(e);
             if (const auto* sk = Board::skill(e)) skills_[i] = sk->skillType;
         }
     }
     // A run needs three pieces of one key in a line: a swapped piece without two more of its key next to
     // it in a line, in its new cell (its partner counted in the cell it moves to), makes none, and the match
-    // search need not be asked. Whether those pieces can really join a run is left to the search.
+    // need not be looked for. Whether those pieces can really join a run is left to the walk.
     auto mayRun = [this, stride](size_t p) {
         const int kind = kinds_[p];
         for (const size_t d : {size_t{1}, stride}) {
@@ -132,14 +151,17 @@ MoveFinder::Moves MoveFinder::find(bool all) {
                                             : kComboNone;
                 // Each piece is looked at in the cell it moves to, its partner in the cell it leaves.
                 std::swap(kinds_[i], kinds_[j]);
-                const bool runA = mayRun(j), runB = mayRun(i);
+                const bool runA = byRules || mayRun(j), runB = byRules || mayRun(i);
                 std::swap(kinds_[i], kinds_[j]);
                 if (!runA && !runB && combination == kComboNone && !all) continue;
                 Move& m = next();
                 m.row1 = r, m.col1 = c, m.row2 = r2, m.col2 = c2;
                 m.first = a, m.second = b;
                 m.combination = combination;
-                if (runA || runB) evaluate(m, runA, runB);
+                if (byRules)
+                    evaluateByRules(m);
+                else if (runA || runB)
+                    evaluate(m, i, j, runA, runB);
                 if (!all && combination == kComboNone && !m.matches()) --count_;
             }
         }
@@ -150,53 +172,166 @@ MoveFinder::Moves MoveFinder::find(bool all) {
     return out;
 }
 
-bool MoveFinder::Crossing::mayCross(const EntityList& line) const {
-    if (line.size() < 2) return true;
-    // Every piece of a line found on the trial board stands on it, so it has a cell in the tables.
-    const std::vector<size_t>& cellOf = finder_.cellOf_;
-    for (int64_t m : line)
-        if (m < 0 || static_cast<size_t>(m) >= cellOf.size()) return true;
-    const size_t first = cellOf[static_cast<size_t>(line[0])], second = cellOf[static_cast<size_t>(line[1])];
+void MoveFinder::exchange(size_t i, size_t j) {
+    std::swap(cellOf_[static_cast<size_t>(cells_[i])], cellOf_[static_cast<size_t>(cells_[j])]);
+    std::swap(cells_[i], cells_[j]);
+    std::swap(kinds_[i], kinds_[j]);
+    std::swap(idle_[i], idle_[j]);
+    std::swap(removable_[i], removable_[j]);
+}
+
+// RemoveSystem::walkRun: a piece that cannot be in a run stands alone; else the pieces before it nearest
+// first, itself, the pieces after it nearest first, for as long as each stands in its cell, is idle, has
+// its key and is under no overlay still reacting. The border's empty cells end every walk.
+void MoveFinder::walk(size_t x, size_t step, EntityList& out) const {
+    const int64_t p = cells_[x];
+    if (!idle_[x] || !removable_[x] || !calm_[x]) {
+        out.push_back(p);
+        return;
+    }
+    const int kind = kinds_[x];
+    auto joins = [&](size_t y) {
+        return cells_[y] != -1 && cells_[y] != p && idle_[y] && kinds_[y] == kind && calm_[y];
+    };
+    for (size_t y = x - step; joins(y); y -= step) out.push_back(cells_[y]);
+    out.push_back(p);
+    for (size_t y = x + step; joins(y); y += step) out.push_back(cells_[y]);
+}
+
+bool MoveFinder::crossed(const EntityList& line) const {
+    const size_t first = cellOf_[static_cast<size_t>(line[0])],
+                 second = cellOf_[static_cast<size_t>(line[1])];
     // Across the line: along columns for a line in a row, along rows for a line in a column.
-    const size_t across = first / finder_.stride_ == second / finder_.stride_ ? finder_.stride_ : 1;
-    const std::vector<int>& kinds = finder_.kinds_;
+    const size_t across = first / stride_ == second / stride_ ? stride_ : 1;
     for (int64_t m : line) {
-        const size_t i = cellOf[static_cast<size_t>(m)];
-        const int kind = kinds[i];
-        const bool before = kinds[i - across] == kind, after = kinds[i + across] == kind;
-        if ((before && (after || kinds[i - 2 * across] == kind)) || (after && kinds[i + 2 * across] == kind))
-            return true;
+        const size_t x = cellOf_[static_cast<size_t>(m)];
+        const int kind = kinds_[x];
+        auto joins = [&](size_t y) { return kinds_[y] == kind && idle_[y] && calm_[y] && cells_[y] != -1; };
+        const bool before = joins(x - across), after = joins(x + across);
+        if ((before && (after || joins(x - 2 * across))) || (after && joins(x + 2 * across))) return true;
     }
     return false;
 }
 
-void MoveFinder::evaluate(Move& move, bool searchFirst, bool searchSecond) {
-    auto* logic = RemoveLogic::getInstance();
-    auto* rules = RemoveSystem::getInstance();
-    TrialSwap trial(move);
-    // The kinds as the trial board has them, for the crossing hint.
-    const size_t i = index(move.row1, move.col1), j = index(move.row2, move.col2);
-    std::swap(kinds_[i], kinds_[j]);
-    std::swap(cellOf_[static_cast<size_t>(move.first)], cellOf_[static_cast<size_t>(move.second)]);
-    const Crossing crossing(*this);
-    const RemoveSystem::RunMemo memo;  // the runs of this trial board, each walked once
+// RemoveSystem::getColAndRowChain.
+void MoveFinder::colAndRowChain(int64_t p, EntityList& list, int64_t& cross) {
+    vertical_.clear(), horizontal_.clear();
+    walkOf(p, stride_, vertical_);
+    if (vertical_.size() >= 3 && appendShape(vertical_, false, list, cross)) return;
+    walkOf(p, 1, horizontal_);
+    if (horizontal_.size() < 3) return;
+    list.clear();
+    appendShape(horizontal_, true, list, cross);
+}
+
+// RemoveSystem::appendShape.
+bool MoveFinder::appendShape(const EntityList& run, bool runAlongRow, EntityList& list, int64_t& cross) {
+    bool found = false;
+    for (int64_t m : run) {
+        list.push_back(m);
+        if (found) continue;
+        other_.clear();
+        walkOf(m, runAlongRow ? stride_ : 1, other_);
+        if (other_.size() < 3) continue;
+        for (int64_t x : other_)
+            if (x != m) list.push_back(x);
+        cross = m;
+        found = true;
+    }
+    return found;
+}
+
+// RemoveLogic::findMatch.
+bool MoveFinder::findMatch(size_t x, EntityList& line, EntityList& group) {
+    h_.clear(), v_.clear();
+    walk(x, 1, h_);
+    walk(x, stride_, v_);
+    line = v_.size() < h_.size() ? h_ : v_;
+    if (line.size() < 3) return false;
+    group = line;
+    if (!crossed(line)) return true;
+    for (int64_t m : line) {
+        shape_.clear();
+        int64_t cross = -1;
+        colAndRowChain(m, shape_, cross);
+        if (shape_.size() > group.size()) group = shape_;
+    }
+    return true;
+}
+
+// RemoveSystem::planSkill, for the piece marked and its last mark only.
+std::pair<int64_t, int> MoveFinder::planSkill(const EntityList& line, int64_t first, int64_t second) {
+    int64_t cross = -1;
+    size_t best = line.size();
+    rh_.clear(), rv_.clear();
+    const bool mayCross = crossed(line);
+    for (int64_t m : line) {
+        if (cross != -1 || !mayCross) break;
+        planShape_.clear();
+        colAndRowChain(m, planShape_, cross);
+        if (planShape_.size() > best) {
+            rh_.clear(), rv_.clear();
+            walkOf(cross, 1, rh_);
+            walkOf(cross, stride_, rv_);
+            best = planShape_.size();
+        }
+    }
+    if (cross != -1) return {cross, rv_.size() >= 5 || rh_.size() >= 5 ? kSkillColour : kSkillArea};
+    if (line.size() < 4) return {-1, kSkillNone};
+    int64_t place = -1;
+    if (first != -1 || second != -1) {
+        for (int64_t m : line) {
+            auto* st = Board::state(m);
+            if ((m == first || m == second) && st && !st->flag) place = m;
+        }
+    }
+    if (place == -1) place = line.front();
+    rh_.clear(), rv_.clear();
+    walkOf(place, 1, rh_);
+    walkOf(place, stride_, rv_);
+    int kind = kSkillNone;
+    if (rh_.size() >= 4) kind = rh_.size() == 4 ? kSkillCol : kSkillColour;
+    if (rv_.size() >= 4) kind = rv_.size() == 4 ? kSkillRow : kSkillColour;
+    return {kind == kSkillNone ? -1 : place, kind};
+}
+
+void MoveFinder::evaluate(Move& move, size_t i, size_t j, bool searchFirst, bool searchSecond) {
+    exchange(i, j);  // the trial board
     for (int64_t p : {move.first, move.second}) {
-        // The search is asked only for a piece that could head a run; for the other it would find none.
+        // Looked for only through a piece that could head a run; through the other none would be found.
         if (!(p == move.first ? searchFirst : searchSecond)) continue;
         // A run through both swapped pieces is one match, found once.
         bool seen = false;
         for (const Run& r : move.runs)
             seen = seen || std::find(r.group.begin(), r.group.end(), p) != r.group.end();
-        if (seen || !logic->findMatch(p, line_, group_, &crossing)) continue;
-        const RemoveSystem::SkillPlan plan = rules->planSkill(line_, move.first, move.second, &crossing);
+        if (seen || !findMatch(cellOf_[static_cast<size_t>(p)], line_, group_)) continue;
+        const auto [place, special] = planSkill(line_, move.first, move.second);
         Run& run = move.runs.items_[move.runs.count_++];
         run.through = p;
         // Swapped, not copied: the scratch lists take the run's old storage for the next search.
         run.line.swap(line_);
         run.group.swap(group_);
+        run.place = place;
+        run.special = special;
+    }
+    exchange(i, j);
+}
+
+void MoveFinder::evaluateByRules(Move& move) {
+    auto* logic = RemoveLogic::getInstance();
+    auto* rules = RemoveSystem::getInstance();
+    TrialSwap trial(move);
+    for (int64_t p : {move.first, move.second}) {
+        bool seen = false;
+        for (const Run& r : move.runs)
+            seen = seen || std::find(r.group.begin(), r.group.end(), p) != r.group.end();
+        if (seen || !logic->findMatch(p, line_, group_)) continue;
+        const RemoveSystem::SkillPlan plan = rules->planSkill(line_, move.first, move.second);
+        Run& run = move.runs.items_[move.runs.count_++];
+        run.through = p;
+        run.line = line_;
+        run.group = group_;
         run.place = plan.markCount ? plan.place : -1;
         run.special = plan.kind();
     }
-    std::swap(kinds_[i], kinds_[j]);
-    std::swap(cellOf_[static_cast<size_t>(move.first)], cellOf_[static_cast<size_t>(move.second)]);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "RemoveSystem.h"
 
 // Lists the swaps the player could make on the board as it stands, with what each would match: for a bot
-// and for the idle hint. It asks the touch input and the match search themselves, so it cannot drift from
-// them; the board is left exactly as it was.
+// and for the idle hint. The touch input's own test says which pieces may be swapped; the board is then
+// read once into flat tables, and each swap is tried there by a walk that takes a piece into a run on the
+// match search's own conditions, step for step as the search does. findByRules() asks the match search
+// itself on the board and is what find() must equal. The board is left exactly as it was.
 class MoveFinder {
 public:
     // The match the search would find through one of the two swapped pieces in its new cell.
@@ -63,33 +66,51 @@ public:
     // the right neighbour before the lower one. Swaps that neither match nor fire a combination are listed
     // only with `all`.
     Moves find(bool all = true);
+    // The same list, found the plain way: every pair tried by swapping it on the board and asking the
+    // match search and the special's rule themselves, without the tables' walk or any short cut. Slower;
+    // for tests, which hold find() to it.
+    Moves findByRules(bool all = true);
 
 private:
-    // Asks the match search through the swapped pieces for which the flag is set.
-    void evaluate(Move& move, bool searchFirst, bool searchSecond);
+    Moves search(bool all, bool byRules);
+    // The runs through the swapped pieces for which the flag is set, from the tables.
+    void evaluate(Move& move, size_t i, size_t j, bool searchFirst, bool searchSecond);
+    // The same from the match search on the board itself, through both pieces.
+    void evaluateByRules(Move& move);
     // The cell's place in the tables below, which have a border of two empty cells on every side.
     size_t index(int row, int col) const {
         return static_cast<size_t>(row + 2) * stride_ + static_cast<size_t>(col + 2);
     }
-    // Whether a line of the trial board may be crossed: some piece of it has two more of its kind next
-    // to it in a line across it (the search itself then says whether they join).
-    class Crossing : public RemoveSystem::CrossHint {
-    public:
-        explicit Crossing(const MoveFinder& finder) : finder_(finder) {}
-        bool mayCross(const EntityList& line) const override;
+    // The tables' pieces of two cells put in each other's cell (and back, called again).
+    void exchange(size_t i, size_t j);
+    // The match search's steps on the tables, each as the search of the same name in the rules: the run
+    // through the piece in cell x along a row (step 1) or a column (step stride_), appended to `out`.
+    void walk(size_t x, size_t step, EntityList& out) const;
+    void walkOf(int64_t p, size_t step, EntityList& out) const {
+        if (p >= 0) walk(cellOf_[static_cast<size_t>(p)], step, out);
+    }
+    void colAndRowChain(int64_t p, EntityList& list, int64_t& cross);
+    bool appendShape(const EntityList& run, bool runAlongRow, EntityList& list, int64_t& cross);
+    bool findMatch(size_t x, EntityList& line, EntityList& group);
+    // Whether a run of three could cross the line (of three or more) at one of its pieces: without one,
+    // every shape the search could find through the line is the line itself, and it need not be looked for.
+    bool crossed(const EntityList& line) const;
+    // The piece that earns a special from the line, and its kind (-1 and kSkillNone for none).
+    std::pair<int64_t, int> planSkill(const EntityList& line, int64_t first, int64_t second);
 
-    private:
-        const MoveFinder& finder_;
-    };
     size_t stride_ = 0;
     Move& next();
     std::vector<Move> moves_;  // grows, never shrinks: the runs' lists keep their storage
     size_t count_ = 0;
-    std::vector<int64_t> cells_;                // the piece grid, flat
+    std::vector<int64_t> cells_;                // the piece grid, flat; -1 where no piece stands
     std::vector<size_t> cellOf_;                // per entity standing on the board: its index in cells_
     std::vector<char> swappable_;               // per cell: the touch input accepts its piece in a swap
     std::vector<int> kinds_;                    // per cell: its piece's key as a number from 1, 0 for none
     std::vector<const std::string*> kindKeys_;  // the key of each number
     std::vector<int> skills_;  // per cell: its piece's special kind, 0 without a skill component
+    // What the search asks of a piece and of its cell, per cell: the piece is idle; its kind is one that
+    // matches; no overlay over the cell is still reacting to a hit.
+    std::vector<char> idle_, removable_, calm_;
     EntityList line_, group_;
+    EntityList h_, v_, shape_, vertical_, horizontal_, other_, planShape_, rh_, rv_;  // scratch, reused
 };

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "BoardAccess.h"
+#include "BoardDump.h"
 #include "DBSystem.h"
 #include "GUISystem.h"
+#include "GameCodes.h"
 #include "GameEvents.h"
 #include "GameHarness.h"
 #include "GameLayer.h"
@@ -260,6 +265,87 @@ TEST_F(MoveFinderTest, GreedyChoiceServesTheGoalThenTheSpecial) {
     const MoveFinder::Move* best = GreedyMove::choose(finder.find(true), {}, {}, [] { return 0.4; });
     ASSERT_NE(best, nullptr);
     EXPECT_EQ(Pair(best->row1, best->col1, best->row2, best->col2), Pair(0, 2, 1, 2));
+}
+
+// What the tables' walk finds must be what the match search itself finds on the board, move for move and in
+// the same order (the bots draw by index), on every shipped level's first board and on the boards that
+// play leads to, cascades under way included: pieces moving or being removed, overlays still reacting,
+// specials made in play.
+std::string describe(const MoveFinder::Move& m) {
+    std::ostringstream out;
+    out << "(" << m.row1 << "," << m.col1 << ")-(" << m.row2 << "," << m.col2 << ") " << m.first << "/"
+        << m.second << " combination " << m.combination;
+    for (const MoveFinder::Run& r : m.runs) {
+        out << " | through " << r.through << " line";
+        for (int64_t e : r.line) out << " " << e;
+        out << " group";
+        for (int64_t e : r.group) out << " " << e;
+        out << " place " << r.place << " special " << r.special;
+    }
+    return out.str();
+}
+
+std::string listOf(const MoveFinder::Moves& moves) {
+    std::string out;
+    for (const MoveFinder::Move& m : moves) out += describe(m) + "\n";
+    return out;
+}
+
+std::string allShippedLevels() {
+    std::map<int, std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(std::string(VANTREL_ASSETS) + "/Level"))
+        files[std::stoi(f.path().stem().string())] = f.path().string();
+    return GameHarness::makeAssetRoot(files);
+}
+
+TEST(MoveFinderTables, FindWhatTheMatchSearchFindsOnEveryLevelAndInPlay) {
+    const std::string root = allShippedLevels();
+    GameHarness h(root, 7);
+    MoveFinder fast, plain;
+    int boards = 0;
+    auto same = [&](int level, const char* when) {
+        ++boards;
+        for (bool all : {true, false}) {
+            const std::string want = listOf(plain.findByRules(all)), got = listOf(fast.find(all));
+            if (want == got) continue;
+            ADD_FAILURE() << "level " << level << ", " << when << (all ? ", every swap" : ", useful swaps")
+                          << "\nthe match search:\n"
+                          << want << "the tables:\n"
+                          << got;
+            return false;
+        }
+        return true;
+    };
+    const int levels = static_cast<int>(
+        std::distance(std::filesystem::directory_iterator(std::string(VANTREL_ASSETS) + "/Level"), {}));
+    ASSERT_EQ(levels, 55);
+    for (int level = 1; level <= levels; ++level) {
+        h.restartLevel(level);
+        ASSERT_GT(h.settle(), 0);
+        if (!same(level, "its first board")) continue;
+        std::mt19937 random(static_cast<unsigned>(level));
+        bool agreed = true;
+        for (int swap = 0; swap < 5 && agreed; ++swap) {
+            // Mostly a swap that matches, so that cascades run; sometimes one that is sent back.
+            std::vector<std::pair<Cell, Cell>> matching, any;
+            for (const MoveFinder::Move& m : fast.find(true)) {
+                any.push_back({{m.row1, m.col1}, {m.row2, m.col2}});
+                if (m.matches() || m.combination != kComboNone) matching.push_back(any.back());
+            }
+            const auto& from = !matching.empty() && random() % 4 != 0 ? matching : any;
+            if (from.empty()) break;
+            const auto [a, b] = from[random() % from.size()];
+            h.swap(a.first, a.second, b.first, b.second);
+            int still = 0;
+            for (int frame = 1; frame <= 900 && agreed && still < 3; ++frame) {
+                h.step();
+                still = boardIsStill() ? still + 1 : 0;
+                if (frame % 3 == 0) agreed = same(level, "during play");
+            }
+            agreed = agreed && same(level, "a board of play");
+        }
+    }
+    RecordProperty("boards", boards);
 }
 
 }  // namespace
