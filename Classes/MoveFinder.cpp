@@ -1,6 +1,7 @@
 #include "MoveFinder.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -97,12 +98,20 @@ MoveFinder::Moves MoveFinder::search(bool all, bool byRules) {
     removable_.assign(n, 0);
     calm_.assign(n, 0);
     kindKeys_.clear();
-    // Each key as a small number from 1 up, so that neighbours compare as integers; 0 is no piece.
-    auto kindOf = [this](const std::string& key) {
+    kindRemovable_.clear();
+    // Each key as a small number from 1 up, so that neighbours compare as integers; 0 is no piece. A key
+    // of one letter (every colour) is found by its letter.
+    std::array<int, 256> byLetter{};
+    auto kindOf = [&](const std::string& key) {
+        int& letter = byLetter[key.size() == 1 ? static_cast<unsigned char>(key[0]) : 0];
+        if (key.size() == 1 && letter) return letter;
         for (size_t k = 0; k < kindKeys_.size(); ++k)
             if (Board::sameKey(*kindKeys_[k], key)) return static_cast<int>(k + 1);
         kindKeys_.push_back(&key);
-        return static_cast<int>(kindKeys_.size());
+        kindRemovable_.push_back(objects->objFlags(key).remove);
+        const int kind = static_cast<int>(kindKeys_.size());
+        if (key.size() == 1) letter = kind;
+        return kind;
     };
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
@@ -112,9 +121,14 @@ MoveFinder::Moves MoveFinder::search(bool all, bool byRules) {
             cells_[i] = e;
             cellOf_[static_cast<size_t>(e)] = i;
             const Lumo::StateComponent* st = Board::state(e);
-            kinds_[i] = kindOf(Board::keyOf(e));
-            idle_[i] = st && st->state == kStateIdle;
-            removable_[i] = st && objects->objFlags(st->key).remove;
+            if (!st) {
+                kinds_[i] = kindOf(Board::keyOf(e));
+                continue;
+            }
+            const int kind = kindOf(st->key.get());
+            kinds_[i] = kind;
+            idle_[i] = st->state == kStateIdle;
+            removable_[i] = kindRemovable_[static_cast<size_t>(kind - 1)];
             const int64_t o = db->cell(db->topGrid, r, c);
             calm_[i] = o == -1 || Board::stateOf(o) == kStateIdle;
             // Only an idle piece can be swapped.
@@ -140,7 +154,7 @@ MoveFinder::Moves MoveFinder::search(bool all, bool byRules) {
             if (!swappable_[i]) continue;
             for (const auto& [dr, dc] : {std::pair<int, int>{0, 1}, {1, 0}}) {
                 const int r2 = r + dr, c2 = c + dc;
-                if (!db->inBoard(r2, c2)) continue;
+                if (r2 >= rows || c2 >= cols) continue;
                 const size_t j = index(r2, c2);
                 if (!swappable_[j] || cells_[i] == cells_[j]) continue;
                 const int64_t a = cells_[i], b = cells_[j];
@@ -249,7 +263,8 @@ bool MoveFinder::findMatch(size_t x, EntityList& line, EntityList& group) {
     line = v_.size() < h_.size() ? h_ : v_;
     if (line.size() < 3) return false;
     group = line;
-    if (!crossed(line)) return true;
+    crossed_ = crossed(line);
+    if (!crossed_) return true;
     for (int64_t m : line) {
         shape_.clear();
         int64_t cross = -1;
@@ -260,11 +275,11 @@ bool MoveFinder::findMatch(size_t x, EntityList& line, EntityList& group) {
 }
 
 // RemoveSystem::planSkill, for the piece marked and its last mark only.
-std::pair<int64_t, int> MoveFinder::planSkill(const EntityList& line, int64_t first, int64_t second) {
+std::pair<int64_t, int> MoveFinder::planSkill(const EntityList& line, int64_t first, int64_t second,
+                                              bool mayCross) {
     int64_t cross = -1;
     size_t best = line.size();
     rh_.clear(), rv_.clear();
-    const bool mayCross = crossed(line);
     for (int64_t m : line) {
         if (cross != -1 || !mayCross) break;
         planShape_.clear();
@@ -305,7 +320,7 @@ void MoveFinder::evaluate(Move& move, size_t i, size_t j, bool searchFirst, bool
         for (const Run& r : move.runs)
             seen = seen || std::find(r.group.begin(), r.group.end(), p) != r.group.end();
         if (seen || !findMatch(cellOf_[static_cast<size_t>(p)], line_, group_)) continue;
-        const auto [place, special] = planSkill(line_, move.first, move.second);
+        const auto [place, special] = planSkill(line_, move.first, move.second, crossed_);
         Run& run = move.runs.items_[move.runs.count_++];
         run.through = p;
         // Swapped, not copied: the scratch lists take the run's old storage for the next search.

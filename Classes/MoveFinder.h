@@ -91,12 +91,14 @@ private:
     }
     void colAndRowChain(int64_t p, EntityList& list, int64_t& cross);
     bool appendShape(const EntityList& run, bool runAlongRow, EntityList& list, int64_t& cross);
+    // Also sets crossed_ for the line it finds.
     bool findMatch(size_t x, EntityList& line, EntityList& group);
     // Whether a run of three could cross the line (of three or more) at one of its pieces: without one,
     // every shape the search could find through the line is the line itself, and it need not be looked for.
     bool crossed(const EntityList& line) const;
-    // The piece that earns a special from the line, and its kind (-1 and kSkillNone for none).
-    std::pair<int64_t, int> planSkill(const EntityList& line, int64_t first, int64_t second);
+    // The piece that earns a special from the line, and its kind (-1 and kSkillNone for none); `mayCross`
+    // is crossed(line).
+    std::pair<int64_t, int> planSkill(const EntityList& line, int64_t first, int64_t second, bool mayCross);
 
     size_t stride_ = 0;
     Move& next();
@@ -107,10 +109,12 @@ private:
     std::vector<char> swappable_;               // per cell: the touch input accepts its piece in a swap
     std::vector<int> kinds_;                    // per cell: its piece's key as a number from 1, 0 for none
     std::vector<const std::string*> kindKeys_;  // the key of each number
+    std::vector<char> kindRemovable_;           // per number: its key's kind matches
     std::vector<int> skills_;  // per cell: its piece's special kind, 0 without a skill component
     // What the search asks of a piece and of its cell, per cell: the piece is idle; its kind is one that
     // matches; no overlay over the cell is still reacting to a hit.
     std::vector<char> idle_, removable_, calm_;
+    bool crossed_ = false;  // of the last line findMatch found
     EntityList line_, group_;
     EntityList h_, v_, shape_, vertical_, horizontal_, other_, planShape_, rh_, rv_;  // scratch, reused
 };
