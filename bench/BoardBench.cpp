@@ -15,7 +15,6 @@
 #include "DBSystem.h"
 #include "GameObjData.h"
 #include "LogicSystem.h"
-#include "MoveFinder.h"
 #include "SystemManager.h"
 #include "engine/core/Random.h"
 #include "engine/runtime/Director.h"
@@ -55,23 +54,6 @@ void BM_LogicPassChangedBoard(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LogicPassChangedBoard);
-
-// The bot and the idle hint ask for every swap once per turn, on a still 9 x 9 board: at most 20 us a call.
-void BM_MoveFinderStillBoard(benchmark::State& state) {
-    Game game(static_cast<int>(state.range(0)));
-    game.settle();
-    MoveFinder finder;
-    size_t moves = 0;
-    for (auto _ : state) {
-        const MoveFinder::Moves found = finder.find(false);
-        moves = found.size();
-        benchmark::DoNotOptimize(found.begin());
-    }
-    state.counters["useful_moves"] = static_cast<double>(moves);
-}
-// Every shipped level: level 1 has four colours and many matching swaps; level 55 five colours,
-// obstacles and locks.
-BENCHMARK(BM_MoveFinderStillBoard)->DenseRange(1, 55);
 
 void BM_FrameWhilePlaying(benchmark::State& state) {
     std::optional<Game> game(std::in_place, 3);
