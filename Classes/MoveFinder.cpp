@@ -227,83 +227,93 @@ bool MoveFinder::crossed(const EntityList& line) const {
     return false;
 }
 
-// RemoveSystem::getColAndRowChain.
-void MoveFinder::colAndRowChain(int64_t p, EntityList& list, int64_t& cross) {
-    vertical_.clear(), horizontal_.clear();
-    walkOf(p, stride_, vertical_);
-    if (vertical_.size() >= 3 && appendShape(vertical_, false, list, cross)) return;
-    walkOf(p, 1, horizontal_);
-    if (horizontal_.size() < 3) return;
-    list.clear();
-    appendShape(horizontal_, true, list, cross);
-}
-
-// RemoveSystem::appendShape.
-bool MoveFinder::appendShape(const EntityList& run, bool runAlongRow, EntityList& list, int64_t& cross) {
-    bool found = false;
-    for (int64_t m : run) {
-        list.push_back(m);
-        if (found) continue;
-        other_.clear();
-        walkOf(m, runAlongRow ? stride_ : 1, other_);
-        if (other_.size() < 3) continue;
-        for (int64_t x : other_)
-            if (x != m) list.push_back(x);
-        cross = m;
-        found = true;
-    }
-    return found;
-}
-
-// RemoveLogic::findMatch.
-bool MoveFinder::findMatch(size_t x, EntityList& line, EntityList& group) {
+bool MoveFinder::findLine(size_t x, EntityList& line) {
     h_.clear(), v_.clear();
     walk(x, 1, h_);
     walk(x, stride_, v_);
-    line = v_.size() < h_.size() ? h_ : v_;
-    if (line.size() < 3) return false;
-    group = line;
-    crossed_ = crossed(line);
-    if (!crossed_) return true;
-    for (int64_t m : line) {
-        shape_.clear();
-        int64_t cross = -1;
-        colAndRowChain(m, shape_, cross);
-        if (shape_.size() > group.size()) group = shape_;
+    line.swap(v_.size() < h_.size() ? h_ : v_);
+    return line.size() >= 3;
+}
+
+// RemoveSystem::getColAndRowChain: the piece's run along its column, or else along its row, of three or
+// more, grown by the first run of three across it; without one, the last such run; else nothing.
+void MoveFinder::shapeThrough(int64_t m, EntityList& shape, int64_t& cross) {
+    shape.clear();
+    const size_t x = cellOf_[static_cast<size_t>(m)];
+    for (const size_t along : {stride_, size_t{1}}) {
+        run_.clear();
+        walk(x, along, run_);
+        if (run_.size() < 3) continue;
+        shape.clear();
+        if (grow(run_, along == 1 ? stride_ : 1, shape, cross)) return;
     }
+}
+
+// Appends the run, and right after its first piece with a run of three across it, that run without the
+// piece again; true when there is one, its piece written to `cross`.
+bool MoveFinder::grow(const EntityList& run, size_t across, EntityList& shape, int64_t& cross) {
+    size_t k = 0;
+    for (; k < run.size(); ++k) {
+        other_.clear();
+        walk(cellOf_[static_cast<size_t>(run[k])], across, other_);
+        if (other_.size() >= 3) break;
+    }
+    if (k == run.size()) {
+        shape.insert(shape.end(), run.begin(), run.end());
+        return false;
+    }
+    const auto after = run.begin() + static_cast<std::ptrdiff_t>(k + 1);
+    shape.insert(shape.end(), run.begin(), after);
+    for (int64_t y : other_)
+        if (y != run[k]) shape.push_back(y);
+    shape.insert(shape.end(), after, run.end());
+    cross = run[k];
     return true;
 }
 
-// RemoveSystem::planSkill, for the piece marked and its last mark only.
+// RemoveLogic::findMatch's shape: the largest through a piece of the line, the first of equal ones, and
+// the line itself unless one is larger.
+void MoveFinder::largestShape(const EntityList& line, EntityList& group) {
+    group = line;
+    for (int64_t m : line) {
+        int64_t cross = -1;
+        shapeThrough(m, shape_, cross);
+        if (shape_.size() > group.size()) group = shape_;
+    }
+}
+
 std::pair<int64_t, int> MoveFinder::planSkill(const EntityList& line, int64_t first, int64_t second,
                                               bool mayCross) {
+    // A crossing shape earns the special at its crossing: a colour clearer where one of its runs is five.
     int64_t cross = -1;
     size_t best = line.size();
     rh_.clear(), rv_.clear();
     for (int64_t m : line) {
         if (cross != -1 || !mayCross) break;
-        planShape_.clear();
-        colAndRowChain(m, planShape_, cross);
-        if (planShape_.size() > best) {
+        shapeThrough(m, shape_, cross);
+        if (shape_.size() > best) {
             rh_.clear(), rv_.clear();
-            walkOf(cross, 1, rh_);
-            walkOf(cross, stride_, rv_);
-            best = planShape_.size();
+            if (cross != -1) {
+                walk(cellOf_[static_cast<size_t>(cross)], 1, rh_);
+                walk(cellOf_[static_cast<size_t>(cross)], stride_, rv_);
+            }
+            best = shape_.size();
         }
     }
     if (cross != -1) return {cross, rv_.size() >= 5 || rh_.size() >= 5 ? kSkillColour : kSkillArea};
     if (line.size() < 4) return {-1, kSkillNone};
+    // A line of four or five: the swapped piece in it earns it (the last of the two there, unless
+    // flagged), else its first piece.
     int64_t place = -1;
-    if (first != -1 || second != -1) {
-        for (int64_t m : line) {
-            auto* st = Board::state(m);
-            if ((m == first || m == second) && st && !st->flag) place = m;
-        }
+    for (int64_t m : line) {
+        const auto* st = (m == first || m == second) ? Board::state(m) : nullptr;
+        if (st && !st->flag) place = m;
     }
     if (place == -1) place = line.front();
     rh_.clear(), rv_.clear();
-    walkOf(place, 1, rh_);
-    walkOf(place, stride_, rv_);
+    const size_t x = cellOf_[static_cast<size_t>(place)];
+    walk(x, 1, rh_);
+    walk(x, stride_, rv_);
     int kind = kSkillNone;
     if (rh_.size() >= 4) kind = rh_.size() == 4 ? kSkillCol : kSkillColour;
     if (rv_.size() >= 4) kind = rv_.size() == 4 ? kSkillRow : kSkillColour;
@@ -315,12 +325,14 @@ void MoveFinder::evaluate(Move& move, size_t i, size_t j, bool searchFirst, bool
     for (int64_t p : {move.first, move.second}) {
         // Looked for only through a piece that could head a run; through the other none would be found.
         if (!(p == move.first ? searchFirst : searchSecond)) continue;
-        // A run through both swapped pieces is one match, found once.
-        bool seen = false;
-        for (const Run& r : move.runs)
-            seen = seen || std::find(r.group.begin(), r.group.end(), p) != r.group.end();
-        if (seen || !findMatch(cellOf_[static_cast<size_t>(p)], line_, group_)) continue;
-        const auto [place, special] = planSkill(line_, move.first, move.second, crossed_);
+        if (inRuns(move, p) || !findLine(cellOf_[static_cast<size_t>(p)], line_)) continue;
+        // Where no run crosses the line, every shape through it is the line itself.
+        const bool mayCross = crossed(line_);
+        if (mayCross)
+            largestShape(line_, group_);
+        else
+            group_.assign(line_.begin(), line_.end());
+        const auto [place, special] = planSkill(line_, move.first, move.second, mayCross);
         Run& run = move.runs.items_[move.runs.count_++];
         run.through = p;
         // Swapped, not copied: the scratch lists take the run's old storage for the next search.
@@ -332,15 +344,19 @@ void MoveFinder::evaluate(Move& move, size_t i, size_t j, bool searchFirst, bool
     exchange(i, j);
 }
 
+bool MoveFinder::inRuns(const Move& move, int64_t p) {
+    for (const Run& r : move.runs)
+        if (std::find(r.group.begin(), r.group.end(), p) != r.group.end()) return true;
+    return false;
+}
+
 void MoveFinder::evaluateByRules(Move& move) {
     auto* logic = RemoveLogic::getInstance();
     auto* rules = RemoveSystem::getInstance();
     TrialSwap trial(move);
     for (int64_t p : {move.first, move.second}) {
-        bool seen = false;
-        for (const Run& r : move.runs)
-            seen = seen || std::find(r.group.begin(), r.group.end(), p) != r.group.end();
-        if (seen || !logic->findMatch(p, line_, group_)) continue;
+        // A run through both swapped pieces is one match, found once.
+        if (inRuns(move, p) || !logic->findMatch(p, line_, group_)) continue;
         const RemoveSystem::SkillPlan plan = rules->planSkill(line_, move.first, move.second);
         Run& run = move.runs.items_[move.runs.count_++];
         run.through = p;

@@ -7,10 +7,11 @@
 #include "RemoveSystem.h"
 
 // Lists the swaps the player could make on the board as it stands, with what each would match: for a bot
-// and for the idle hint. The touch input's own test says which pieces may be swapped; the board is then
-// read once into flat tables, and each swap is tried there by a walk that takes a piece into a run on the
-// match search's own conditions, step for step as the search does. findByRules() asks the match search
-// itself on the board and is what find() must equal. The board is left exactly as it was.
+// and for the idle hint. The touch input's own test says which pieces may be swapped. The board is read
+// once into flat tables, and each swap is tried there, the board untouched: the runs and shapes through
+// the two pieces are walked on the match search's own conditions and in its order, and the special is
+// chosen as the rules choose it. findByRules() asks the match search itself, on the board, for every
+// swap; a test holds find() to it. The board is left exactly as it was.
 class MoveFinder {
 public:
     // The match the search would find through one of the two swapped pieces in its new cell.
@@ -77,27 +78,29 @@ private:
     void evaluate(Move& move, size_t i, size_t j, bool searchFirst, bool searchSecond);
     // The same from the match search on the board itself, through both pieces.
     void evaluateByRules(Move& move);
+    // Whether a run found for the move already holds the piece: a run through both is one match.
+    static bool inRuns(const Move& move, int64_t p);
     // The cell's place in the tables below, which have a border of two empty cells on every side.
     size_t index(int row, int col) const {
         return static_cast<size_t>(row + 2) * stride_ + static_cast<size_t>(col + 2);
     }
     // The tables' pieces of two cells put in each other's cell (and back, called again).
     void exchange(size_t i, size_t j);
-    // The match search's steps on the tables, each as the search of the same name in the rules: the run
-    // through the piece in cell x along a row (step 1) or a column (step stride_), appended to `out`.
+    // The run through the piece in cell x along a row (step 1) or a column (step stride_), appended to
+    // `out`, as the match search walks it on the board.
     void walk(size_t x, size_t step, EntityList& out) const;
-    void walkOf(int64_t p, size_t step, EntityList& out) const {
-        if (p >= 0) walk(cellOf_[static_cast<size_t>(p)], step, out);
-    }
-    void colAndRowChain(int64_t p, EntityList& list, int64_t& cross);
-    bool appendShape(const EntityList& run, bool runAlongRow, EntityList& list, int64_t& cross);
-    // Also sets crossed_ for the line it finds.
-    bool findMatch(size_t x, EntityList& line, EntityList& group);
-    // Whether a run of three could cross the line (of three or more) at one of its pieces: without one,
-    // every shape the search could find through the line is the line itself, and it need not be looked for.
+    // The line the match search takes through the piece in cell x: the longer of its two runs, the one
+    // along the column on a tie. False when it is shorter than three.
+    bool findLine(size_t x, EntityList& line);
+    // Whether a run of three could cross the line at one of its pieces. Without one, every shape the
+    // search could find through the line is the line itself.
     bool crossed(const EntityList& line) const;
-    // The piece that earns a special from the line, and its kind (-1 and kSkillNone for none); `mayCross`
-    // is crossed(line).
+    // The match search's shape through a piece, and the largest through a piece of a line.
+    void shapeThrough(int64_t m, EntityList& shape, int64_t& cross);
+    bool grow(const EntityList& run, size_t across, EntityList& shape, int64_t& cross);
+    void largestShape(const EntityList& line, EntityList& group);
+    // The piece that earns a special from the line and its kind, as the rules choose them (-1 and
+    // kSkillNone for none); `mayCross` is crossed(line).
     std::pair<int64_t, int> planSkill(const EntityList& line, int64_t first, int64_t second, bool mayCross);
 
     size_t stride_ = 0;
@@ -114,7 +117,6 @@ private:
     // What the search asks of a piece and of its cell, per cell: the piece is idle; its kind is one that
     // matches; no overlay over the cell is still reacting to a hit.
     std::vector<char> idle_, removable_, calm_;
-    bool crossed_ = false;  // of the last line findMatch found
     EntityList line_, group_;
-    EntityList h_, v_, shape_, vertical_, horizontal_, other_, planShape_, rh_, rv_;  // scratch, reused
+    EntityList h_, v_, rh_, rv_, run_, other_, shape_;  // scratch, reused
 };
