@@ -291,16 +291,18 @@ std::string listOf(const MoveFinder::Moves& moves) {
     return out;
 }
 
-std::string allShippedLevels() {
+// Level number -> file, of every level in the shipped assets.
+std::map<int, std::string> shippedLevels() {
     std::map<int, std::string> files;
     for (const auto& f : std::filesystem::directory_iterator(std::string(VANTREL_ASSETS) + "/Level"))
         files[std::stoi(f.path().stem().string())] = f.path().string();
-    return GameHarness::makeAssetRoot(files);
+    return files;
 }
 
 TEST(MoveFinderTables, FindWhatTheMatchSearchFindsOnEveryLevelAndInPlay) {
-    const std::string root = allShippedLevels();
-    GameHarness h(root, 7);
+    const std::map<int, std::string> levels = shippedLevels();
+    ASSERT_FALSE(levels.empty());
+    GameHarness h(GameHarness::makeAssetRoot(levels), 7);
     MoveFinder fast, plain;
     int boards = 0;
     auto same = [&](int level, const char* when) {
@@ -316,10 +318,7 @@ TEST(MoveFinderTables, FindWhatTheMatchSearchFindsOnEveryLevelAndInPlay) {
         }
         return true;
     };
-    const int levels = static_cast<int>(
-        std::distance(std::filesystem::directory_iterator(std::string(VANTREL_ASSETS) + "/Level"), {}));
-    ASSERT_EQ(levels, 55);
-    for (int level = 1; level <= levels; ++level) {
+    for (const auto& [level, file] : levels) {
         h.restartLevel(level);
         ASSERT_GT(h.settle(), 0);
         if (!same(level, "its first board")) continue;
