@@ -94,6 +94,8 @@ public:
         // other lists may run inside this one.
         std::vector<int64_t> sweep;
         sweep.swap(changes_[static_cast<size_t>(list)].entities);
+        // What is put back meanwhile goes into the spare buffer: no growing from nothing every frame.
+        changes_[static_cast<size_t>(list)].entities.swap(changes_[static_cast<size_t>(list)].spare);
         std::sort(sweep.begin(), sweep.end());
         const uint32_t bit = 1u << list;
         size_t next = 0;
@@ -128,11 +130,11 @@ public:
             changeBits_[static_cast<size_t>(current)] &= ~bit;
             visit(current);
         }
-        std::vector<int64_t>& live = changes_[static_cast<size_t>(list)].entities;
-        if (live.empty()) {
-            sweep.clear();
-            live.swap(sweep);
-        }
+        ChangeList& after = changes_[static_cast<size_t>(list)];
+        sweep.clear();
+        if (after.entities.empty()) after.entities.swap(sweep);
+        after.spare.swap(sweep);
+        after.spare.clear();
     }
     void _destroy();
     // _destroy() (tests).
@@ -156,6 +158,7 @@ private:
 
     struct ChangeList {
         std::vector<int64_t> entities;  // each once: its bit in changeBits_ is set
+        std::vector<int64_t> spare;     // an empty buffer, given to `entities` during a sweep
         bool used = false;
     };
     // After an entity is removed the ids above it shift: the components learn their new ids before the
