@@ -76,6 +76,7 @@ struct SkeletonNode::Impl {
     // Coasting (see the stepper): the steps after coastFrom up to coastUntil are quiet ones of coastDt,
     // whose sums are added only when the node is next looked at.
     bool coasting = false;
+    size_t coastSlot = 0;  // the stepper's slot that names the node to its coast's entry
     uint64_t coastFrom = 0, coastUntil = 0;
     float coastDt = 0;
 
@@ -191,6 +192,7 @@ public:
     }
     void remove(SkeletonNode* node) {
         if (node->impl_->detached) return;
+        if (node->impl_->coasting) coastSlots_[node->impl_->coastSlot] = nullptr;
         all_.erase(node->impl_->order);
         auto it = find(node->impl_->order);
         if (it != active_.end() && it->order == node->impl_->order) active_.erase(it);
@@ -246,6 +248,8 @@ private:
     void detachAll() {
         for (auto& [order, node] : all_) node->impl_->detached = true, node->impl_->coasting = false;
         coasting_.clear();
+        coastSlots_.clear();
+        freeSlots_.clear();
         all_.clear();
         active_.clear();
         ++changes_;
@@ -258,6 +262,7 @@ private:
     }
     void endCoast(SkeletonNode* node) {
         Impl& s = *node->impl_;
+        coastSlots_[s.coastSlot] = nullptr;  // its entry, still in the heap, names no node now
         s.coasting = false;
         active_.insert(find(s.order), {s.order, node, &s});
         ++changes_;
@@ -272,13 +277,12 @@ private:
             std::pop_heap(coasting_.begin(), coasting_.end(), laterEnd);
             const Coast due = coasting_.back();
             coasting_.pop_back();
-            // An entry outlives the coast it was made for: the node may have been changed or be gone.
-            auto it = all_.find(due.order);
-            if (it == all_.end()) continue;
-            Impl& s = *it->second->impl_;
-            if (!s.coasting || s.coastUntil != due.until) continue;
-            addQuietSteps(s, stepIndex_ - 1);
-            endCoast(it->second);
+            // An entry outlives the coast it was made for when the node was changed or went meanwhile.
+            SkeletonNode* node = coastSlots_[due.slot];
+            freeSlots_.push_back(due.slot);
+            if (!node) continue;
+            addQuietSteps(*node->impl_, stepIndex_ - 1);
+            endCoast(node);
         }
         if (!history_.empty() && history_.back().first == dt) {
             ++history_.back().second;
@@ -319,7 +323,15 @@ private:
                 state->coastFrom = stepIndex_;
                 state->coastUntil = stepIndex_ + quiet;
                 state->coastDt = dt;
-                coasting_.push_back({state->coastUntil, state->order});
+                if (freeSlots_.empty()) {
+                    state->coastSlot = coastSlots_.size();
+                    coastSlots_.push_back(node);
+                } else {
+                    state->coastSlot = freeSlots_.back();
+                    freeSlots_.pop_back();
+                    coastSlots_[state->coastSlot] = node;
+                }
+                coasting_.push_back({state->coastUntil, state->coastSlot});
                 std::push_heap(coasting_.begin(), coasting_.end(), laterEnd);
                 active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(k));
                 continue;
@@ -346,13 +358,16 @@ private:
     }
     std::map<uint64_t, SkeletonNode*> all_;  // every node, by order
     std::vector<Active> active_;             // the stepping ones, by order
-    // The coasts, as a heap whose top ends first: the last step each skips and its node (by order, so that
-    // a node gone meanwhile is not looked at).
+    // The coasts, as a heap whose top ends first: the last step each skips, and the slot that names its
+    // node until the coast ends (null once it ended early or the node went).
     struct Coast {
-        uint64_t until, order;
+        uint64_t until;
+        size_t slot;
     };
     static bool laterEnd(const Coast& a, const Coast& b) { return a.until > b.until; }
     std::vector<Coast> coasting_;
+    std::vector<SkeletonNode*> coastSlots_;
+    std::vector<size_t> freeSlots_;
     uint64_t nextOrder_ = 1;
     uint64_t stepIndex_ = 0;
     uint64_t cursor_ = 0;
