@@ -196,6 +196,7 @@ void MoveLogic::transfer() {
     const int64_t size = em->getEntitySize();
     // Every pass walks every entity here, and most boards have no overlay at all: the layer is read
     // straight from the state list first (the transfers below make or drop no entity).
+    static_assert((Lumo::kMaskBoard & Lumo::kState) == Lumo::kState, "a board entity has a state");
     const std::vector<Lumo::MyComponent*>& states = em->getComponentList(Lumo::kState);
     for (int64_t j = 0; j < size; ++j) {
         if ((em->getEntityFlag(j) & Lumo::kMaskBoard) != Lumo::kMaskBoard ||
