@@ -72,14 +72,28 @@ inline const std::string& keyOf(int64_t e) {
     return s ? s->key.get() : none;
 }
 // No entity is busy, marked, removing, moving or transferring (states 1 to 7): the board has settled.
+// It reads only the entities and their states, every change of which is counted: asked again on the same
+// count (the simulator and the idle wait ask every frame), the answer is the last one.
+// Tests: with checkStill every ask walks the entities, and an answer that differs from the one the count
+// would have given is counted in stillFaults.
+inline bool checkStill = false;
+inline uint64_t stillFaults = 0;
 inline bool isStill() {
+    static uint64_t askedAt = ~uint64_t{0};
+    static bool still = true;
+    const bool known = askedAt == Lumo::BoardChanges::count;
+    if (known && !checkStill) return still;
+    const bool last = still;
+    askedAt = Lumo::BoardChanges::count;
+    still = true;
     auto* em = Lumo::EntityManager::getEntityManager();
     const int64_t size = em->getEntitySize();
-    for (int64_t e = 0; e < size; ++e) {
+    for (int64_t e = 0; e < size && still; ++e) {
         const int s = stateOf(e);
-        if (s >= kStateBusy && s <= kStateOrderedToTransfer) return false;
+        if (s >= kStateBusy && s <= kStateOrderedToTransfer) still = false;
     }
-    return true;
+    if (known && still != last) ++stillFaults;
+    return still;
 }
 
 }  // namespace Board

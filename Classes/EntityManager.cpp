@@ -54,6 +54,7 @@ void EntityManager::releaseChangeList(int list) {
     for (int64_t e : l.entities) changeBits_[static_cast<size_t>(e)] &= ~(1u << list);
     l.entities.clear();
     l.used = false;
+    ++listClears_;
 }
 
 void EntityManager::noteChanged(int64_t entity) {
@@ -106,6 +107,7 @@ void EntityManager::removeEntity(int64_t entity) {
     // Every id above it names another entity now: every list starts again from all entities.
     reindex_ = true;
     changeBits_.assign(flags_.size(), 0);
+    ++listClears_;
     for (size_t i = 0; i < changes_.size(); ++i) {
         changes_[i].entities.clear();
         if (changes_[i].used) markAll(static_cast<int>(i));
@@ -169,6 +171,7 @@ void EntityManager::_destroy() {
     flags_.clear();
     changeBits_.clear();
     for (ChangeList& l : changes_) l.entities.clear();
+    ++listClears_;
     reindex_ = false;
 }
 

@@ -88,21 +88,31 @@ public:
     template <class Visit>
     void sweepChanges(int list, Visit visit) {
         if (reindex_) reindexComponents();
+        // Most sweeps of most frames find nothing: no buffer is moved for them.
+        if (changes_[static_cast<size_t>(list)].entities.empty()) return;
         // The list's entities are taken out (its buffer with them, given back after), so that sweeps of
         // other lists may run inside this one.
         std::vector<int64_t> sweep;
         sweep.swap(changes_[static_cast<size_t>(list)].entities);
+        // What is put back meanwhile goes into the spare buffer: no growing from nothing every frame.
+        changes_[static_cast<size_t>(list)].entities.swap(changes_[static_cast<size_t>(list)].spare);
         std::sort(sweep.begin(), sweep.end());
         const uint32_t bit = 1u << list;
         size_t next = 0;
         int64_t current = -1;
+        // The entries at the front of the list that were put back behind the sweep: they stay there, so
+        // each is looked at once, not again after every visit (a list cleared meanwhile starts afresh).
+        size_t behind = 0;
+        uint64_t clears = listClears_;
         for (;;) {
             // Entities put on the list during the sweep: those still ahead join it.
             std::vector<int64_t>& live = changes_[static_cast<size_t>(list)].entities;
-            if (!live.empty()) {
-                size_t keep = 0;
+            if (clears != listClears_) clears = listClears_, behind = 0;
+            if (live.size() > behind) {
+                size_t keep = behind;
                 bool joined = false;
-                for (int64_t e : live) {
+                for (size_t i = behind; i < live.size(); ++i) {
+                    const int64_t e = live[i];
                     if (e > current && std::find(sweep.begin() + static_cast<std::ptrdiff_t>(next),
                                                  sweep.end(), e) == sweep.end()) {
                         sweep.push_back(e), joined = true;
@@ -111,6 +121,7 @@ public:
                     }
                 }
                 live.resize(keep);
+                behind = keep;
                 if (joined) std::sort(sweep.begin() + static_cast<std::ptrdiff_t>(next), sweep.end());
             }
             if (next == sweep.size()) break;
@@ -119,11 +130,11 @@ public:
             changeBits_[static_cast<size_t>(current)] &= ~bit;
             visit(current);
         }
-        std::vector<int64_t>& live = changes_[static_cast<size_t>(list)].entities;
-        if (live.empty()) {
-            sweep.clear();
-            live.swap(sweep);
-        }
+        ChangeList& after = changes_[static_cast<size_t>(list)];
+        sweep.clear();
+        if (after.entities.empty()) after.entities.swap(sweep);
+        after.spare.swap(sweep);
+        after.spare.clear();
     }
     void _destroy();
     // _destroy() (tests).
@@ -147,6 +158,7 @@ private:
 
     struct ChangeList {
         std::vector<int64_t> entities;  // each once: its bit in changeBits_ is set
+        std::vector<int64_t> spare;     // an empty buffer, given to `entities` during a sweep
         bool used = false;
     };
     // After an entity is removed the ids above it shift: the components learn their new ids before the
@@ -154,6 +166,7 @@ private:
     void reindexComponents();
     std::vector<ChangeList> changes_;
     std::vector<uint32_t> changeBits_;  // per entity: a bit per change list it is on
+    uint64_t listClears_ = 0;           // times the lists were emptied other than by a sweep
     bool reindex_ = false;
 };
 

@@ -20,6 +20,7 @@ bool HCSVFile::openFile(const std::string& path, std::string* fault) {
         text.empty() || text.size() >= std::numeric_limits<uint32_t>::max())
         return false;
 
+    opened_ = path;
     cells_.clear();
     cellEnd_.clear();
     rowStart_.clear();

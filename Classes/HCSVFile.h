@@ -23,8 +23,12 @@ public:
     int getCols() const { return cols_; }
     // The first record whose field `col` equals `value`, or -1.
     int findColsData(int col, const std::string& value) const;
+    // The name the records were read from ("" before any), so that a caller can tell its table is still
+    // the one held.
+    const std::string& openedName() const { return opened_; }
     // Forgets the records read (tests).
     void resetForTesting() {
+        opened_.clear();
         cells_.clear();
         cellEnd_.clear();
         rowStart_.clear();
@@ -47,4 +51,5 @@ private:
     std::vector<uint32_t> rowStart_;
     std::string separator_;
     int cols_ = 0;
+    std::string opened_;
 };

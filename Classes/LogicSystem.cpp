@@ -86,10 +86,16 @@ void LogicSystem::pass() {
     MoveLogic::getInstance()->CheckMove();
 
     auto* em = EntityManager::getEntityManager();
+    // A board entity has a state: both walks read it straight from the list.
+    static_assert((kMaskBoard & kState) == kState, "a board entity has a state");
+    const std::vector<MyComponent*>& states = em->getComponentList(kState);
+    auto stateAt = [&states](int64_t e) {
+        return static_cast<StateComponent*>(states[static_cast<size_t>(e)]);
+    };
     int64_t size = em->getEntitySize();
     for (int64_t e = 0; e < size; ++e) {
         if ((em->getEntityFlag(e) & kMaskBoard) != kMaskBoard) continue;
-        const int s = Board::stateOf(e);
+        const int s = stateAt(e)->state;
         if (s == kStateOrderedToMove || s == kStateOrderedToTransfer)
             return;  // a move was ordered and has not started yet
     }
@@ -97,7 +103,7 @@ void LogicSystem::pass() {
     size = em->getEntitySize();
     for (int64_t e = 0; e < size; ++e) {
         if ((em->getEntityFlag(e) & kMaskBoard) != kMaskBoard) continue;
-        auto* st = Board::state(e);
+        auto* st = stateAt(e);
         if (st->state == kStateParked) continue;
         if (st->layer == kLayerPiece) {
             logic->CheckEntity(e);

@@ -192,9 +192,18 @@ bool MoveLogic::isTransferEnd(int64_t e, const std::string& function) {
 
 void MoveLogic::transfer() {
     auto* db = DBSystem::getInstance();
-    const int64_t size = Lumo::EntityManager::getEntityManager()->getEntitySize();
+    auto* em = Lumo::EntityManager::getEntityManager();
+    const int64_t size = em->getEntitySize();
+    // Every pass walks every entity here, and most boards have no overlay at all: the layer is read
+    // straight from the state list first (the transfers below make or drop no entity).
+    static_assert((Lumo::kMaskBoard & Lumo::kState) == Lumo::kState, "a board entity has a state");
+    const std::vector<Lumo::MyComponent*>& states = em->getComponentList(Lumo::kState);
     for (int64_t j = 0; j < size; ++j) {
-        if (!isTransferEnd(j, kReceivingEnd)) continue;
+        if ((em->getEntityFlag(j) & Lumo::kMaskBoard) != Lumo::kMaskBoard ||
+            static_cast<const Lumo::StateComponent*>(states[static_cast<size_t>(j)])->layer !=
+                kLayerOverlay ||
+            !isTransferEnd(j, kReceivingEnd))
+            continue;
         int64_t sender = -1;
         const int64_t p = transferSource(j, &sender);
         if (p == -1) continue;

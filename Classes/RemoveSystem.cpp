@@ -10,6 +10,7 @@
 #include "HCSVFile.h"
 #include "engine/actions/Action.h"
 #include "engine/core/Log.h"
+#include "engine/services/FileUtils.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 namespace {
@@ -41,6 +42,7 @@ RemoveSystem* RemoveSystem::getInstance() {
 
 void RemoveSystem::resetForTesting() {
     scoreFileReported_ = false;
+    scoresRoot_.clear();
     clampReported_.clear();
     memoOn_ = false;
     memo_.clear();
@@ -215,7 +217,13 @@ int RemoveSystem::scoreValue(int record) {
 }
 
 bool RemoveSystem::openScores() {
-    if (HCSVFile::getInstance()->openFile(kScoreFile)) {
+    // Read once, not once per score (a cascade posts dozens): the shared reader still holds the table
+    // until another file is read there or the asset root changes.
+    auto* reader = HCSVFile::getInstance();
+    const std::string& root = engine::FileUtils::getInstance()->getAssetRoot();
+    if (reader->openedName() == kScoreFile && scoresRoot_ == root) return true;
+    if (reader->openFile(kScoreFile)) {
+        scoresRoot_ = root;
         scoreFileReported_ = false;
         return true;
     }

@@ -114,6 +114,7 @@ private:
     // Opens the score table for a read; a missing or empty one is reported once until it reads again.
     bool openScores();
     bool scoreFileReported_ = false;
+    std::string scoresRoot_;  // the asset root the held table was read from
     std::set<std::string> clampReported_;
 
     struct MemoEntry {

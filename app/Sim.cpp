@@ -394,6 +394,8 @@ int runSim(const Options& optsIn) {
     opts.assets = absoluteAssetRoot(opts.assets);
     prepareEngine(opts, true);
     const int last = lastLevel();
+    // The games look the same fonts and images up again and again; the asset files stay put for the run.
+    engine::FileUtils::getInstance()->rememberFoundFiles(true);
     if (opts.levelFrom > last || opts.levelTo > last) {
         std::fprintf(stderr, "vantrel: --levels %d-%d is out of range: the levels are 1-%d\n", opts.levelFrom,
                      opts.levelTo, last);

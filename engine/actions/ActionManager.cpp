@@ -48,6 +48,7 @@ void ActionManager::removeAction(Action* action) {
     for (Action*& slot : e->actions) {
         if (slot == action) {
             slot = nullptr;
+            holes_ = true;
             action->stop();
             action->release();
             break;
@@ -63,6 +64,7 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
         if (!slot) continue;
         Action* a = slot;
         slot = nullptr;
+        holes_ = true;
         a->stop();
         a->release();
     }
@@ -116,6 +118,7 @@ void ActionManager::update(float dt) {
             a->step(dt);
             if (a->isDone() && e->actions[j] == a) {
                 e->actions[j] = nullptr;
+                holes_ = true;
                 a->stop();
                 a->release();
             }
@@ -128,6 +131,9 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::compact() {
+    // Only a removed action leaves a hole or an entry without actions: most frames end none.
+    if (!holes_) return;
+    holes_ = false;
     std::vector<Node*> toRelease;
     auto keep = entries_.begin();
     for (Entry* e : entries_) {

@@ -45,6 +45,7 @@ private:
     std::unordered_map<const Node*, Entry*> byTarget_;
     std::unordered_map<const Node*, bool> pausedTargets_;
     bool updating_ = false;
+    bool holes_ = false;  // an action slot was emptied since the last compact
 };
 
 }  // namespace engine

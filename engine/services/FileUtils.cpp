@@ -20,7 +20,14 @@ FileUtils* FileUtils::getInstance() {
 void FileUtils::resetForTesting() {
     root_ = ".";
     searchPaths_.clear();
+    remember_ = false;
+    found_.clear();
     setBackend(Backend());
+}
+
+void FileUtils::rememberFoundFiles(bool on) {
+    remember_ = on;
+    found_.clear();
 }
 
 static std::string joinPath(const std::string& dir, const std::string& name) {
@@ -32,6 +39,7 @@ static std::string joinPath(const std::string& dir, const std::string& name) {
 void FileUtils::setAssetRoot(const std::string& dir) {
     root_ = dir.empty() ? "." : dir;
     while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+    found_.clear();
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
@@ -40,6 +48,7 @@ void FileUtils::addSearchPath(const std::string& path) {
     for (const auto& p : searchPaths_)
         if (p == path) return;
     searchPaths_.push_back(path);
+    found_.clear();
 }
 
 namespace {
@@ -52,6 +61,7 @@ FileUtils::Backend& backend() {
 void FileUtils::setBackend(Backend b) {
     if (!b.isRegularFile || !b.readWholeFile) b = Backend{};
     backend() = std::move(b);
+    getInstance()->found_.clear();  // found through the old backend
 }
 
 bool FileUtils::isRegularFile(const std::string& path) {
@@ -63,12 +73,24 @@ bool FileUtils::isRegularFile(const std::string& path) {
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
     if (name[0] == '/') return isRegularFile(name) ? name : "";
+    if (remember_) {
+        auto it = found_.find(name);
+        if (it != found_.end()) return it->second;
+    }
+    std::string full;
     for (const auto& dir : searchPaths_) {
         std::string p = joinPath(dir[0] == '/' ? dir : joinPath(root_, dir), name);
-        if (isRegularFile(p)) return p;
+        if (isRegularFile(p)) {
+            full = std::move(p);
+            break;
+        }
     }
-    std::string p = joinPath(root_, name);
-    return isRegularFile(p) ? p : "";
+    if (full.empty()) {
+        std::string p = joinPath(root_, name);
+        if (isRegularFile(p)) full = std::move(p);
+    }
+    if (remember_ && !full.empty()) found_.emplace(name, full);
+    return full;
 }
 
 std::string FileUtils::fullPathForSound(const std::string& name) const {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -61,12 +62,19 @@ public:
         std::function<bool(const std::string& path, std::string& out)> readWholeFile;
     };
     static void setBackend(Backend backend);
+    // On, a relative name once found is not looked up again until the root, the search paths or the
+    // backend change: for a run that knows its asset files stay where they are (the simulator's games look
+    // the same fonts and images up hundreds of times, two file-system calls each). A file made or removed
+    // meanwhile is then not seen. Off by default and after resetForTesting.
+    void rememberFoundFiles(bool on);
     // The root ".", no search path, plain files (tests).
     void resetForTesting();
 
 private:
     std::string root_ = ".";
     std::vector<std::string> searchPaths_;
+    bool remember_ = false;
+    mutable std::unordered_map<std::string, std::string> found_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/skeleton/SkeletonNode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <limits>
 #include <map>
@@ -72,6 +73,12 @@ struct SkeletonNode::Impl {
     bool resting = false;
     bool detached = false;  // the director dropped every node's stepping (a reset): never stepped again
     uint64_t restingAfter = 0;
+    // Coasting (see the stepper): the steps after coastFrom up to coastUntil are quiet ones of coastDt,
+    // whose sums are added only when the node is next looked at.
+    bool coasting = false;
+    size_t coastSlot = 0;  // the stepper's slot that names the node to its coast's entry
+    uint64_t coastFrom = 0, coastUntil = 0;
+    float coastDt = 0;
 
     // Nothing can happen until a new animation is given: the track has ended or is empty, nothing is
     // queued, and no mix is in progress. A step would only add to `idle` and `mixElapsed`, which then
@@ -97,14 +104,31 @@ struct SkeletonNode::Impl {
         if (current && !ended) {
             const double upto = time + left;
             if (upto >= endLimit || nextEventTime <= upto + kEpsilon) return false;
-            const double d = std::max(0.0, upto - time);
-            time = std::max(time, upto);
-            pass(d);
+            quietPlay(left);
             return true;
         }
         if (!queue.empty()) return false;
         pass(left);
         return true;
+    }
+
+    // The playing branch of a quiet step, once it is known to reach no end and no event.
+    void quietPlay(double left) {
+        const double upto = time + left;
+        const double d = std::max(0.0, upto - time);
+        time = std::max(time, upto);
+        pass(d);
+    }
+
+    // At most how many steps of dt from now are quiet ones of the playing animation: those before the
+    // one that reaches its end or its next event. The sums of the steps stray from whole multiples of dt
+    // by far less than the two steps left aside, so none of them can reach either.
+    uint64_t quietStepsAhead(float dt) const {
+        if (!isValid || !current || ended || !(dt > 0)) return 0;
+        const double limit = std::min(endLimit, nextEventTime - kEpsilon);
+        const double steps = std::floor((limit - time) / static_cast<double>(dt)) - 2;
+        // At most ten seconds of steps: a node started again every frame leaves few entries behind.
+        return steps > 0 ? static_cast<uint64_t>(std::min(steps, 600.0)) : 0;
     }
 
     SkeletonPose pose() const {
@@ -144,8 +168,16 @@ struct SkeletonNode::Impl {
 // frame follows what plays, not how many nodes there are. What a resting node misses is only `idle` (read
 // by a queued animation's delay): the steps' times are kept, and a node woken by a queued animation adds
 // them up as its own steps would have.
+//
+// A node that plays on quietly (a looping piece or tile between the ends of its loop) coasts while the
+// steps keep one length: it is left out of the steps that cannot reach its animation's end or next event,
+// and those steps' sums are added, in the same order, when it is next looked at (a draw, a read of its
+// time, a new animation) or when its quiet steps run out. A step of another length ends every coast.
 class SkeletonNode::Stepper {
 public:
+    // Off: every node that plays is stepped every frame (tests compare both).
+    bool coast = true;
+
     static Stepper& get() {
         static Stepper* stepper = new Stepper();  // never destroyed: nodes may outlive everything else
         return *stepper;
@@ -160,11 +192,28 @@ public:
     }
     void remove(SkeletonNode* node) {
         if (node->impl_->detached) return;
+        if (node->impl_->coasting) coastSlots_[node->impl_->coastSlot] = nullptr;
         all_.erase(node->impl_->order);
         auto it = find(node->impl_->order);
         if (it != active_.end() && it->order == node->impl_->order) active_.erase(it);
         ++changes_;
     }
+    // A coasting node's state as its steps so far would have left it; it goes on coasting.
+    void catchUp(Impl& s) {
+        if (!s.coasting) return;
+        // The steps taken so far; the current one only when it has already passed the node.
+        uint64_t last = stepIndex_;
+        if (stepping_ && s.order > cursor_) --last;
+        addQuietSteps(s, last);
+    }
+    // A coasting node caught up and back to stepping, before it is changed.
+    void settle(SkeletonNode* node) {
+        Impl& s = *node->impl_;
+        if (!s.coasting) return;
+        catchUp(s);
+        endCoast(node);
+    }
+
     // Back to stepping; `catchUp` adds the missed steps' times to `idle`.
     void wake(SkeletonNode* node, bool catchUp) {
         Impl& s = *node->impl_;
@@ -197,15 +246,44 @@ private:
         Director::getInstance()->addAnimator([this, token](float dt) { step(dt); });
     }
     void detachAll() {
-        for (auto& [order, node] : all_) node->impl_->detached = true;
+        for (auto& [order, node] : all_) node->impl_->detached = true, node->impl_->coasting = false;
+        coasting_.clear();
+        coastSlots_.clear();
+        freeSlots_.clear();
         all_.clear();
         active_.clear();
         ++changes_;
         attached_ = false;
     }
 
+    void addQuietSteps(Impl& s, uint64_t last) {
+        const uint64_t upto = std::min(last, s.coastUntil);
+        for (; s.coastFrom < upto; ++s.coastFrom) s.quietPlay(s.coastDt);
+    }
+    void endCoast(SkeletonNode* node) {
+        Impl& s = *node->impl_;
+        coastSlots_[s.coastSlot] = nullptr;  // its entry, still in the heap, names no node now
+        s.coasting = false;
+        active_.insert(find(s.order), {s.order, node, &s});
+        ++changes_;
+    }
+
     void step(float dt) {
         ++stepIndex_;
+        // Coasts were foreseen for steps of their length: another ends them all, and the nodes whose quiet
+        // steps have run out take this step again.
+        const bool sameLength = !history_.empty() && history_.back().first == dt;
+        while (!coasting_.empty() && (!sameLength || coasting_.front().until < stepIndex_)) {
+            std::pop_heap(coasting_.begin(), coasting_.end(), laterEnd);
+            const Coast due = coasting_.back();
+            coasting_.pop_back();
+            // An entry outlives the coast it was made for when the node was changed or went meanwhile.
+            SkeletonNode* node = coastSlots_[due.slot];
+            freeSlots_.push_back(due.slot);
+            if (!node) continue;
+            addQuietSteps(*node->impl_, stepIndex_ - 1);
+            endCoast(node);
+        }
         if (!history_.empty() && history_.back().first == dt) {
             ++history_.back().second;
         } else {
@@ -235,7 +313,27 @@ private:
             }
             // Still there (found again above when the set changed): its state is alive.
             if (!state->canRest()) {
-                ++k;
+                // Only while the steps keep one length (headless): in a window each would end the coast.
+                const uint64_t quiet = coast && sameLength ? state->quietStepsAhead(dt) : 0;
+                if (quiet < kShortestCoast) {
+                    ++k;
+                    continue;
+                }
+                state->coasting = true;
+                state->coastFrom = stepIndex_;
+                state->coastUntil = stepIndex_ + quiet;
+                state->coastDt = dt;
+                if (freeSlots_.empty()) {
+                    state->coastSlot = coastSlots_.size();
+                    coastSlots_.push_back(node);
+                } else {
+                    state->coastSlot = freeSlots_.back();
+                    freeSlots_.pop_back();
+                    coastSlots_[state->coastSlot] = node;
+                }
+                coasting_.push_back({state->coastUntil, state->coastSlot});
+                std::push_heap(coasting_.begin(), coasting_.end(), laterEnd);
+                active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(k));
                 continue;
             }
             state->resting = true;
@@ -246,6 +344,8 @@ private:
     }
 
     static constexpr size_t kHistoryRuns = 4096;
+    // Shorter coasts save less than leaving and joining the stepping nodes costs.
+    static constexpr uint64_t kShortestCoast = 4;
     // The first active entry of that order or after.
     struct Active {
         uint64_t order;
@@ -258,6 +358,16 @@ private:
     }
     std::map<uint64_t, SkeletonNode*> all_;  // every node, by order
     std::vector<Active> active_;             // the stepping ones, by order
+    // The coasts, as a heap whose top ends first: the last step each skips, and the slot that names its
+    // node until the coast ends (null once it ended early or the node went).
+    struct Coast {
+        uint64_t until;
+        size_t slot;
+    };
+    static bool laterEnd(const Coast& a, const Coast& b) { return a.until > b.until; }
+    std::vector<Coast> coasting_;
+    std::vector<SkeletonNode*> coastSlots_;
+    std::vector<size_t> freeSlots_;
     uint64_t nextOrder_ = 1;
     uint64_t stepIndex_ = 0;
     uint64_t cursor_ = 0;
@@ -267,6 +377,10 @@ private:
     std::vector<std::pair<float, uint64_t>> history_;  // the steps' times, run-length coded
     uint64_t historyStart_ = 1;                        // the index of the first kept step
 };
+
+void SkeletonNode::setCoasting(bool on) {
+    Stepper::get().coast = on;
+}
 
 SkeletonNode::SkeletonNode() : impl_(new Impl()) {
     Stepper::get().add(this);
@@ -313,6 +427,7 @@ bool SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
     const SkeletonAnimation* animation = impl_->lookup(name);
     if (!animation) return false;
     if (track != 0) return true;
+    Stepper::get().settle(this);
     Stepper::get().wake(this, false);  // the start below sets all that resting left behind
     impl_->queue.clear();
     impl_->start(animation, loop);
@@ -323,6 +438,7 @@ bool SkeletonNode::addAnimation(int track, const std::string& name, bool loop, f
     const SkeletonAnimation* animation = impl_->lookup(name);
     if (!animation) return false;
     if (track != 0) return true;
+    Stepper::get().settle(this);
     // On an empty track the delay counts from now; after an end it counts from the end, which a resting
     // node must catch up on (only a delay reads it).
     const bool fromNow = !impl_->current && impl_->queue.empty();
@@ -341,6 +457,7 @@ void SkeletonNode::setMix(const std::string& from, const std::string& to, float 
 }
 
 void SkeletonNode::clearTracks() {
+    Stepper::get().settle(this);
     impl_->current = nullptr;
     impl_->queue.clear();
     impl_->ended = false;
@@ -356,10 +473,12 @@ std::string SkeletonNode::getCurrentAnimation() const {
 }
 
 float SkeletonNode::getAnimationTime() const {
+    Stepper::get().catchUp(*impl_);
     return static_cast<float>(impl_->time);
 }
 
 void SkeletonNode::advance(float dt) {
+    Stepper::get().settle(this);
     Impl& s = *impl_;
     if (s.quietStep(dt)) return;
     // A call-back may take the node out of the tree or drop the last other reference to it.
@@ -430,6 +549,7 @@ void SkeletonNode::advance(float dt) {
 void SkeletonNode::draw(Renderer* renderer, const Affine& world, float opacity) {
     const Impl& s = *impl_;
     if (!renderer || !s.valid()) return;
+    Stepper::get().catchUp(*impl_);
     const SkeletonRegion* region =
         s.current && s.current->region ? s.current->region : (s.skin ? s.skin->region : nullptr);
     if (!region) return;

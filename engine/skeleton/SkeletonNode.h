@@ -45,6 +45,8 @@ public:
     // Advances the animation. Once per frame of the director for every node that has something to play; a
     // node whose track has ended or is empty, with nothing queued, takes no step until it is given one.
     void advance(float dt);
+    // Tests: off, every node that plays takes every step of the director (none coasts; SkeletonNode.cpp).
+    static void setCoasting(bool on);
     void draw(Renderer* renderer, const Affine& world, float opacity) override;
 
     SkeletonNode();

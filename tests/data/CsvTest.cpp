@@ -5,11 +5,13 @@
 
 #include "DataTest.h"
 #include "EntityCreator.h"
+#include "GameEvents.h"
 #include "GameObjData.h"
 #include "HCSVFile.h"
 #include "RemoveSystem.h"
 #include "StringUtil.h"
 #include "TestSupport.h"
+#include "engine/services/NotificationCenter.h"
 
 using datatest::fixture;
 
@@ -259,3 +261,32 @@ TEST(MissingTables, ATableOverItsCapIsNamedAndReadsAsEmpty) {
 }
 
 }  // namespace
+
+// The score table is read once, not for every score: it is read again when the asset root changes or the
+// shared reader has read another file since.
+TEST(ScoreTable, IsReadAgainAfterTheRootOrTheSharedReaderChanged) {
+    const testsupport::TempDir a("scores-a"), b("scores-b");
+    for (const auto& [dir, points] : {std::make_pair(&a, "7"), std::make_pair(&b, "9")}) {
+        std::filesystem::create_directories(*dir / "CSV");
+        testsupport::writeFile(*dir / "CSV/ScoreSettlement.csv",
+                               std::string("title\nlabel,value\nrecord,points\nthree,") + points + "\n");
+        testsupport::writeFile(*dir / "CSV/other.csv", "x,1\ny,2\nz,3\nw,1000\n");
+    }
+    std::vector<int> posted;
+    auto* centre = engine::NotificationCenter::getInstance();
+    centre->addObserver(&posted, GameEvents::kRemoveObjectAddScore,
+                        [&posted](const engine::Payload& p) { posted.push_back(p.asInteger()); });
+    auto* scores = RemoveSystem::getInstance();
+    {
+        datatest::AssetRoot root(a.path());
+        scores->postScore(3, 1);
+    }
+    {
+        datatest::AssetRoot root(b.path());
+        scores->postScore(3, 1);
+        ASSERT_TRUE(HCSVFile::getInstance()->openFile("CSV/other.csv"));
+        scores->postScore(3, 1);
+    }
+    centre->removeAllObservers(&posted);
+    EXPECT_EQ(posted, (std::vector<int>{7, 9, 9}));
+}

@@ -152,3 +152,25 @@ TEST_F(InputCapsTest, ImagesPastTheSideOrTheDecodedBudgetAreNotLoaded) {
 }
 
 }  // namespace
+
+// The simulator's lookups: a name once found is remembered until the root or the search paths change, and
+// one that was not found is looked up again.
+TEST_F(InputCapsTest, RememberedLookupsFollowTheRootAndTheSearchPaths) {
+    const testsupport::TempDir a("remember-a"), b("remember-b");
+    std::filesystem::create_directories(a / "sub");
+    testsupport::writeFile(a / "x.txt", "x");
+    testsupport::writeFile(b / "x.txt", "x");
+    auto* files = engine::FileUtils::getInstance();
+    files->rememberFoundFiles(true);
+    files->setAssetRoot(a.path());
+    EXPECT_EQ(files->fullPathForFilename("x.txt"), a.path() + "/x.txt");
+    EXPECT_EQ(files->fullPathForFilename("y.txt"), "");
+    testsupport::writeFile(a / "y.txt", "y");
+    EXPECT_EQ(files->fullPathForFilename("y.txt"), a.path() + "/y.txt");
+    testsupport::writeFile(a / "sub/x.txt", "x");
+    files->addSearchPath("sub");
+    EXPECT_EQ(files->fullPathForFilename("x.txt"), a.path() + "/sub/x.txt");
+    files->setAssetRoot(b.path());
+    EXPECT_EQ(files->fullPathForFilename("x.txt"), b.path() + "/x.txt");
+    files->resetForTesting();
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -488,4 +489,67 @@ TEST_F(RestingSkeletonTest, ANodeWokenByAnotherIsSteppedInTheFrameOnlyWhenItCome
     };
     frames(5);  // the waker ends at frame 9
     EXPECT_EQ(calls, (std::vector<std::string>{"9 after:start", "10 before:start"}));
+}
+
+// Nodes that play on quietly coast through the frames that cannot reach an end or an event. Whatever
+// reads, draws or changes one meanwhile (call-backs of nodes before and after it, a mix that reads its
+// pose, a new queue, its end) and a step of another length see it as a node stepped every frame.
+TEST_F(RestingSkeletonTest, CoastingNodesCallBackReadAndDrawAsNodesSteppedEveryFrame) {
+    auto play = [this](bool coast) {
+        SkeletonNode::setCoasting(coast);
+        calls.clear();
+        step = 0;
+        std::vector<RefPtr<SkeletonNode>> nodes;
+        for (int i = 0; i < 6; ++i) nodes.push_back(unit());
+        auto note = [this](const std::string& what, SkeletonNode* n) {
+            char time[32];
+            std::snprintf(time, sizeof time, "%a", static_cast<double>(n->getAnimationTime()));
+            calls.push_back(std::to_string(step) + " " + what + " @" + time);
+        };
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            SkeletonNode* n = nodes[i].get();
+            const std::string name = "n" + std::to_string(i);
+            n->onEvent = [&, n, name, i](const std::string& e, const std::string&) {
+                note(name + ":" + e, n);
+                // Restarts of nodes that come later and earlier in the frame, the latter with a mix.
+                // What a call-back reads of a node that comes later in the frame and of one before it.
+                if (i == 4) note("n5 seen from n4", nodes[5].get()), note("n1 seen from n4", nodes[1].get());
+                if (i == 0 && e == "half") nodes[5]->setAnimation(0, "beat", true);
+                if (i == 4 && e == "quarter") {
+                    nodes[2]->setAnimation(0, "once", false);
+                    nodes[2]->addAnimation(0, "beat", true, 0.3f);
+                }
+            };
+            n->onComplete = [&, n, name](const std::string& a) { note(name + " complete:" + a, n); };
+        }
+        nodes[2]->setMix("beat", "once", 0.2f);
+        for (int i : {0, 2, 4}) nodes[static_cast<size_t>(i)]->setAnimation(0, "beat", true);
+        nodes[1]->setAnimation(0, "flash", true);
+        nodes[3]->setAnimation(0, "flash", false);
+        nodes[3]->addAnimation(0, "beat", true, 0.1f);
+        nodes[5]->setAnimation(0, "flash", true);
+        RecordingRenderer r;
+        for (int f = 0; f < 400; ++f) {
+            ++step;
+            // Steps of 1/30 s for a while, and one odd one.
+            const float dt = f >= 150 && f < 170 ? 1.0f / 30 : f == 250 ? 0.05f : 1.0f / 60;
+            engine::Director::getInstance()->step(dt);
+            if (f % 23 == 0) note("time of n1", nodes[1].get());
+            if (f % 31 == 0) {
+                r.quads.clear();
+                nodes[2]->visit(&r, Affine::identity(), 1.0f);
+                const Vec2 corner = r.quads.empty() ? Vec2() : r.quads[0].world.apply(Vec2(0, 0));
+                char drawn[64];
+                std::snprintf(drawn, sizeof drawn, "%a %a", static_cast<double>(corner.x),
+                              static_cast<double>(corner.y));
+                calls.push_back(std::to_string(step) + " n2 drawn at " + drawn);
+            }
+            if (f == 200) nodes[4] = nullptr;  // gone while it coasts
+        }
+        SkeletonNode::setCoasting(true);
+        return calls;
+    };
+    const std::vector<std::string> coasting = play(true);
+    EXPECT_EQ(coasting, play(false));
+    EXPECT_GT(coasting.size(), 60u);
 }

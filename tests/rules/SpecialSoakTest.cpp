@@ -127,6 +127,8 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
     ASSERT_NE(logic, nullptr);
     logic->checkSkips = true;
     logic->skippable = logic->skipFaults = 0;
+    Board::checkStill = true;
+    Board::stillFaults = 0;
     game.startLevel(n);
     ASSERT_GT(game.settle(), 0) << "the opening cascade never ends";
     auto* db = DBSystem::getInstance();
@@ -181,7 +183,10 @@ TEST_P(SpecialSoakTest, BoardStaysConsistentThroughSpecialsAndBoosters) {
         ASSERT_EQ(logic->skipFaults, 0u) << "a skippable pass changed the board, after action " << actions;
         ASSERT_EQ(sweepFaults(), 0u) << "a walk over all entities changed what a sweep left, after action "
                                      << actions;
+        ASSERT_EQ(Board::stillFaults, 0u)
+            << "a still board was told from a stale count, after action " << actions;
     }
+    Board::checkStill = false;
     EXPECT_GT(logic->skippable, 0u);
     logic->checkSkips = false;
     for (Lumo::System* s : systems) s->checkSweeps = false;
