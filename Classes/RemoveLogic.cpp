@@ -32,8 +32,7 @@ RemoveLogic* RemoveLogic::getInstance() {
     return instance;
 }
 
-bool RemoveLogic::findMatch(int64_t p, EntityList& line, EntityList& group,
-                            const RemoveSystem::CrossHint* hint) {
+bool RemoveLogic::findMatch(int64_t p, EntityList& line, EntityList& group) {
     auto* rs = RemoveSystem::getInstance();
     // Reused: this runs for every idle piece in every logic pass.
     static EntityList h, v;
@@ -42,8 +41,6 @@ bool RemoveLogic::findMatch(int64_t p, EntityList& line, EntityList& group,
     line = v.size() < h.size() ? h : v;
     if (line.size() < 3) return false;
     group = line;
-    // Without a run across any of its pieces every shape found below is the line itself.
-    if (hint && !hint->mayCross(line)) return true;
     EntityList shape;
     for (int64_t m : line) {
         shape.clear();

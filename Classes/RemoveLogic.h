@@ -12,10 +12,8 @@ public:
 
     bool UpEntity(int64_t p);
     // The match search of UpEntity without marking: the straight run through p that decides the match
-    // (`line`) and the pieces it would remove (`group`, the line or a larger crossing shape). A hint that
-    // the line cannot be crossed leaves the group the line without looking for crossings.
-    bool findMatch(int64_t p, EntityList& line, EntityList& group,
-                   const RemoveSystem::CrossHint* hint = nullptr);
+    // (`line`) and the pieces it would remove (`group`, the line or a larger crossing shape).
+    bool findMatch(int64_t p, EntityList& line, EntityList& group);
     void markRemove(int64_t p, int index);
     bool CheckEntity(int64_t p);
     // True when the piece may go; false when an overlay on its cell took the hit instead.

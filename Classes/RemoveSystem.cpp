@@ -44,10 +44,6 @@ void RemoveSystem::resetForTesting() {
     scoreFileReported_ = false;
     scoresRoot_.clear();
     clampReported_.clear();
-    memoOn_ = false;
-    memo_.clear();
-    memoSlots_.clear();
-    memoPieces_.clear();
 }
 
 // ---------------------------------------------------------------- matches
@@ -74,60 +70,23 @@ bool RemoveSystem::joinsRun(int64_t p, const std::string& key, int64_t q) {
     return sq && sq->state == kStateIdle && Board::sameKey(sq->key, key) && !overlayReacting(q);
 }
 
-bool RemoveSystem::fromMemo(int64_t p, bool alongRow, EntityList& list) const {
-    if (!memoOn_ || p < 0) return false;
-    const size_t slot = static_cast<size_t>(p) * 2 + alongRow;
-    if (slot >= memoSlots_.size() || memoSlots_[slot] < 0) return false;
-    const MemoEntry& m = memo_[static_cast<size_t>(memoSlots_[slot])];
-    list.insert(list.end(), memoPieces_.begin() + static_cast<std::ptrdiff_t>(m.from),
-                memoPieces_.begin() + static_cast<std::ptrdiff_t>(m.to));
-    return true;
-}
-
-void RemoveSystem::walkRun(int64_t p, bool alongRow, EntityList& list) {
-    if (!fromMemo(p, alongRow, list)) walkRun(p, alongRow, runStart(p), list);
-}
-
 void RemoveSystem::getBothChains(int64_t p, EntityList& horizontal, EntityList& vertical) {
-    if (memoOn_) {
-        walkRun(p, true, horizontal);
-        walkRun(p, false, vertical);
-        return;
-    }
     const bool start = runStart(p);
     walkRun(p, true, start, horizontal);
     walkRun(p, false, start, vertical);
 }
 
-RemoveSystem::RunMemo::RunMemo() {
-    auto* rs = RemoveSystem::getInstance();
-    for (const MemoEntry& m : rs->memo_) rs->memoSlots_[m.slot] = -1;
-    rs->memo_.clear();
-    rs->memoPieces_.clear();
-    rs->memoOn_ = true;
-}
-
-RemoveSystem::RunMemo::~RunMemo() {
-    RemoveSystem::getInstance()->memoOn_ = false;
+void RemoveSystem::walkRun(int64_t p, bool alongRow, EntityList& list) {
+    walkRun(p, alongRow, runStart(p), list);
 }
 
 void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& list) {
-    if (fromMemo(p, alongRow, list)) return;
-    const size_t before = list.size();
     auto* pos = Board::position(p);
     if (!pos) return;
     if (start)
         walkFrom(p, pos->row, pos->col, alongRow, list);
     else
         list.push_back(p);  // p cannot be in a run: it stands alone
-    if (memoOn_) {
-        const size_t from = memoPieces_.size();
-        memoPieces_.insert(memoPieces_.end(), list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
-        const size_t slot = static_cast<size_t>(p) * 2 + alongRow;
-        if (slot >= memoSlots_.size()) memoSlots_.resize(slot + 64, -1);
-        memoSlots_[slot] = static_cast<int>(memo_.size());
-        memo_.push_back({slot, from, memoPieces_.size()});
-    }
 }
 
 void RemoveSystem::walkFrom(int64_t p, int row, int col, bool alongRow, EntityList& list) {
@@ -237,8 +196,7 @@ void RemoveSystem::postScore(int record, int multiplier, int extra) {
     GameEvents::postInteger(GameEvents::kRemoveObjectAddScore, scoreValue(record) * multiplier + extra);
 }
 
-RemoveSystem::SkillPlan RemoveSystem::planSkill(const EntityList& line, int64_t first, int64_t second,
-                                                const CrossHint* hint) {
+RemoveSystem::SkillPlan RemoveSystem::planSkill(const EntityList& line, int64_t first, int64_t second) {
     SkillPlan plan;
     auto mark = [&plan](int64_t p, int kind) {
         plan.place = p;
@@ -253,9 +211,8 @@ RemoveSystem::SkillPlan RemoveSystem::planSkill(const EntityList& line, int64_t 
     size_t best = line.size();
     static EntityList rh, rv, shape;  // reused
     rh.clear(), rv.clear();
-    const bool mayCross = !hint || hint->mayCross(line);
     for (int64_t m : line) {
-        if (cross != -1 || !mayCross) break;
+        if (cross != -1) break;
         shape.clear();
         getColAndRowChain(m, shape, cross);
         if (shape.size() > best) {

@@ -34,18 +34,7 @@ public:
         int scoreCount = 0;
         int kind() const { return markCount ? marks[markCount - 1] : kSkillNone; }
     };
-    // For a caller that knows more of the board than the search does (the move finder's table of kinds):
-    // false when no piece of `line` can have a run of three across it, so that the search for a larger,
-    // crossing shape, which could then find none, is skipped.
-    class CrossHint {
-    public:
-        virtual bool mayCross(const EntityList& line) const = 0;
-
-    protected:
-        ~CrossHint() = default;
-    };
-    SkillPlan planSkill(const EntityList& line, int64_t firstSwapped, int64_t secondSwapped,
-                        const CrossHint* hint = nullptr);
+    SkillPlan planSkill(const EntityList& line, int64_t firstSwapped, int64_t secondSwapped);
     void MarkSkill(int64_t p, int kind);
     void RemoveEntity(int64_t p, int index, bool bySkill);
 
@@ -77,17 +66,6 @@ public:
     static constexpr int kMaxScoreValue = 1000000;
     static int ScoreValueOf(const std::string& text, bool& clamped);
 
-    // While one lives, every run found is remembered and given again for the same piece and direction,
-    // for a caller that searches a board it leaves unchanged meanwhile (the move finder tries each swap
-    // under its own). Not nested.
-    class RunMemo {
-    public:
-        RunMemo();
-        ~RunMemo();
-        RunMemo(const RunMemo&) = delete;
-        RunMemo& operator=(const RunMemo&) = delete;
-    };
-
 public:
     // isCanRemoveByEqual in two halves: what p alone must be, and what q must be next to such a p.
     bool runStart(int64_t p);
@@ -117,14 +95,5 @@ private:
     std::string scoresRoot_;  // the asset root the held table was read from
     std::set<std::string> clampReported_;
 
-    struct MemoEntry {
-        size_t slot;      // in memoSlots_: entity * 2 + direction
-        size_t from, to;  // in memoPieces_
-    };
-    bool fromMemo(int64_t p, bool alongRow, EntityList& list) const;
-    bool memoOn_ = false;
-    std::vector<MemoEntry> memo_;
-    std::vector<int> memoSlots_;  // entity * 2 + (along a row) -> index in memo_, -1 for none
-    EntityList memoPieces_;
     void removeBySkill(int64_t p) { RemoveEntity(p, 0, true); }
 };
