@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "BoardDump.h"
@@ -19,6 +18,8 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/services/NotificationCenter.h"
+
+std::unique_ptr<SimChooser> makeGreedyChooser(uint64_t seed, const LevelJsonData* level);
 
 namespace {
 
@@ -108,20 +109,15 @@ SimOutcome playOut(const MoveFinder::Move& first, int depth, double think, const
 class LookaheadChooser : public SimChooser {
 public:
     LookaheadChooser(int depth, double think, uint64_t seed, const LevelJsonData* level)
-        : depth_(depth),
-          think_(think),
-          seed_(seed),
-          rng_(seed ^ 0x100ca4eadULL),
-          level_(level),
-          goal_(GreedyMove::goalOf(level)) {}
+        : depth_(depth), think_(think), seed_(seed), level_(level), greedy_(makeGreedyChooser(seed, level)) {}
 
     const MoveFinder::Move& choose(const MoveFinder::Moves& moves, const SimWatch& watch) override {
-        std::uniform_real_distribution<double> coin(0, 0.5);
-        const MoveFinder::Move* best =
-            GreedyMove::choose(moves, goal_, watch.removed, [&] { return coin(rng_); });
-        // Nothing matches: the first swap, as any would spend the move alike.
-        if (!best) return moves[0];
-        if (std::count_if(moves.begin(), moves.end(), counts) == 1) return *best;
+        const MoveFinder::Move* best = &greedy_->choose(moves, watch);
+        // Nothing matches: greedy's swap at random (always the same one would swap a pair back and forth
+        // on a timed level and never open the board). Nothing to weigh when one swap matches, or when the
+        // HUD has decided the level (the bonus runs and takes no swap).
+        if (!counts(*best) || std::count_if(moves.begin(), moves.end(), counts) == 1) return *best;
+        if (const MainMovesTopToolLayer* top = hud(); top && (top->isWon() || top->isLost())) return *best;
         // One seed a turn for every candidate's greedy moves: the candidates differ only by their swap.
         const uint64_t turnSeed = mixBits(seed_ ^ mixBits(++turn_));
         SimOutcome bestOutcome = simRollout(*best, depth_, think_, level_, watch, turnSeed);
@@ -138,9 +134,9 @@ private:
     double think_;
     uint64_t seed_;
     uint64_t turn_ = 0;
-    std::mt19937_64 rng_;
     const LevelJsonData* level_;
-    GreedyMove::Goal goal_;
+    // The swap to beat, chosen as the greedy bot of this game's seed would.
+    std::unique_ptr<SimChooser> greedy_;
 };
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST_F(SimChooserTest, EachBotChoosesWithinItsRule) {
 
 // lookahead:1 plays every swap that matches out on a copy of the game and takes the best outcome by the
 // goal: on every board its swap ends at least as well as greedy's (the same rollouts judge both), and the
-// board is left as it was.
+// board is left as it was. With nothing to match it swaps at random.
 TEST_F(SimChooserTest, LookaheadNeverScoresBelowGreedy) {
     SKIP_WITHOUT_PROGRAMS();  // rollouts and replays run in child processes
     SimBotSpec greedy, lookahead;
@@ -146,9 +146,17 @@ TEST_F(SimChooserTest, LookaheadNeverScoresBelowGreedy) {
     ASSERT_TRUE(parseSimBot("greedy", greedy, error));
     ASSERT_TRUE(parseSimBot("lookahead:1", lookahead, error));
     for (size_t b = 0; b < std::size(kBoards); ++b) {
-        if (std::string(kBoards[b].what) == "nothing matches") continue;
         SCOPED_TRACE(kBoards[b].what);
         h.restartLevel(static_cast<int>(b) + 1);
+        if (std::string(kBoards[b].what) == "nothing matches") {
+            // Any swap at random, as greedy: always the same one would swap a pair back and forth.
+            const MoveFinder::Moves moves = MoveFinder().find(true);
+            std::set<const MoveFinder::Move*> chosen;
+            for (uint64_t seed = 1; seed <= 20; ++seed)
+                chosen.insert(&makeSimChooser(lookahead, seed, nullptr)->choose(moves, {}));
+            EXPECT_GT(chosen.size(), 1u);
+            continue;
+        }
         std::vector<std::string> before;
         for (int r = 0; r < 5; ++r)
             for (int c = 0; c < 5; ++c) before.push_back(h.keyAt(r, c));
