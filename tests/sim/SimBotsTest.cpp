@@ -150,7 +150,8 @@ TEST_F(SimChooserTest, LookaheadNeverScoresBelowGreedy) {
         h.restartLevel(static_cast<int>(b) + 1);
         if (std::string(kBoards[b].what) == "nothing matches") {
             // Any swap at random, as greedy: always the same one would swap a pair back and forth.
-            const MoveFinder::Moves moves = MoveFinder().find(true);
+            MoveFinder finder;  // the moves' runs live in it
+            const MoveFinder::Moves moves = finder.find(true);
             std::set<const MoveFinder::Move*> chosen;
             for (uint64_t seed = 1; seed <= 20; ++seed)
                 chosen.insert(&makeSimChooser(lookahead, seed, nullptr)->choose(moves, {}));
@@ -225,7 +226,7 @@ public:
 
     bool play(const SimWatch& watch) override {
         if (rolled_) return greedy_->play(watch);
-        const MoveFinder::Moves moves = MoveFinder().find(true);
+        const MoveFinder::Moves moves = finder_.find(true);
         if ((past = index_ >= moves.size())) return false;
         const MoveFinder::Move& m = moves[index_];
         rolled_ = true;
@@ -243,6 +244,7 @@ private:
     int depth_;
     double think_;
     bool rolled_ = false;
+    MoveFinder finder_;
     std::unique_ptr<SimBot> greedy_;
 };
 
