@@ -96,16 +96,20 @@ std::vector<double> softmaxChances(const std::vector<double>& levels, double tem
 // touch input took it (it posted "moveObjectNotify").
 bool touchSwap(const SimWatch& watch, int row1, int col1, int row2, int col2);
 
-// A rollout's end, judged by the level's goal: a win above all, then the goal's pieces (or tiles, or
-// obstacles) taken towards what the goal still needed, then the points. A rollout that could not be played
-// is below every played one.
+// A rollout's end, judged by the level's goal: a win above all, the sooner the better (a win in fewer
+// moves leaves more for the bonus and the stars); then the goal's pieces (or tiles, or obstacles) taken
+// towards what the goal still needed; then the points. A rollout that could not be played is below every
+// played one.
 struct SimOutcome {
     bool played = false;
     bool won = false;
+    int moves = 0;  // the moves the rollout made, its first included
     int progress = 0;
     long score = 0;
     bool operator<(const SimOutcome& o) const {
-        return std::tie(played, won, progress, score) < std::tie(o.played, o.won, o.progress, o.score);
+        const int soon = won ? -moves : 0, otherSoon = o.won ? -o.moves : 0;
+        return std::tie(played, won, soon, progress, score) <
+               std::tie(o.played, o.won, otherSoon, o.progress, o.score);
     }
 };
 

@@ -89,6 +89,7 @@ SimOutcome playOut(const MoveFinder::Move& first, int depth, double think, const
     SimOutcome out;
     out.played = true;
     out.won = seen.won || (top && top->isWon());
+    out.moves = seen.moves - watch.moves;
     for (const auto& [key, wanted] : GreedyMove::goalOf(level)) {
         const auto had = watch.removed.find(key);
         const auto got = seen.removed.find(key);

@@ -182,12 +182,12 @@ TEST_F(SimChooserTest, LookaheadNeverScoresBelowGreedy) {
     }
 }
 
-// The judge's order: a win above all, then the goal's progress, then the points; a rollout that could not
-// be played loses to any that was.
+// The judge's order: a win above all, the sooner the better, then the goal's progress, then the points; a
+// rollout that could not be played loses to any that was.
 TEST(SimOutcomeOrder, WinThenProgressThenPoints) {
-    auto outcome = [](bool won, int progress, long score) {
+    auto outcome = [](bool won, int progress, long score, int moves = 2) {
         SimOutcome o;
-        o.played = true, o.won = won, o.progress = progress, o.score = score;
+        o.played = true, o.won = won, o.progress = progress, o.score = score, o.moves = moves;
         return o;
     };
     struct Case {
@@ -195,8 +195,10 @@ TEST(SimOutcomeOrder, WinThenProgressThenPoints) {
         SimOutcome worse, better;
     } cases[] = {
         {"a win beats any number of points", outcome(false, 9, 1000000), outcome(true, 0, 0)},
+        {"a sooner win beats a richer one", outcome(true, 0, 5000, 2), outcome(true, 0, 100, 1)},
         {"a piece of the goal beats points", outcome(false, 0, 1000000), outcome(false, 1, 0)},
         {"then the points", outcome(false, 2, 300), outcome(false, 2, 301)},
+        {"short of a win, the moves made do not count", outcome(false, 2, 300, 1), outcome(false, 2, 301, 2)},
         {"not played", SimOutcome{}, outcome(false, 0, 0)},
     };
     for (const Case& c : cases) {
