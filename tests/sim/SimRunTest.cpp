@@ -246,6 +246,28 @@ TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
     }
 }
 
+// The bracket at fewer games for its costly end: whole runs of bots with their own games per level merge
+// into one report, and its chart draws from it.
+TEST(SimRun, MergeTakesWholeRunsOfBotsAtTheirOwnGames) {
+    SKIP_WITHOUT_PROGRAMS();
+    const testsupport::TempDir dir("sim");
+    const std::string run = "--levels 1-1 --seed 11 ";
+    ASSERT_EQ(sim(run + "--bot valid --games 3 --out " + (dir / "valid.json")).status, 0);
+    ASSERT_EQ(sim(run + "--bot lookahead:1 --games 1 --out " + (dir / "lookahead.json")).status, 0);
+    const SimProcess merged = sim("merge " + (dir / "valid.json") + " " + (dir / "lookahead.json") +
+                                  " --out " + (dir / "all.json") + " --chart " + (dir / "all.png"));
+    ASSERT_EQ(merged.status, 0) << merged.output;
+    const SimReport all = readReport(dir / "all.json"), alone = readReport(dir / "lookahead.json");
+    EXPECT_EQ(all.gamesOf("valid"), 3);
+    EXPECT_EQ(all.gamesOf("lookahead:1"), 1);
+    ASSERT_EQ(all.runs.size(), 2u);
+    for (const SimLevelRun& r : all.runs)
+        EXPECT_EQ(static_cast<int>(r.results.size()), all.gamesOf(r.bot)) << r.bot;
+    EXPECT_EQ(all.runs[0].bot, "lookahead:1");
+    EXPECT_EQ(all.runs[0].results[0].frames, alone.runs[0].results[0].frames);
+    EXPECT_FALSE(testsupport::readFile(dir / "all.png").empty());
+}
+
 // A shard that failed (no report, an empty one, or one cut short by a signal) is named, the merge goes on
 // with the others, and its end names the shard missing and the levels without its games: no report.
 TEST(SimRun, MergeNamesAFailedShardAndTheLevelsItLeavesOut) {
