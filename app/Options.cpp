@@ -108,7 +108,7 @@ const char* const kSimUsage =
 
 const char* const kMergeUsage =
     "  vantrel sim merge A.json B.json ... --out all.json [--chart chart.png]\n"
-    "                                         join the reports of shards\n";
+    "                                         join the reports of shards, or whole runs of other bots\n";
 
 const char* const kCalibrateUsage =
     "  vantrel sim calibrate REC... [--out fit.json]\n"
