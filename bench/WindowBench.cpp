@@ -42,6 +42,8 @@ void drawInWindow(benchmark::State& state, const std::function<void(bench::Game&
     if (auto* sdl = dynamic_cast<engine::SdlRenderer*>(director->getRenderer()))
         state.SetLabel(std::string(sdl->backendName()) +
                        (sdl->isAccelerated() ? " (accelerated)" : " (software)"));
+    // The steps between the timed frames must not draw theirs (see DrawBench).
+    director->setDrawEachStep(false);
     director->drawScene();  // the first frame decodes the images and makes the device copies
     std::vector<double> micros;
     for (auto _ : state) {
@@ -55,6 +57,7 @@ void drawInWindow(benchmark::State& state, const std::function<void(bench::Game&
         micros.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
+    director->setDrawEachStep(true);
     platform->close();
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
@@ -68,6 +71,7 @@ BENCHMARK(BM_DrawLevelFrameInWindow)->Unit(benchmark::kMillisecond);
 // As DrawBench's frames during play: a random swap whenever the board is still, a game step per frame.
 void BM_DrawLevelFrameInWindowDuringPlay(benchmark::State& state) {
     drawInWindow(state, [](bench::Game& game) {
+        if (game.over) game.playAgain();
         if (game.readyForSwap()) game.randomSwap();
         engine::Director::getInstance()->step(bench::kStep);
     });
