@@ -162,21 +162,23 @@ engine::Texture* gradient(int w, int h) {
 }
 
 // A board-like scene: an opaque background, a clipping panel, three tiles, a see-through dimming over
-// them and a piece on top that moves every third frame.
+// them, a piece that moves every third frame and a see-through HUD drawn after it, over its path.
 struct Board {
     RefPtr<engine::Node> root = engine::Node::create();
     RefPtr<engine::Texture> image = gradient(16, 16);
     RefPtr<engine::Texture> other = solid(Color(40, 200, 40), 16, 16);
     engine::Node* tiles = engine::Node::create();
     std::vector<engine::Sprite*> tile;
+    engine::LayerColor* background = engine::LayerColor::create(Color(30, 30, 120), 120, 160);
     engine::ui::Layout* panel = engine::ui::Layout::create();
     engine::Sprite* clipped = nullptr;
     engine::LayerColor* dim = engine::LayerColor::create(Color(0, 0, 0, 90), 120, 160);
     engine::Sprite* piece = nullptr;
+    engine::Sprite* hud = nullptr;
     Color clear = Color(10, 20, 30);
 
     Board() {
-        root->addChild(engine::LayerColor::create(Color(30, 30, 120), 120, 160), -1);
+        root->addChild(background, -1);
         panel->setContentSize(engine::Size(50, 50));
         panel->setPosition(5, 5);
         panel->setClippingEnabled(true);
@@ -196,6 +198,10 @@ struct Board {
         piece = engine::Sprite::createWithTexture(other.get());
         piece->setPosition(30, 120);
         root->addChild(piece, 3);
+        hud = engine::Sprite::createWithTexture(image.get());
+        hud->setPosition(40, 118);
+        hud->setScaleX(2.5f);
+        root->addChild(hud, 4);
     }
 };
 
@@ -232,6 +238,17 @@ const std::vector<std::pair<const char*, std::function<void(Board&)>>>& changesU
         {"the dimming lighter", [](Board& b) { b.dim->setOpacity(40); }},
         {"the dimming gone", [](Board& b) { b.dim->setVisible(false); }},
         {"another clear colour", [](Board& b) { b.clear = Color(200, 0, 0); }},
+        {"the background gone: the piece moves over the clear colour",
+         [](Board& b) { b.background->setVisible(false); }},
+        {"the HUD over the piece tinted", [](Board& b) { b.hud->setColor(Color(90, 255, 90)); }},
+        {"a tile scaled by less than a pixel", [](Board& b) { b.tile[1]->setScale(1.5002f); }},
+        // Drawn cut to a part, these would sample anew: the part takes them whole.
+        {"the piece moving over a stretch the clip cuts", [](Board& b) { b.piece->setPosition(52, 52); }},
+        {"the piece moving over a turned tile",
+         [](Board& b) {
+             b.tile[0]->setPosition(44, 112);
+             b.tile[0]->setRotation(30);
+         }},
     };
     return changes;
 }
