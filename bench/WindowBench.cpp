@@ -33,6 +33,9 @@ void drawInWindow(benchmark::State& state, const std::function<void(bench::Game&
     }
     bench::Game game(1);
     game.settle();
+    // Frames in play are timed from the end of the level's goal intro, as in DrawBench.
+    if (between)
+        for (int i = 0; i < 120; ++i) engine::Director::getInstance()->step(bench::kStep);
     auto* director = engine::Director::getInstance();
     if (!platform->init() || !platform->openWindow(director->getView())) {
         state.SkipWithError("no display (run under xvfb-run)");
