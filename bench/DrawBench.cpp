@@ -65,8 +65,8 @@ void drawFrames(benchmark::State& state, const char* name, const std::function<v
     // A step draws its frame by default: the game's steps between the timed frames must not, or each
     // timed frame would be the second drawing of a frame already drawn.
     director->setDrawEachStep(false);
-    // The first frame decodes the images and makes the device copies; the next two make the picture of
-    // what stayed (a still frame's whole).
+    // The first frame decodes the images and makes the device copies; the next two keep the stretched
+    // regions at their sizes, and the picture of the frame then holds a still frame's whole.
     for (int i = 0; i < 3; ++i) director->drawScene();
     std::vector<double> micros;
     micros.reserve(4096);
