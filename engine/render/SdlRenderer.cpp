@@ -80,10 +80,15 @@ struct SdlRenderer::Impl {
 
     ~Impl() {
         for (TextureHandle* h : handles) {
-            auto** link = reinterpret_cast<TextureHandle**>(&h->source->backendHandle);
-            while (*link != h) link = &(*link)->next;
-            *link = h->next;
-            if (!h->source->backendHandle) h->source->backendRelease = nullptr;
+            TexturePixels* source = h->source;
+            if (source->backendHandle == h) {
+                source->backendHandle = h->next;
+            } else {
+                auto* before = static_cast<TextureHandle*>(source->backendHandle);
+                while (before->next != h) before = before->next;
+                before->next = h->next;
+            }
+            if (!source->backendHandle) source->backendRelease = nullptr;
             SDL_DestroyTexture(h->texture);
             delete h;
         }
