@@ -62,7 +62,8 @@ struct SdlRenderer::Impl {
     SDL_Texture* picture = nullptr;
     int pictureW = 0, pictureH = 0;
     bool reuseDrawing = true;
-    size_t reused = 0;                     // of the last frame's draws, how many were not drawn again
+    bool pictureStale = false;  // a GPU's picture no longer holds the frame before (drawn straight)
+    size_t reused = 0;          // of the last frame's draws, how many were not drawn again
     std::atomic<bool> pictureLost{false};  // set by SDL's event watch when the device dropped its textures
     bool reportedTextureFault = false;
     std::unordered_set<TextureHandle*> handles;
@@ -555,12 +556,29 @@ struct SdlRenderer::Impl {
         } else {
             cache.invalidate();
         }
-        if (picture && keep) {
+        // On a GPU a piece breathing by less than a pixel changes its pixels, and drawing into the picture
+        // and showing it costs more than the draws themselves (measured on Mesa's software GL): a frame
+        // that changed is drawn whole straight into the window, and the picture is made again once a
+        // frame stays as it was.
+        bool straight = false;
+        if (picture && keep && !software && p && !p->whole) {
+            if (!p->parts.empty()) {
+                straight = true;
+                pictureStale = true;
+            } else if (pictureStale) {
+                cache.invalidate();
+                p = &cache.plan(commands, pictureKey(), PixelArea{0, 0, outW, outH});  // whole
+                pictureStale = false;
+            }
+        }
+        const bool intoPicture = picture && keep && !straight;
+        if (intoPicture && p->whole) pictureStale = false;
+        if (intoPicture) {
             SDL_SetRenderTarget(renderer, picture);
             forgetDeviceClip();
         }
         reused = 0;
-        if (!p || p->whole) {
+        if (!p || p->whole || straight) {
             limit = output;
             clearOutput();
             run(nullptr);
@@ -583,7 +601,7 @@ struct SdlRenderer::Impl {
                     ++reused;
             limit = output;
         }
-        if (picture && keep) {
+        if (intoPicture) {
             SDL_SetRenderTarget(renderer, nullptr);
             forgetDeviceClip();
             SDL_RenderCopy(renderer, picture, nullptr, nullptr);
