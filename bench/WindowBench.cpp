@@ -4,10 +4,10 @@
 //   SDL_RENDER_VSYNC=0 xvfb-run -a build-bench/bench/bench_window
 // The label names the renderer SDL chose: under Xvfb that is opengl, on Mesa's software GL, whose threads
 // make its figures swing with the machine's load; SDL_RENDER_DRIVER=software asks for SDL's own. Last
-// measured at 666 x 1184 (an Xvfb screen of 1024 x 1400) on a loaded machine (load 23-32), means of two
-// runs: a still frame 5.6 ms with opengl and 6.3 ms with software, a played one 22.4 and 7.1 ms. Drawing
-// only what changed helps software GL less: there the pieces' sub-pixel breathing changes pixels, so the
-// board is drawn again every frame. With vertical sync on, 16 ms, the refresh.
+// measured at 666 x 1184 (an Xvfb screen of 1024 x 1400) on a loaded machine (load 13-18), three runs: a
+// still frame 1.2-3.7 ms with opengl and 4.2-5.1 ms with software, a played one 7.7-9.5 and 5.0-5.8 ms.
+// With opengl a played frame is drawn whole (see SdlRenderer's drawFrame). With vertical sync on, 16 ms,
+// the refresh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
