@@ -36,7 +36,8 @@ struct Game {
     VantrelApp app;
     std::string dataDir;
     bool over = false;  // the level was won or lost
-    explicit Game(int level, int seed = 3) {
+    int level;
+    explicit Game(int level, int seed = 3) : level(level) {
         char dir[] = "/tmp/vantrel-bench-XXXXXX";
         dataDir = ::mkdtemp(dir) ? dir : "/tmp";
         Options opts;
@@ -66,6 +67,15 @@ struct Game {
             engine::Director::getInstance()->step(kStep);
             still = boardIsStill() ? still + 1 : 0;
         }
+    }
+    // Once the level is over, back to the map and into the level again, as a player would go on
+    // playing: frames of a game that went on would otherwise be of the end screen standing still.
+    // Its start (the goal shown and gone) is stepped here.
+    void playAgain() {
+        engine::NotificationCenter::getInstance()->postNotification("end_play");
+        startLevelThroughFlow(level);
+        over = false;
+        for (int i = 0; i < 240; ++i) engine::Director::getInstance()->step(kStep);
     }
     // Whether the board takes a swap now: still, and the level not yet over.
     bool readyForSwap() const { return !over && boardIsStill(); }

@@ -62,8 +62,11 @@ void drawFrames(benchmark::State& state, const char* name, const std::function<v
         return;
     }
     director->setRenderer(renderer.get());
-    // The first frame decodes the images and makes the device copies; the next two make the picture of
-    // what stayed (a still frame's whole).
+    // A step draws its frame by default: the game's steps between the timed frames must not, or each
+    // timed frame would be the second drawing of a frame already drawn.
+    director->setDrawEachStep(false);
+    // The first frame decodes the images and makes the device copies; the next two keep the stretched
+    // regions at their sizes, and the picture of the frame then holds a still frame's whole.
     for (int i = 0; i < 3; ++i) director->drawScene();
     std::vector<double> micros;
     micros.reserve(4096);
@@ -89,6 +92,7 @@ void drawFrames(benchmark::State& state, const char* name, const std::function<v
             engine::writePng(std::string(dir) + "/" + name + ".png", rgba, w, h);
     }
     director->setRenderer(nullptr);
+    director->setDrawEachStep(true);
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(micros.size());
@@ -100,12 +104,16 @@ void BM_DrawBoardFrameOffscreen(benchmark::State& state) {
 BENCHMARK(BM_DrawBoardFrameOffscreen)->Unit(benchmark::kMillisecond);
 
 // Frames of a level being played: a random swap whenever the board is still, one game step before each
-// frame, so that pieces move, fall and burst over the still background and tiles.
+// frame, so that pieces move, fall and burst over the still background and tiles. Timed from the end of
+// the level's goal intro (a dialog, timed apart), and when the level ends it is played again.
 void BM_DrawBoardFrameDuringPlay(benchmark::State& state) {
-    drawFrames(state, "play", nullptr, [](bench::Game& game) {
-        if (game.readyForSwap()) game.randomSwap();
-        engine::Director::getInstance()->step(bench::kStep);
-    });
+    drawFrames(
+        state, "play", []() {},
+        [](bench::Game& game) {
+            if (game.over) game.playAgain();
+            if (game.readyForSwap()) game.randomSwap();
+            engine::Director::getInstance()->step(bench::kStep);
+        });
 }
 BENCHMARK(BM_DrawBoardFrameDuringPlay)->Unit(benchmark::kMillisecond);
 

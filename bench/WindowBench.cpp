@@ -4,9 +4,10 @@
 //   SDL_RENDER_VSYNC=0 xvfb-run -a build-bench/bench/bench_window
 // The label names the renderer SDL chose: under Xvfb that is opengl, on Mesa's software GL, whose threads
 // make its figures swing with the machine's load; SDL_RENDER_DRIVER=software asks for SDL's own. Last
-// measured at 432 x 768 on a loaded machine (load 45-50), medians: a still frame 3.8 ms with opengl and
-// 5.4 ms with software (before the picture of the still part: 19.7 and 14.0 ms), a played one 16.6 and
-// 6.9 ms (20.6 and 14.4); with vertical sync on, 16 ms, the refresh.
+// measured at 666 x 1184 (an Xvfb screen of 1024 x 1400) on a loaded machine (load 13-18), three runs: a
+// still frame 1.2-3.7 ms with opengl and 4.2-5.1 ms with software, a played one 7.7-9.5 and 5.0-5.8 ms.
+// With opengl a played frame is drawn whole (see SdlRenderer's drawFrame). With vertical sync on, 16 ms,
+// the refresh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +34,9 @@ void drawInWindow(benchmark::State& state, const std::function<void(bench::Game&
     }
     bench::Game game(1);
     game.settle();
+    // Frames in play are timed from the end of the level's goal intro, as in DrawBench.
+    if (between)
+        for (int i = 0; i < 120; ++i) engine::Director::getInstance()->step(bench::kStep);
     auto* director = engine::Director::getInstance();
     if (!platform->init() || !platform->openWindow(director->getView())) {
         state.SkipWithError("no display (run under xvfb-run)");
@@ -42,6 +46,8 @@ void drawInWindow(benchmark::State& state, const std::function<void(bench::Game&
     if (auto* sdl = dynamic_cast<engine::SdlRenderer*>(director->getRenderer()))
         state.SetLabel(std::string(sdl->backendName()) +
                        (sdl->isAccelerated() ? " (accelerated)" : " (software)"));
+    // The steps between the timed frames must not draw theirs (see DrawBench).
+    director->setDrawEachStep(false);
     director->drawScene();  // the first frame decodes the images and makes the device copies
     std::vector<double> micros;
     for (auto _ : state) {
@@ -55,6 +61,7 @@ void drawInWindow(benchmark::State& state, const std::function<void(bench::Game&
         micros.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
+    director->setDrawEachStep(true);
     platform->close();
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
@@ -68,6 +75,7 @@ BENCHMARK(BM_DrawLevelFrameInWindow)->Unit(benchmark::kMillisecond);
 // As DrawBench's frames during play: a random swap whenever the board is still, a game step per frame.
 void BM_DrawLevelFrameInWindowDuringPlay(benchmark::State& state) {
     drawInWindow(state, [](bench::Game& game) {
+        if (game.over) game.playAgain();
         if (game.readyForSwap()) game.randomSwap();
         engine::Director::getInstance()->step(bench::kStep);
     });

@@ -17,11 +17,14 @@ namespace engine {
 namespace {
 
 // What an engine texture keeps in its backend slot: the device copy and the renderer that made it, so
-// either side can go first.
+// either side can go first. Each renderer that draws the texture has its own, in a list from the slot:
+// two renderers drawing the same scene (one that reuses its frames, one that draws each whole) do not
+// take the slot from each other, which would cost each a new copy and its kept stretches every frame.
 struct TextureHandle {
     SdlRenderer::Impl* owner;
     SDL_Texture* texture;
     TexturePixels* source;
+    TextureHandle* next;
 };
 
 void releaseTextureHandle(void* p);
@@ -48,26 +51,29 @@ struct SdlRenderer::Impl {
     std::vector<uint8_t> frame;  // a window's last frame, when kept
     int frameW = 0, frameH = 0;
     bool haveFrame = false;
-    // A frame's draws are kept until it ends, when the cache says which of them its picture already
-    // holds: a still frame then costs about one copy of the picture.
+    // A frame's draws are kept until it ends, when the cache says which parts of the frame before must be
+    // drawn again: a still frame then costs nothing, and one in play only the parts that changed.
     Color clear;
     std::vector<DrawCommand> commands;
     FrameCache cache;
-    // The picture: offscreen, a copy of the frame's pixels (the draws there include our own blended
-    // fills straight into the surface); in a window, a texture to draw into (any SDL renderer that can
-    // draw into textures, a browser's WebGL one too).
-    std::vector<uint8_t> snapshot;
+    // The picture that holds the frame before: offscreen, the surface itself; in a window, a texture to
+    // draw into and show (any SDL renderer that can draw into textures, a browser's WebGL one too), since
+    // a window's own buffer is undefined after it is shown.
     SDL_Texture* picture = nullptr;
     int pictureW = 0, pictureH = 0;
     bool reuseDrawing = true;
-    size_t reused = 0;                     // of the last frame's draws, how many came from the picture
+    bool pictureStale = false;  // a GPU's picture no longer holds the frame before (drawn straight)
+    size_t reused = 0;          // of the last frame's draws, how many were not drawn again
     std::atomic<bool> pictureLost{false};  // set by SDL's event watch when the device dropped its textures
     bool reportedTextureFault = false;
     std::unordered_set<TextureHandle*> handles;
     ClipStack clips;
-    // What draws may cover, in output pixels: the clip in force, else the whole frame. Quads wholly
-    // outside it are not sent to SDL at all.
+    // What draws may cover, in output pixels: the clip in force, else the whole frame.
     SDL_Rect bounds{0, 0, 0, 0};
+    // The part of the frame being drawn again (the whole output when the frame is drawn whole), and what
+    // draws may cover within it. Quads wholly outside it are not sent to SDL at all.
+    SDL_Rect limit{0, 0, 0, 0};
+    SDL_Rect drawBounds{0, 0, 0, 0};
     bool deviceClipOn = false;  // the clip SDL holds now, set only when it changes
     SDL_Rect deviceClip{0, 0, 0, 0};
 
@@ -75,8 +81,15 @@ struct SdlRenderer::Impl {
 
     ~Impl() {
         for (TextureHandle* h : handles) {
-            h->source->backendHandle = nullptr;
-            h->source->backendRelease = nullptr;
+            TexturePixels* source = h->source;
+            if (source->backendHandle == h) {
+                source->backendHandle = h->next;
+            } else {
+                auto* before = static_cast<TextureHandle*>(source->backendHandle);
+                while (before->next != h) before = before->next;
+                before->next = h->next;
+            }
+            if (!source->backendHandle) source->backendRelease = nullptr;
             SDL_DestroyTexture(h->texture);
             delete h;
         }
@@ -110,17 +123,30 @@ struct SdlRenderer::Impl {
     // one rectangle. SDL's software triangles map texels wrongly along the diagonal of large quads over
     // large images (a full-screen background drawn one to one shows a bright seam) and across small
     // turned ones, and a rectangle is cheaper anyway.
-    bool drawUpright(SDL_Texture* texture, const SDL_Vertex* v, const SDL_Rect* src) {
+    struct Upright {
+        bool level = false, turned = false;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the pixel edges it covers
+    };
+    static Upright uprightOf(const SDL_Vertex* v) {
         auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
         const SDL_FPoint &p0 = v[0].position, &p1 = v[1].position, &p2 = v[2].position, &p3 = v[3].position;
-        const bool level = same(p0.y, p1.y) && same(p1.x, p2.x) && same(p2.y, p3.y) && same(p3.x, p0.x);
-        const bool turned = same(p0.x, p1.x) && same(p1.y, p2.y) && same(p2.x, p3.x) && same(p3.y, p0.y);
-        if (!level && !turned) return false;
+        Upright u;
+        u.level = same(p0.y, p1.y) && same(p1.x, p2.x) && same(p2.y, p3.y) && same(p3.x, p0.x);
+        u.turned = same(p0.x, p1.x) && same(p1.y, p2.y) && same(p2.x, p3.x) && same(p3.y, p0.y);
         // Edges round to the nearest pixel edge, so that neighbouring quads neither gap nor overlap.
-        const int x0 = static_cast<int>(std::lround(std::min(p0.x, p2.x))),
-                  x1 = static_cast<int>(std::lround(std::max(p0.x, p2.x))),
-                  y0 = static_cast<int>(std::lround(std::min(p0.y, p2.y))),
-                  y1 = static_cast<int>(std::lround(std::max(p0.y, p2.y)));
+        u.x0 = static_cast<int>(std::lround(std::min(p0.x, p2.x)));
+        u.x1 = static_cast<int>(std::lround(std::max(p0.x, p2.x)));
+        u.y0 = static_cast<int>(std::lround(std::min(p0.y, p2.y)));
+        u.y1 = static_cast<int>(std::lround(std::max(p0.y, p2.y)));
+        return u;
+    }
+
+    bool drawUpright(SDL_Texture* texture, const SDL_Vertex* v, const SDL_Rect* src) {
+        const SDL_FPoint &p0 = v[0].position, &p1 = v[1].position, &p3 = v[3].position;
+        const Upright u = uprightOf(v);
+        const bool level = u.level;
+        if (!u.level && !u.turned) return false;
+        const int x0 = u.x0, x1 = u.x1, y0 = u.y0, y1 = u.y1;
         if (x1 <= x0 || y1 <= y0) return true;  // covers no pixel centre
         const SDL_Color& c = v[0].color;
         if (!texture) {
@@ -174,7 +200,7 @@ struct SdlRenderer::Impl {
     // dst = dst * (255 - a) / 255 + colour, each division rounding down), two channels per lane.
     bool blendFill(const SDL_Rect& dst, const SDL_Color& c) {
         SDL_Rect r;
-        if (!SDL_IntersectRect(&dst, &bounds, &r)) return true;
+        if (!SDL_IntersectRect(&dst, &drawBounds, &r)) return true;
         if (SDL_MUSTLOCK(surface) || surface->format->BytesPerPixel != 4) return false;
         SDL_RenderFlush(renderer);  // what is queued lies below the fill
         const uint32_t a = c.a, inva = 255 - a;
@@ -197,31 +223,39 @@ struct SdlRenderer::Impl {
     }
 
     bool outside(const SDL_Vertex* v) const {
-        if (bounds.w <= 0 || bounds.h <= 0) return true;
+        const SDL_Rect& b = drawBounds;
+        if (b.w <= 0 || b.h <= 0) return true;
         float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
         for (int i = 1; i < 4; ++i) {
             x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
             y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
         }
-        return x1 <= static_cast<float>(bounds.x) || x0 >= static_cast<float>(bounds.x + bounds.w) ||
-               y1 <= static_cast<float>(bounds.y) || y0 >= static_cast<float>(bounds.y + bounds.h);
+        return x1 <= static_cast<float>(b.x) || x0 >= static_cast<float>(b.x + b.w) ||
+               y1 <= static_cast<float>(b.y) || y0 >= static_cast<float>(b.y + b.h);
     }
 
     // Puts the clip in force into SDL: the design rectangle (y up) to output pixels (y down), its edges
     // rounded as quad edges are, so that a clip along a quad's edge neither cuts a pixel off nor lets one
     // more through. Without a clip, draws still stay inside the viewport.
     void applyClip() {
-        const bool wholeOutput = viewport.w == outW && viewport.h == outH;
-        if (clips.empty()) {
-            bounds = viewport;
-            if (wholeOutput) {
-                if (deviceClipOn) SDL_RenderSetClipRect(renderer, nullptr);
-                deviceClipOn = false;
-            } else {
-                setDeviceClip();
-            }
+        bounds = clipBounds();
+        if (!SDL_IntersectRect(&bounds, &limit, &drawBounds)) drawBounds = SDL_Rect{0, 0, 0, 0};
+        // Nothing to draw into: every quad is outside, and SDL's clip is left as it is.
+        if (drawBounds.w <= 0 || drawBounds.h <= 0) return;
+        if (drawBounds.x == 0 && drawBounds.y == 0 && drawBounds.w == outW && drawBounds.h == outH) {
+            if (deviceClipOn) SDL_RenderSetClipRect(renderer, nullptr);
+            deviceClipOn = false;
             return;
         }
+        if (deviceClipOn && SDL_RectEquals(&drawBounds, &deviceClip)) return;
+        deviceClip = drawBounds;
+        deviceClipOn = true;
+        SDL_RenderSetClipRect(renderer, &deviceClip);
+    }
+
+    // The clip in force (the viewport when there is none) in output pixels.
+    SDL_Rect clipBounds() const {
+        if (clips.empty()) return viewport;
         const Rect& r = clips.top();
         auto px = [](float v, int limit) {
             return static_cast<int>(std::clamp(std::lround(v), 0L, static_cast<long>(limit)));
@@ -229,17 +263,7 @@ struct SdlRenderer::Impl {
         const int x0 = px(r.getMinX() * sx, viewport.w), x1 = px(r.getMaxX() * sx, viewport.w);
         const int y0 = px(static_cast<float>(viewport.h) - r.getMaxY() * sy, viewport.h),
                   y1 = px(static_cast<float>(viewport.h) - r.getMinY() * sy, viewport.h);
-        bounds = SDL_Rect{viewport.x + x0, viewport.y + y0, x1 - x0, y1 - y0};
-        // Nothing to draw into: every quad is outside, and SDL's clip is left as it is.
-        if (bounds.w <= 0 || bounds.h <= 0) return;
-        setDeviceClip();
-    }
-
-    void setDeviceClip() {
-        if (deviceClipOn && SDL_RectEquals(&bounds, &deviceClip)) return;
-        deviceClip = bounds;
-        deviceClipOn = true;
-        SDL_RenderSetClipRect(renderer, &deviceClip);
+        return SDL_Rect{viewport.x + x0, viewport.y + y0, x1 - x0, y1 - y0};
     }
 
     void start() {
@@ -284,11 +308,15 @@ struct SdlRenderer::Impl {
                r.y + r.h <= outer.y + outer.h;
     }
 
+    std::vector<Scaled>::iterator findScaled(SDL_Texture* texture, const SDL_Rect& src, int dstW, int dstH) {
+        const ScaledKey key{texture, src.x, src.y, src.w, src.h, dstW, dstH};
+        return std::find_if(scaled.begin(), scaled.end(), [&key](const Scaled& e) { return e.key == key; });
+    }
+
     SDL_Texture* scaledCopy(SDL_Texture* texture, const SDL_Rect& src, int dstW, int dstH) {
         if (!software || !reuseDrawing) return nullptr;
         const ScaledKey key{texture, src.x, src.y, src.w, src.h, dstW, dstH};
-        auto it =
-            std::find_if(scaled.begin(), scaled.end(), [&key](const Scaled& e) { return e.key == key; });
+        auto it = findScaled(texture, src, dstW, dstH);
         if (it == scaled.end()) {
             if (scaled.size() < kMaxScaled) scaled.push_back({key, nullptr, frameCount});
             return nullptr;
@@ -352,25 +380,18 @@ struct SdlRenderer::Impl {
         SDL_RenderClear(renderer);
     }
 
-    // The clips in force after the first `count` draws, put into SDL.
-    void clipsAfter(size_t count) {
+    // Draws the frame's commands into what `limit` bounds, the clips of the frame taken as they come;
+    // with `part`, only the draws that reach into it.
+    void run(const PixelArea* part) {
         clips.clear();
-        for (size_t i = 0; i < count; ++i) {
-            if (commands[i].kind == DrawCommand::Kind::PushClip) clips.push(commands[i].rect);
-            if (commands[i].kind == DrawCommand::Kind::PopClip) clips.pop();
-        }
         applyClip();
-    }
-
-    void run(size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            const DrawCommand& d = commands[i];
+        for (const DrawCommand& d : commands) {
             switch (d.kind) {
                 case DrawCommand::Kind::Texture:
-                    drawTextured(d);
+                    if (!part || d.reach.intersects(*part)) drawTextured(d);
                     break;
                 case DrawCommand::Kind::Fill:
-                    drawFill(d);
+                    if (!part || d.reach.intersects(*part)) drawFill(d);
                     break;
                 case DrawCommand::Kind::PushClip:
                     clips.push(d.rect);
@@ -384,40 +405,119 @@ struct SdlRenderer::Impl {
         }
     }
 
+    // The quad's corners as SDL draws them; a textured quad also its texels, whole when they lie on the
+    // texel grid (a blit takes whole texels).
+    void quadOf(const DrawCommand& d, SDL_Vertex* v, SDL_Rect& texels, bool& whole) const {
+        const SDL_Color c{d.color.r, d.color.g, d.color.b, alphaOf(d.opacity)};
+        const Rect& r = d.rect;
+        const float w = r.size.width, h = r.size.height;
+        float u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        if (d.kind == DrawCommand::Kind::Texture) {
+            const float tw = static_cast<float>(d.texture->getWidth()),
+                        th = static_cast<float>(d.texture->getHeight());
+            u0 = r.getMinX() / tw, u1 = r.getMaxX() / tw;
+            v0 = r.getMinY() / th, v1 = r.getMaxY() / th;  // v0 is the top row of the region
+        }
+        // Local y runs up, image rows run down: the quad's bottom edge takes the region's last row.
+        v[0] = {toPixels(d.world, 0, 0), c, {u0, v1}};
+        v[1] = {toPixels(d.world, w, 0), c, {u1, v1}};
+        v[2] = {toPixels(d.world, w, h), c, {u1, v0}};
+        v[3] = {toPixels(d.world, 0, h), c, {u0, v0}};
+        texels = SDL_Rect{static_cast<int>(r.getMinX()), static_cast<int>(r.getMinY()), static_cast<int>(w),
+                          static_cast<int>(h)};
+        whole = texels.x == r.getMinX() && texels.y == r.getMinY() && texels.w == w && texels.h == h;
+    }
+
     void drawTextured(const DrawCommand& d) {
         SDL_Texture* t = deviceTexture(d.texture);
         if (!t) return;
-        const Rect& src = d.rect;
-        const float w = src.size.width, h = src.size.height;
-        const float tw = static_cast<float>(d.texture->getWidth()),
-                    th = static_cast<float>(d.texture->getHeight());
-        const float u0 = src.getMinX() / tw, u1 = src.getMaxX() / tw;
-        const float v0 = src.getMinY() / th, v1 = src.getMaxY() / th;  // v0 is the top row of the region
-        const SDL_Color c{d.color.r, d.color.g, d.color.b, alphaOf(d.opacity)};
-        // Local y runs up, image rows run down: the quad's bottom edge takes the region's last row.
-        SDL_Vertex v[4] = {
-            {toPixels(d.world, 0, 0), c, {u0, v1}},
-            {toPixels(d.world, w, 0), c, {u1, v1}},
-            {toPixels(d.world, w, h), c, {u1, v0}},
-            {toPixels(d.world, 0, h), c, {u0, v0}},
-        };
-        const SDL_Rect texels{static_cast<int>(src.getMinX()), static_cast<int>(src.getMinY()),
-                              static_cast<int>(w), static_cast<int>(h)};
-        const bool whole =
-            texels.x == src.getMinX() && texels.y == src.getMinY() && texels.w == w && texels.h == h;
+        SDL_Vertex v[4];
+        SDL_Rect texels;
+        bool whole = false;
+        quadOf(d, v, texels, whole);
         drawQuad(t, v, whole ? &texels : nullptr);
     }
 
     void drawFill(const DrawCommand& d) {
-        const SDL_Color c{d.color.r, d.color.g, d.color.b, alphaOf(d.opacity)};
-        const Size& size = d.rect.size;
-        SDL_Vertex v[4] = {
-            {toPixels(d.world, 0, 0), c, {0, 0}},
-            {toPixels(d.world, size.width, 0), c, {0, 0}},
-            {toPixels(d.world, size.width, size.height), c, {0, 0}},
-            {toPixels(d.world, 0, size.height), c, {0, 0}},
-        };
+        SDL_Vertex v[4];
+        SDL_Rect texels;
+        bool whole = false;
+        quadOf(d, v, texels, whole);
         drawQuad(nullptr, v, nullptr);
+    }
+
+    // Fills in each draw's reach and whether it is exact (see DrawCommand), as drawQuad will draw it.
+    void measure() {
+        clips.clear();
+        SDL_Rect b = clipBounds();
+        for (DrawCommand& d : commands) {
+            if (d.kind == DrawCommand::Kind::PushClip || d.kind == DrawCommand::Kind::PopClip) {
+                if (d.kind == DrawCommand::Kind::PushClip)
+                    clips.push(d.rect);
+                else
+                    clips.pop();
+                b = clipBounds();
+                d.reach = PixelArea{};
+                d.exact = true;
+                continue;
+            }
+            SDL_Vertex v[4];
+            SDL_Rect texels;
+            bool whole = false;
+            quadOf(d, v, texels, whole);
+            float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+            for (int i = 1; i < 4; ++i) {
+                x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+                y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
+            }
+            // A pixel beyond the corners either way: edges round, and SDL's triangles and turned copies
+            // place pixels by their own rounding.
+            auto edge = [](float f, int by) {
+                return static_cast<int>(std::clamp(std::floor(f), -1e6f, 1e6f)) + by;
+            };
+            PixelArea box{edge(x0, -2), edge(y0, -2), edge(x1, 3), edge(y1, 3)};
+            d.form = DrawCommand::Form{};
+            const Upright u = uprightOf(v);
+            if (software && (u.level || u.turned) && (d.kind == DrawCommand::Kind::Fill || whole)) {
+                // drawUpright's: all it draws follows from these.
+                const SDL_FPoint &p0 = v[0].position, &p1 = v[1].position, &p3 = v[3].position;
+                DrawCommand::Form& f = d.form;
+                if (d.kind == DrawCommand::Kind::Fill) {
+                    f.way = 1;
+                } else if (u.level) {
+                    f.way = static_cast<uint8_t>(2 + (p1.x < p0.x ? 1 : 0) + (p3.y > p0.y ? 2 : 0));
+                    f.from = PixelArea{texels.x, texels.y, texels.x + texels.w, texels.y + texels.h};
+                } else {
+                    f.way = static_cast<uint8_t>(6 + (p1.y < p0.y ? 1 : 0) + (p3.x < p0.x ? 2 : 0));
+                    f.from = PixelArea{texels.x, texels.y, texels.x + texels.w, texels.y + texels.h};
+                }
+                f.r = d.color.r, f.g = d.color.g, f.b = d.color.b, f.a = alphaOf(d.opacity);
+                f.to = PixelArea{u.x0, u.y0, u.x1, u.y1};
+                box = PixelArea{u.x0 - 2, u.y0 - 2, u.x1 + 2, u.y1 + 2};
+            }
+            d.reach = box.intersected(PixelArea{b.x, b.y, b.x + b.w, b.y + b.h});
+            d.exact = !software || exactOnSoftware(d, v, whole ? &texels : nullptr, b);
+        }
+    }
+
+    // Which of drawQuad's software paths cut a quad to the clip without changing the pixels they keep:
+    // fills and one-to-one copies. Stretches, flips, turns and triangles work out the part they keep
+    // from the clip. A GPU tests its clip pixel by pixel, so all its draws are exact.
+    bool exactOnSoftware(const DrawCommand& d, const SDL_Vertex* v, const SDL_Rect* src, const SDL_Rect& b) {
+        const Upright u = uprightOf(v);
+        if (!u.level && !u.turned) return false;
+        if (d.kind == DrawCommand::Kind::Fill) return true;
+        if (!src || !u.level) return false;
+        const SDL_FPoint &p0 = v[0].position, &p1 = v[1].position, &p3 = v[3].position;
+        if (p1.x < p0.x || p3.y > p0.y) return false;  // flipped
+        const SDL_Rect dst{u.x0, u.y0, u.x1 - u.x0, u.y1 - u.y0};
+        if (src->w == dst.w && src->h == dst.h) return true;
+        // A stretch kept at its size is copied one to one.
+        if (!within(dst, b)) return false;
+        SDL_Texture* t = deviceTexture(d.texture);
+        if (!t) return true;  // not drawn at all
+        auto it = findScaled(t, *src, dst.w, dst.h);
+        return it != scaled.end() && it->copy;
     }
 
     // Everything but the draws that the picture stands for: the clear colour and the output's shape.
@@ -433,6 +533,7 @@ struct SdlRenderer::Impl {
         if (picture && pictureW == outW && pictureH == outH) return true;
         if (picture) SDL_DestroyTexture(picture);
         picture = nullptr;
+        cache.invalidate();
         if (!SDL_RenderTargetSupported(renderer) || outW <= 0 || outH <= 0) return false;
         picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW, outH);
         if (!picture) return false;
@@ -446,60 +547,80 @@ struct SdlRenderer::Impl {
     void drawFrame() {
         if (++frameCount % kScaledFrames == 0) dropScaled(nullptr);
         if (pictureLost.exchange(false)) cache.invalidate();
-        FrameCache::Plan p;
-        if (reuseDrawing && havePicture())
-            p = cache.plan(commands, pictureKey(), design.width * design.height);
-        else
+        const SDL_Rect output{0, 0, outW, outH};
+        const bool keep = reuseDrawing && havePicture();
+        const FrameCache::Plan* p = nullptr;
+        if (keep) {
+            measure();
+            p = &cache.plan(commands, pictureKey(), PixelArea{0, 0, outW, outH});
+        } else {
             cache.invalidate();
-        reused = p.reuse;
-        const size_t from = std::max(p.reuse, p.keep), n = commands.size();
-        if (surface) {
-            const size_t bytes = static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h);
-            auto* pixels = static_cast<uint8_t*>(surface->pixels);
-            if (p.reuse > 0)
-                std::memcpy(pixels, snapshot.data(), bytes);
-            else
-                clearOutput();
-            clipsAfter(p.reuse);
-            if (p.keep > p.reuse) {
-                run(p.reuse, p.keep);
-                SDL_RenderFlush(renderer);
-                snapshot.assign(pixels, pixels + bytes);
-            }
-            run(from, n);
-            SDL_RenderFlush(renderer);
-            return;
         }
-        if (p.keep > p.reuse) {
+        // On a GPU a piece breathing by less than a pixel changes its pixels, and drawing into the picture
+        // and showing it costs more than the draws themselves (measured on Mesa's software GL): a frame
+        // that changed is drawn whole straight into the window, and the picture is made again once a
+        // frame stays as it was.
+        bool straight = false;
+        if (picture && keep && !software && p && !p->whole) {
+            if (!p->parts.empty()) {
+                straight = true;
+                pictureStale = true;
+            } else if (pictureStale) {
+                cache.invalidate();
+                p = &cache.plan(commands, pictureKey(), PixelArea{0, 0, outW, outH});  // whole
+                pictureStale = false;
+            }
+        }
+        const bool intoPicture = picture && keep && !straight;
+        if (intoPicture && p->whole) pictureStale = false;
+        if (intoPicture) {
             SDL_SetRenderTarget(renderer, picture);
             forgetDeviceClip();
-            if (p.reuse == 0) clearOutput();
-            clipsAfter(p.reuse);
-            run(p.reuse, p.keep);
+        }
+        reused = 0;
+        if (!p || p->whole || straight) {
+            limit = output;
+            clearOutput();
+            run(nullptr);
+        } else {
+            for (const PixelArea& part : p->parts) {
+                limit = SDL_Rect{part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0};
+                if (!SDL_IntersectRect(&limit, &output, &limit)) continue;
+                // From the clear, as the whole frame starts.
+                forgetDeviceClip();
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, clear.a);
+                SDL_RenderFillRect(renderer, &limit);
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+                run(&part);
+            }
+            for (const DrawCommand& d : commands)
+                if ((d.kind == DrawCommand::Kind::Texture || d.kind == DrawCommand::Kind::Fill) &&
+                    std::none_of(p->parts.begin(), p->parts.end(),
+                                 [&d](const PixelArea& part) { return d.reach.intersects(part); }))
+                    ++reused;
+            limit = output;
+        }
+        if (intoPicture) {
             SDL_SetRenderTarget(renderer, nullptr);
             forgetDeviceClip();
-        }
-        if (from > 0) {
-            if (deviceClipOn) forgetDeviceClip();
             SDL_RenderCopy(renderer, picture, nullptr, nullptr);
-        } else {
-            clearOutput();
         }
-        clipsAfter(from);
-        run(from, n);
+        SDL_RenderFlush(renderer);
     }
 
     // The device copy of an engine texture, made on first use.
     SDL_Texture* deviceTexture(const TexturePixels* source) {
         auto* tex = const_cast<TexturePixels*>(source);  // the backend slot is the renderer's to fill
         if (tex->backendRelease == &releaseTextureHandle) {
-            auto* h = static_cast<TextureHandle*>(tex->backendHandle);
-            if (h->owner == this) return h->texture;
+            for (auto* h = static_cast<TextureHandle*>(tex->backendHandle); h; h = h->next)
+                if (h->owner == this) return h->texture;
+        } else if (tex->backendRelease && tex->backendHandle) {
+            // Made by another kind of backend: this one takes the slot over.
+            tex->backendRelease(tex->backendHandle);
+            tex->backendHandle = nullptr;
+            tex->backendRelease = nullptr;
         }
-        // Made by another renderer: this one takes the slot over.
-        if (tex->backendRelease && tex->backendHandle) tex->backendRelease(tex->backendHandle);
-        tex->backendHandle = nullptr;
-        tex->backendRelease = nullptr;
 
         // An image whose data would not decode has no pixels (and was reported when decoding).
         if (tex->pixels().empty()) return nullptr;
@@ -515,7 +636,7 @@ struct SdlRenderer::Impl {
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        auto* h = new TextureHandle{this, t, tex};
+        auto* h = new TextureHandle{this, t, tex, static_cast<TextureHandle*>(tex->backendHandle)};
         handles.insert(h);
         tex->backendHandle = h;
         tex->backendRelease = &releaseTextureHandle;
@@ -526,12 +647,16 @@ struct SdlRenderer::Impl {
 
 namespace {
 
+// The texture goes: every renderer's copy of it goes too.
 void releaseTextureHandle(void* p) {
-    auto* h = static_cast<TextureHandle*>(p);
-    h->owner->handles.erase(h);
-    h->owner->dropScaled(h->texture);
-    SDL_DestroyTexture(h->texture);
-    delete h;
+    for (auto* h = static_cast<TextureHandle*>(p); h;) {
+        TextureHandle* next = h->next;
+        h->owner->handles.erase(h);
+        h->owner->dropScaled(h->texture);
+        SDL_DestroyTexture(h->texture);
+        delete h;
+        h = next;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,69 +26,82 @@ using engine::RefPtr;
 
 namespace {
 
-// A frame written as letters, one 10 x 10 fill each (a letter's colour tells it from the others).
-std::vector<DrawCommand> frameOf(const std::string& letters) {
+// A frame written as letters, one fill each: a lower-case letter at x = 10 * (its place in the alphabet),
+// 15 wide (so that neighbours overlap and their order shows), its upper case the same fill tinted. The
+// letters of `inexact` are not exact (see DrawCommand).
+std::vector<DrawCommand> frameOf(const std::string& letters, const std::string& inexact = "") {
     std::vector<DrawCommand> frame;
     for (char c : letters) {
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const int x = 10 * (lower - 'a');
         DrawCommand d;
-        d.rect = engine::Rect(0, 0, 10, 10);
+        d.rect = engine::Rect(0, 0, 15, 10);
+        d.world.tx = static_cast<float>(x);
         d.opacity = 1;
         d.color = Color(static_cast<uint8_t>(c), 0, 0);
+        d.reach = engine::PixelArea{x, 0, x + 15, 10};
+        d.exact = inexact.find(lower) == std::string::npos;
         frame.push_back(d);
     }
     return frame;
 }
 
+const engine::PixelArea kOutput{0, 0, 200, 10};
+
 }  // namespace
 
-TEST(FrameCacheTest, KeepsWhatTwoFramesInARowBeganWith) {
-    struct Step {
-        const char* frame;
-        size_t reuse, keep;
-    };
+TEST(FrameCacheTest, DrawsAgainOnlyWhatTheChangedDrawsReach) {
+    using Span = std::pair<int, int>;  // a part's x0 and x1 (all are 10 high)
     struct Case {
         const char* what;
-        std::vector<Step> steps;
+        const char *before, *after, *inexact;
+        std::vector<Span> parts;
+        bool whole = false;
     };
-    // A picture is worth making once its draws cover two letters' area.
     const Case cases[] = {
-        {"a still frame comes whole from the picture from the third on",
-         {{"abcd", 0, 0}, {"abcd", 0, 4}, {"abcd", 4, 4}, {"abcd", 4, 4}}},
-        {"a last draw that moves every frame is drawn over the picture of the rest",
-         {{"abcd", 0, 0}, {"abce", 0, 3}, {"abcf", 3, 3}}},
-        {"a change inside the picture makes it again from what stayed, then grows it",
-         {{"abcd", 0, 0}, {"abcd", 0, 4}, {"abXd", 0, 2}, {"abXd", 2, 4}, {"abXd", 4, 4}}},
-        {"a draw taken away at the end", {{"abcd", 0, 0}, {"abcd", 0, 4}, {"abc", 0, 3}, {"abc", 3, 3}}},
-        {"a draw added at the end reuses the picture and joins it once it stays",
-         {{"abc", 0, 0}, {"abc", 0, 3}, {"abcd", 3, 3}, {"abcd", 3, 4}}},
-        {"too little in common to be worth a copy of the frame", {{"ab", 0, 0}, {"aX", 0, 0}, {"aY", 0, 0}}},
-        {"nothing in common", {{"ab", 0, 0}, {"cd", 0, 0}, {"", 0, 0}, {"", 0, 0}}},
+        {"a still frame", "abcd", "abcd", "", {}},
+        {"a draw tinted", "abcd", "abCd", "", {{20, 35}}},
+        {"a draw taken away", "abcd", "abd", "", {{20, 35}}},
+        {"a draw added after the rest", "abc", "abcd", "", {{30, 45}}},
+        {"a draw added before the rest", "bcd", "abcd", "", {{0, 15}}},
+        {"the first draw tinted", "abcdefgh", "Abcdefgh", "", {{0, 15}}},
+        {"two changes apart are two parts", "abcdefgh", "AbcdefgH", "", {{0, 15}, {70, 85}}},
+        // b and c overlap: where they meet, which is drawn last shows; the rest of c shows c either way.
+        {"two overlapping draws swap order", "abcd", "acbd", "", {{10, 25}}},
+        {"parts that overlap become one", "abcdef", "aBCdef", "", {{10, 35}}},
+        // An inexact draw the part reaches into is drawn whole, and what it reaches is drawn too.
+        {"a part grows over an inexact neighbour", "abcde", "abCde", "b", {{10, 35}}},
+        {"and over one that the grown part reaches", "abcde", "abCde", "ab", {{0, 35}}},
+        {"an inexact draw that no part meets", "abcdefgh", "abcdefgH", "a", {{70, 85}}},
+        // A board's worth of change under a HUD that stayed: still cheaper in parts.
+        {"over half the frame", "abcdefghijkl", "ABCDEFGHIJKl", "", {{0, 115}}},
+        {"nine tenths or more is drawn whole", "abcdefghijklmnopqrs", "ABCDEFGHIJKLMNOPQRs", "", {}, true},
     };
     for (const Case& c : cases) {
         FrameCache cache;
-        for (size_t i = 0; i < c.steps.size(); ++i) {
-            const Step& s = c.steps[i];
-            const FrameCache::Plan p = cache.plan(frameOf(s.frame), 1, 200);
-            EXPECT_EQ(p.reuse, s.reuse) << c.what << ", frame " << i << " (" << s.frame << ")";
-            EXPECT_EQ(p.keep, s.keep) << c.what << ", frame " << i << " (" << s.frame << ")";
-            EXPECT_EQ(cache.held(), s.keep);
+        EXPECT_TRUE(cache.plan(frameOf(c.before, c.inexact), 1, kOutput).whole) << c.what;
+        const FrameCache::Plan& p = cache.plan(frameOf(c.after, c.inexact), 1, kOutput);
+        EXPECT_EQ(p.whole, c.whole) << c.what;
+        std::vector<Span> parts;
+        for (const engine::PixelArea& a : p.parts) {
+            EXPECT_EQ(a.y0, 0) << c.what;
+            EXPECT_EQ(a.y1, 10) << c.what;
+            parts.emplace_back(a.x0, a.x1);
         }
+        std::sort(parts.begin(), parts.end());
+        EXPECT_EQ(parts, c.parts) << c.what << ": " << c.before << " then " << c.after;
     }
 }
 
-TEST(FrameCacheTest, AnotherKeyOrALostPictureStartsAgain) {
+TEST(FrameCacheTest, AnotherKeyOrALostPictureDrawsTheFrameWhole) {
     FrameCache cache;
-    cache.plan(frameOf("abcd"), 1, 200);
-    ASSERT_EQ(cache.plan(frameOf("abcd"), 1, 200).keep, 4u);
-    // The output took another size: the picture and the frame before both stand for another one.
-    FrameCache::Plan p = cache.plan(frameOf("abcd"), 2, 200);
-    EXPECT_EQ(p.reuse, 0u);
-    EXPECT_EQ(p.keep, 0u);
-    EXPECT_EQ(cache.plan(frameOf("abcd"), 2, 200).keep, 4u);
+    EXPECT_TRUE(cache.plan(frameOf("abcd"), 1, kOutput).whole);
+    EXPECT_FALSE(cache.plan(frameOf("abcd"), 1, kOutput).whole);
+    // The output took another size or clear colour.
+    EXPECT_TRUE(cache.plan(frameOf("abcd"), 2, kOutput).whole);
+    EXPECT_FALSE(cache.plan(frameOf("abcd"), 2, kOutput).whole);
     cache.invalidate();
-    p = cache.plan(frameOf("abcd"), 2, 200);
-    EXPECT_EQ(p.reuse, 0u);
-    EXPECT_EQ(p.keep, 0u);
+    EXPECT_TRUE(cache.plan(frameOf("abcd"), 2, kOutput).whole);
 }
 
 TEST(FrameCacheTest, EveryPartOfADrawTellsItApart) {
@@ -111,8 +126,12 @@ TEST(FrameCacheTest, EveryPartOfADrawTellsItApart) {
         {"y", [](DrawCommand& d) { d.world.ty = -1; }},
         {"opacity", [](DrawCommand& d) { d.opacity = 0.5f; }},
         {"tint", [](DrawCommand& d) { d.color.g = 0; }},
+        {"what it reaches (another clip)", [](DrawCommand& d) { d.reach.x1 = 3; }},
     };
     EXPECT_EQ(base, base);
+    DrawCommand cut = base;
+    cut.exact = !base.exact;
+    EXPECT_EQ(base, cut) << "how a draw is drawn is not what it shows";
     for (const auto& c : changes) {
         DrawCommand other = base;
         c.second(other);
@@ -143,21 +162,23 @@ engine::Texture* gradient(int w, int h) {
 }
 
 // A board-like scene: an opaque background, a clipping panel, three tiles, a see-through dimming over
-// them and a piece on top that moves every third frame.
+// them, a piece that moves every third frame and a see-through HUD drawn after it, over its path.
 struct Board {
     RefPtr<engine::Node> root = engine::Node::create();
     RefPtr<engine::Texture> image = gradient(16, 16);
     RefPtr<engine::Texture> other = solid(Color(40, 200, 40), 16, 16);
     engine::Node* tiles = engine::Node::create();
     std::vector<engine::Sprite*> tile;
+    engine::LayerColor* background = engine::LayerColor::create(Color(30, 30, 120), 120, 160);
     engine::ui::Layout* panel = engine::ui::Layout::create();
     engine::Sprite* clipped = nullptr;
     engine::LayerColor* dim = engine::LayerColor::create(Color(0, 0, 0, 90), 120, 160);
     engine::Sprite* piece = nullptr;
+    engine::Sprite* hud = nullptr;
     Color clear = Color(10, 20, 30);
 
     Board() {
-        root->addChild(engine::LayerColor::create(Color(30, 30, 120), 120, 160), -1);
+        root->addChild(background, -1);
         panel->setContentSize(engine::Size(50, 50));
         panel->setPosition(5, 5);
         panel->setClippingEnabled(true);
@@ -177,6 +198,10 @@ struct Board {
         piece = engine::Sprite::createWithTexture(other.get());
         piece->setPosition(30, 120);
         root->addChild(piece, 3);
+        hud = engine::Sprite::createWithTexture(image.get());
+        hud->setPosition(40, 118);
+        hud->setScaleX(2.5f);
+        root->addChild(hud, 4);
     }
 };
 
@@ -213,6 +238,17 @@ const std::vector<std::pair<const char*, std::function<void(Board&)>>>& changesU
         {"the dimming lighter", [](Board& b) { b.dim->setOpacity(40); }},
         {"the dimming gone", [](Board& b) { b.dim->setVisible(false); }},
         {"another clear colour", [](Board& b) { b.clear = Color(200, 0, 0); }},
+        {"the background gone: the piece moves over the clear colour",
+         [](Board& b) { b.background->setVisible(false); }},
+        {"the HUD over the piece tinted", [](Board& b) { b.hud->setColor(Color(90, 255, 90)); }},
+        {"a tile scaled by less than a pixel", [](Board& b) { b.tile[1]->setScale(1.5002f); }},
+        // Drawn cut to a part, these would sample anew: the part takes them whole.
+        {"the piece moving over a stretch the clip cuts", [](Board& b) { b.piece->setPosition(52, 52); }},
+        {"the piece moving over a turned tile",
+         [](Board& b) {
+             b.tile[0]->setPosition(44, 112);
+             b.tile[0]->setRotation(30);
+         }},
     };
     return changes;
 }

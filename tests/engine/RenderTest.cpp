@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,38 @@ TEST(SdlRendererTest, StretchesTheDesignAreaAndSharesTexturesBetweenRenderers) {
     texture.reset(nullptr);
     root.reset(nullptr);
     engine::AutoreleasePool::getInstance()->clear();
+}
+
+// Each renderer keeps its own copy of a texture: one going leaves the others theirs, in any order.
+TEST(SdlRendererTest, ARendererThatGoesLeavesTheOthersTheirCopiesOfATexture) {
+    RefPtr<engine::Texture> texture = quadrants();
+    RefPtr<engine::Node> root = engine::Node::create();
+    addSprite(root.get(), texture.get(), 40, 40, 0);
+    auto draw = [&root](engine::SdlRenderer& r) {
+        r.beginFrame(Color(0, 0, 0));
+        root->visit(&r, engine::Affine::identity(), 1.0f);
+        r.endFrame();
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(r.readPixels(px, w, h));
+        return px;
+    };
+    for (int first : {0, 1, 2}) {
+        std::vector<std::unique_ptr<engine::SdlRenderer>> r;
+        for (int i = 0; i < 3; ++i)
+            r.push_back(engine::SdlRenderer::createOffscreen(100, 100, engine::Size(100, 100)));
+        const std::vector<uint8_t> frame = draw(*r[0]);
+        for (auto& each : r) EXPECT_EQ(draw(*each), frame);
+        r[static_cast<size_t>(first)].reset();  // the list's last, middle or first entry
+        for (auto& each : r)
+            if (each) {
+                each->setReuseDrawing(false);  // drawn again, from its copy
+                EXPECT_EQ(draw(*each), frame) << "after renderer " << first << " went";
+            }
+        r.clear();
+        EXPECT_EQ(texture->backendHandle, nullptr);
+        EXPECT_EQ(texture->backendRelease, nullptr);
+    }
 }
 
 TEST(SdlRendererTest, AFullScreenBackgroundHasNoSeamWhereItsTrianglesMeet) {
