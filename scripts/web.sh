@@ -4,8 +4,8 @@
 #                               (into the cache), builds the game and writes the site
 #   scripts/web.sh serve [PORT] serves the site on http://localhost:PORT/ (default 8080)
 # The site always carries the test scripts under site/test/ (a few kB). VANTREL_WEB_CACHE (default
-# $XDG_CACHE_HOME/vantrel-web) keeps the sources and libraries between builds; JOBS (default 6) the
-# parallel jobs.
+# $XDG_CACHE_HOME/vantrel-web) keeps the sources and libraries between builds; JOBS (default: the
+# cores) the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -33,7 +33,7 @@ http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[2])),
 EOF
 fi
 
-JOBS=${JOBS:-6}
+JOBS=${JOBS:-$(nproc)}
 CACHE=${VANTREL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel-web}
 mkdir -p "$CACHE" "$OUT"
 
