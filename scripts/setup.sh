@@ -2,13 +2,16 @@
 # Installs the Debian packages the build needs (when missing), configures into build/ and builds.
 #   scripts/setup.sh              everything: the game, the tests, the tools' and the checks' packages
 #   scripts/setup.sh --game-only  only what the game needs to build and run, and only its binary
+#   scripts/setup.sh --packages   only the packages of the whole build, no configure or build
 # BUILD_DIR (default build), BUILD_TYPE, CMAKE_ARGS and JOBS (default: the cores) change where and how;
 # VANTREL_PACKAGES adds packages to install.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 game_only=0
+packages_only=0
 [ "${1:-}" = "--game-only" ] && game_only=1
+[ "${1:-}" = "--packages" ] && packages_only=1
 
 # What the game needs to build and run.
 GAME_PKGS=(cmake ninja-build g++ rapidjson-dev libsdl2-dev libsdl2-mixer-dev libstb-dev)
@@ -36,6 +39,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
+[ "$packages_only" = 1 ] && exit 0
 
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}

@@ -8,26 +8,28 @@
 #   --sshloginfile F    GNU parallel's list of machines; without it every shard runs on this host.
 #                       Each machine needs the binary and the assets at the same paths as here.
 #   --bin PATH          the vantrel binary (default: build/vantrel)
-#   --out FILE          merged report (default: sim-report.json)
+#   --out FILE          merged report (default: build/sim-report.json, beside the default binary)
 #   --chart FILE        chart of the merged report
+#   Relative paths are taken from the folder the script is started in.
 #   SIM OPTIONS         passed to every shard: --levels, --games, --bot, --seed, --jobs (not --shard,
 #                       --out or --chart: the script sets the shard and writes the merged report itself)
 #
 # Each shard writes its report to standard output, which parallel carries back to this host.
 set -euo pipefail
+here=$PWD
 cd "$(dirname "$0")/.."
 
 shards=$(( $(nproc) * 4 ))
 shards_given=""
 login=""
 bin="$PWD/build/vantrel"
-out="sim-report.json"
+out="$PWD/build/sim-report.json"
 chart=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --shards) shards=$2; shards_given=1; shift 2 ;;
         --sshloginfile) login=$2; shift 2 ;;
-        --bin) bin=$(realpath "$2"); shift 2 ;;
+        --bin) bin=$2; shift 2 ;;
         --out) out=$2; shift 2 ;;
         --chart) chart=$2; shift 2 ;;
         --) shift; break ;;
@@ -38,6 +40,9 @@ done
 # shellcheck source=scripts/sim-shards.sh
 . scripts/sim-shards.sh
 sim_shards sim-cluster "$shards" "$shards_given" "$@"
+bin=$(sim_path "$here" "$bin")
+out=$(sim_path "$here" "$out")
+[ -z "$chart" ] || chart=$(sim_path "$here" "$chart")
 [ -x "$bin" ] || { echo "sim-cluster: no binary at $bin (run scripts/setup.sh)" >&2; exit 2; }
 
 if ! command -v parallel >/dev/null; then
@@ -70,6 +75,7 @@ for k in $(seq 1 "$shards"); do
     cp "$f" "$work/shard-$k.json"
     merge+=("$work/shard-$k.json")
 done
+mkdir -p "$(dirname "$out")"
 merge+=(--out "$out")
 [ -n "$chart" ] && merge+=(--chart "$chart")
 "$bin" "${merge[@]}"

@@ -7,6 +7,11 @@
 # script gives each shard its slice and writes the merged files itself. Sets `shards` to SHARDS, capped at
 # the run's number of games (said when GIVEN is not empty): game i of the run (levels in order, then
 # games) goes to shard i mod N, so a shard has a game only while N is at most the number of games.
+#
+#   sim_path DIR PATH
+#
+# Prints PATH made absolute against DIR (the folder the script was started in: both scripts work from the
+# repository's root, and a relative path on their command line means the caller's folder).
 
 sim_shards() {
     local name=$1 want=$2 given=$3
@@ -39,4 +44,11 @@ sim_shards() {
             shards=$total
         fi
     fi
+}
+
+sim_path() {
+    case "$2" in
+        /*) printf '%s\n' "$2" ;;
+        *) printf '%s\n' "$1/$2" ;;
+    esac
 }

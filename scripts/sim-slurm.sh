@@ -15,15 +15,18 @@
 #                     one fails (afterok). any: it runs when all have ended, whatever their end (afterany),
 #                     and then names each failed shard and the levels that lack its games.
 #   --work DIR        where the job scripts, the shards' reports and the logs go (default: a new
-#                     sim-slurm-XXXXXX here); it must be seen at the same path by every node
+#                     sim-slurm-XXXXXX in the current folder, or under $TMPDIR for --dry-run); it must
+#                     be seen at the same path by every node
 #   --bin PATH        the vantrel binary (default: build/vantrel); --assets DIR the asset root (default:
 #                     assets). Both must be at the same paths on every node.
-#   --out FILE        merged report (default: sim-report.json); --chart FILE its chart
+#   --out FILE        merged report (default: sim-report.json in the work folder); --chart FILE its chart
 #   --wait            return when the merge has ended, with its exit status
 #   --dry-run         write the job scripts and print the sbatch commands, submit nothing
+#   Relative paths are taken from the folder the script is started in.
 #   SIM OPTIONS       passed to every shard: --levels, --games, --bot, --seed, --jobs (not --shard, --out
 #                     or --chart: the script sets the shard and writes the merged report itself)
 set -euo pipefail
+here=$PWD
 cd "$(dirname "$0")/.."
 
 shards=100
@@ -33,7 +36,7 @@ after=ok
 work=""
 bin="$PWD/build/vantrel"
 assets="$PWD/assets"
-out="sim-report.json"
+out=""
 chart=""
 wait=""
 dry=""
@@ -66,16 +69,21 @@ sim_shards sim-slurm "$shards" "$shards_given" "$@"
 [ -n "$dry" ] || command -v sbatch >/dev/null || { echo "sim-slurm: no sbatch here (Slurm's client commands)" >&2; exit 2; }
 
 # The jobs run elsewhere, in other folders: every path is made absolute.
-bin=$(realpath "$bin")
-assets=$(realpath "$assets")
-if [ -z "$work" ]; then
-    work=$(mktemp -d "$PWD/sim-slurm-XXXXXX")
-else
+bin=$(realpath "$(sim_path "$here" "$bin")")
+assets=$(realpath "$(sim_path "$here" "$assets")")
+if [ -n "$work" ]; then
+    work=$(sim_path "$here" "$work")
     mkdir -p "$work"
+elif [ -n "$dry" ]; then
+    # A dry run's scripts are there to be read or run by hand: nothing is left in the caller's folder.
+    work=$(mktemp -d "${TMPDIR:-/tmp}/sim-slurm-XXXXXX")
+else
+    work=$(mktemp -d "$here/sim-slurm-XXXXXX")
 fi
 work=$(realpath "$work")
-out=$(realpath -m "$out")
-[ -z "$chart" ] || chart=$(realpath -m "$chart")
+[ -n "$out" ] || out=$work/sim-report.json
+out=$(realpath -m "$(sim_path "$here" "$out")")
+[ -z "$chart" ] || chart=$(realpath -m "$(sim_path "$here" "$chart")")
 
 jobs=(--jobs "$cpus")
 for a in "$@"; do
@@ -114,6 +122,7 @@ submit=(sbatch --parsable "${sbatch_args[@]}")
 # never be met, and the merge is then cancelled rather than left pending.
 merge_submit=("${submit[@]}" --kill-on-invalid-dep=yes)
 if [ -n "$dry" ]; then
+    echo "sim-slurm: job scripts in $work"
     echo "${submit[*]} $work/shards.sh"
     echo "${merge_submit[*]} --dependency=after$after:JOB $work/merge.sh"
     exit 0

@@ -4,14 +4,14 @@
 # the native build's binary and the wasm one on the same scripts and seeds.
 #   scripts/wasm-test.sh             build and test
 # WASM_BUILD_DIR (default build-wasm) and BUILD_DIR (the native build, default build) change where;
-# JOBS (default 6) how many compile at once. Where emscripten or node is missing it says so in one line
-# and exits 77 (a skip), unless CI is set: there it must run.
+# JOBS (default: the cores) how many compile and test at once. Where emscripten or node is missing it
+# says so in one line and exits 77 (a skip), unless CI is set: there it must run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 WASM_BUILD_DIR=${WASM_BUILD_DIR:-build-wasm}
 BUILD_DIR=${BUILD_DIR:-build}
-JOBS=${JOBS:-6}
+JOBS=${JOBS:-$(nproc)}
 for tool in emcmake em++ node; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "wasm-test: $tool is missing (apt-get install emscripten): the wasm tests are skipped" >&2

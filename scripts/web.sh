@@ -4,8 +4,8 @@
 #                               (into the cache), builds the game and writes the site
 #   scripts/web.sh serve [PORT] serves the site on http://localhost:PORT/ (default 8080)
 # The site always carries the test scripts under site/test/ (a few kB). VANTREL_WEB_CACHE (default
-# $XDG_CACHE_HOME/vantrel-web) keeps the sources and libraries between builds; JOBS (default 6) the
-# parallel jobs.
+# $XDG_CACHE_HOME/vantrel-web) keeps the sources and libraries between builds; JOBS (default: the
+# cores) the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -33,7 +33,7 @@ http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[2])),
 EOF
 fi
 
-JOBS=${JOBS:-6}
+JOBS=${JOBS:-$(nproc)}
 CACHE=${VANTREL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel-web}
 mkdir -p "$CACHE" "$OUT"
 
@@ -91,9 +91,13 @@ fi
 if [ ! -f "$CACHE/prefix/lib/libSDL2.a" ]; then
     echo "web: building SDL2 for WebAssembly (a few minutes, once)"
     rm -rf "$CACHE/build-sdl2"
+    # The subsystems the game does not call are left out (fewer configure checks and sources); so are
+    # the drivers that are only ever chosen by name (dummy and disk audio, dummy and offscreen video).
     emcmake cmake -S "$(sdl_dir libsdl2)" -B "$CACHE/build-sdl2" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$CACHE/prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-        -DSDL_THREADS=OFF >"$CACHE/build-sdl2.log" 2>&1 ||
+        -DSDL_THREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+        -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_OPENGL=OFF -DSDL_DISKAUDIO=OFF \
+        -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF >"$CACHE/build-sdl2.log" 2>&1 ||
         { tail -n 30 "$CACHE/build-sdl2.log" >&2; exit 1; }
     if ! { cmake --build "$CACHE/build-sdl2" -j "$JOBS" && cmake --install "$CACHE/build-sdl2"; } \
         >>"$CACHE/build-sdl2.log" 2>&1; then

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # scripts/sim-cluster.sh run bare, as the README writes it, with a stand-in binary: every shard and the
-# merge get exactly the words the script means, and no empty one. Skipped where GNU parallel is missing.
+# merge get exactly the words the script means, and no empty one, and a relative --out is the caller's
+# folder, not the repository's. scripts/sim-slurm.sh --dry-run started without --work leaves nothing in
+# the caller's folder or the repository. Skipped where GNU parallel is missing.
 # Usage: cluster_test.sh SOURCE_DIR
 set -euo pipefail
 source=$(realpath "$1")
@@ -18,8 +20,20 @@ else
 fi
 STUB
 chmod +x "$work/vantrel"
-(cd "$work" && "$source/scripts/sim-cluster.sh" --shards 3 --bin "$work/vantrel" --out "$work/all.json") \
+(cd "$work" && "$source/scripts/sim-cluster.sh" --shards 3 --bin ./vantrel --out all.json) \
     >"$work/out" 2>&1 || { cat "$work/out" >&2; exit 1; }
 [ "$(grep -c -- '--shard' "$work/calls")" = 3 ] || { cat "$work/calls" >&2; exit 1; }
 grep -q '^sim merge .* --out '"$work/all.json"'$' "$work/calls" || { cat "$work/calls" >&2; exit 1; }
+[ -f "$work/all.json" ] || { echo "cluster_test: all.json is not in the caller's folder" >&2; exit 1; }
 echo "cluster_test: three shards and a merge, no empty word"
+
+slurm_folders() { find "$source" -maxdepth 1 -name 'sim-slurm-*' | sort; }
+before=$(slurm_folders)
+mkdir -p "$work/caller" "$work/tmp"
+(cd "$work/caller" && TMPDIR="$work/tmp" "$source/scripts/sim-slurm.sh" --dry-run --shards 2 \
+    --bin "$work/vantrel" -- --levels 1-1 --games 2) >"$work/out" 2>&1 || { cat "$work/out" >&2; exit 1; }
+[ -z "$(ls -A "$work/caller")" ] || { echo "cluster_test: sim-slurm --dry-run left files in the caller's folder" >&2; exit 1; }
+[ "$(slurm_folders)" = "$before" ] ||
+    { echo "cluster_test: sim-slurm --dry-run left a folder in the repository" >&2; exit 1; }
+grep -q "^sbatch --parsable $work/tmp/sim-slurm-[^/]*/shards.sh\$" "$work/out" || { cat "$work/out" >&2; exit 1; }
+echo "cluster_test: a dry run's job scripts are under TMPDIR"
