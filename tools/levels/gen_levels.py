@@ -1020,17 +1020,29 @@ def model(board, entry, goal):
     return {"ppm": ppm, "need": need, "slack": entry["limit"] / need, "at_goal": at_goal}
 
 
-def end_bonus(left, timed):
-    m, total = int(left), 0
+def bonus_steps(left, timed):
+    """The end bonus's steps for the moves (seconds) left at the win: (points, pieces taken) each."""
+    m, steps = int(left), []
     while m > 0:
         if timed:
-            total += (m // 3) * BONUS_PER_LEFT
+            points = (m // 3) * BONUS_PER_LEFT
             taken, m = (3, m - 9) if m > 8 else (2, m - 6) if m >= 6 else (1, m - 3) if m >= 3 else (0, 0)
         else:
-            total += m * BONUS_PER_LEFT
+            points = m * BONUS_PER_LEFT
             taken, m = (3, m - 3) if m > 2 else (m, 0)
-        total += taken * BONUS_PIECE
-    return total
+        steps.append((points, taken))
+    return steps
+
+
+def move_bonus(left, timed):
+    """Points the end bonus adds for the moves (seconds) left. They go to the score label, not through
+    the score event, so the HUD's star bar never counts them; the win dialog does."""
+    return sum(points for points, _ in bonus_steps(left, timed))
+
+
+def end_bonus(left, timed):
+    """The whole end bonus as the generator guesses it: the move points and the pieces' line clears."""
+    return sum(points + taken * BONUS_PIECE for points, taken in bonus_steps(left, timed))
 
 
 def round_to(value, step=100):
@@ -1253,6 +1265,15 @@ def bot_runs(path, bot=STAND_IN):
     return {r["level"]: r for r in report.get("levels", []) if r.get("bot") == bot}
 
 
+def level_hash(path):
+    """The simulator report's level_hash of a level file: FNV-1a (64 bits) of its bytes, in hex."""
+    h = 14695981039346656037
+    with open(path, "rb") as f:
+        for c in f.read():
+            h = ((h ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return "%016x" % h
+
+
 def band_text(low, high):
     return ">= %d %%" % round(100 * low) if high >= 1.0 else "%d-%d %%" % (round(100 * low), round(100 * high))
 
@@ -1313,7 +1334,7 @@ def write_campaign_table(report_path=None):
         name, low, high = role(number)
         run = runs.get(number)
         wins, shares = "-", "-"
-        if run and run.get("condition") == obj["levelCondition"] and run.get("stars") == star:
+        if run and run.get("level_hash") == level_hash(level_path(number)):  # the run played the file as it is
             rate, ci = run["win_rate"], run["ci95"]
             wins = "%.1f %% (%.1f-%.1f)%s" % (100 * rate, 100 * ci[0], 100 * ci[1],
                                               "" if low <= rate <= high else " miss")
