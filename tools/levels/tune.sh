@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
 bin=$BUILD_DIR/vantrel
-games=400 check_games=1000 bracket_games= rounds=3 seed=1 jobs=$(nproc) check_only=
+games=400 check_games=1000 bracket_games='' rounds=3 seed=1 jobs=$(nproc) check_only=
 bot=human bracket=valid think=1.5 agree=0.95
 usage() { sed -n '2,16s/^# \{0,1\}//p' "$0" >&2; exit "${1:-2}"; }
 while [ $# -gt 0 ]; do

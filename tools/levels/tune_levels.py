@@ -20,7 +20,7 @@ the whole procedure; the steps:
   vantrel sim --bot human --games 400 --out final.json
   tune_levels.py stars --report final.json [--agree 0.95]
       Star thresholds with which the HUD's star bar, as it stands when the win dialog opens, shows the
-      stars the dialog awards on at least --agree of the wins (the most agreement there is where no
+      stars the dialog awards on at least --agree (plus a margin for a fresh seed) of the wins (the most agreement there is where no
       choice reaches it), and of those the thresholds whose shares of two- and three-star wins come
       nearest the level's target. The bar lights its stars at 30, 50 and 70 % of a fill of the score
       over a seventieth of the third threshold, but the points the end bonus adds for the moves left
@@ -45,15 +45,16 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 import gen_levels  # noqa: E402
-from gen_levels import (BANDS, COLOURS, STAND_IN, band_text, dump, move_bonus, role, star_share,  # noqa: E402
-                        write_campaign_table)
+from gen_levels import (BANDS, BAR_FILLS, COLOURS, STAND_IN, WON, agreement, band_text, bar_stars,  # noqa: E402
+                        dialog_stars, dump, move_bonus, role, star_share, wins_of, write_campaign_table)
 
-WON = 1
 MIN_MOVES = 8  # usable moves on a collection or tile level
 MIN_SECONDS = 20  # the same on a timed level, at the stand-in's pace
 UNREACHABLE = 100000000  # a probe's pass score
-BAR_FILLS = (30, 50, 70)  # percent of the star bar's fill at which its stars light; 70 is the third threshold
-AGREE = 0.95  # the share of wins on which the star bar and the win dialog must show the same stars
+AGREE = gen_levels.STAR_AGREEMENT  # the share of wins on which the bar and the dialog show the same stars
+# The stars are fitted to this much more agreement, so that a check on a fresh seed still shows AGREE: at
+# 600 wins the share's standard error is about 0.9 %.
+AGREE_MARGIN = 0.015
 LOOSE = 0.04  # a limit at its floor that wins this much above the target is too easy
 # A shorter collection level has its colour counts grown: one move less there is too big a step.
 COMFORT_MOVES, COMFORT_SECONDS = 12, 30
@@ -182,31 +183,10 @@ def fit(args):
     print("tune_levels: %d level(s) to probe again%s" % (len(again), ": " + " ".join(map(str, again)) if again else ""))
 
 
-def bar_stars(score, left, timed, third):
-    """Stars the HUD's bar shows when the win dialog opens, for a win with this total score and these
-    moves (seconds) left at the win: its fill is the score less the end bonus's move points, over
-    (third / 70). (A star lights on the score event after the fill reaches its mark, so a mark reached by
-    the very last event stays dark: rare, and left out.)"""
-    d = third // 70 or 50
-    fill = score - move_bonus(left, timed)
-    return sum(1 for f in BAR_FILLS if fill >= f * d)
-
-
-def dialog_stars(score, stars):
-    """Stars the win dialog awards: one per threshold the score is strictly above, at least one."""
-    return max(1, sum(1 for s in stars if score > s))
-
-
 def thresholds(third, second=None):
     """The first at the bar's first mark, the second at its second mark unless given, the third."""
     d = third // 70
     return [BAR_FILLS[0] * d, BAR_FILLS[1] * d if second is None else second, BAR_FILLS[2] * d]
-
-
-def agreement(wins, stars, timed):
-    """The share of wins, (score, left) each, on which the bar and the dialog show the same stars."""
-    return sum(1 for v, left in wins if bar_stars(v, left, timed, stars[2]) == dialog_stars(v, stars)) / float(
-        len(wins))
 
 
 def star_thresholds(wins, level, timed, agree=AGREE):
@@ -245,11 +225,6 @@ def star_thresholds(wins, level, timed, agree=AGREE):
     return best[1] if best else thresholds(140)
 
 
-def wins_of(run):
-    """A report run's wins as (score, moves or seconds left), and whether the level is timed."""
-    return [(g[2], g[3]) for g in run["results"] if g[1] == WON], run.get("limit") == "seconds"
-
-
 def stars(args):
     runs = bot_runs(args.report, args.bot)
     for n, path in level_files(args.levels):
@@ -259,7 +234,7 @@ def stars(args):
             print("%2d: no win of %s in the report; stars left as they are" % (n, args.bot))
             continue
         data = read_level(path)
-        new = star_thresholds(wins, n, timed, args.agree)
+        new = star_thresholds(wins, n, timed, min(1.0, args.agree + AGREE_MARGIN))
         for i, s in enumerate(new, 1):
             data["levelMasteryScore%d" % i] = s
         write_level(path, data)
