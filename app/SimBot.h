@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GreedyMove.h"
@@ -56,15 +57,17 @@ struct SimBotSpec {
     Kind kind = Greedy;
     // softmax: the temperature T > 0; mix: the chance P of the greedy move; lookahead: the depth D
     double param = 0;
-    double think = 0;  // the default seconds of game time on a still board before each swap
+    double think = 0;  // seconds of game time on a still board before each swap: the default, or as played
     std::string name;  // canonical: "softmax:2.5" for "softmax:2.50", "human" as given
 };
 
 // False, with the one-line reason, for a name that is no bot or a parameter out of range.
 bool parseSimBot(const std::string& text, SimBotSpec& spec, std::string& error);
 
-// Null for a name parseSimBot refuses.
-std::unique_ptr<SimBot> makeSimBot(const std::string& name, uint64_t seed, const LevelJsonData* level);
+// Null for a name parseSimBot refuses. `think` is the wait the game's turns give the bot (--think or the
+// bot's default): the lookahead bot's rollouts wait as long, so that their random stream is the game's.
+std::unique_ptr<SimBot> makeSimBot(const std::string& name, uint64_t seed, const LevelJsonData* level,
+                                   double think);
 
 // How the bots other than random choose: from the move finder's list of the swaps the touch input takes.
 // One per game, seeded from the game's seed.
@@ -93,9 +96,23 @@ std::vector<double> softmaxChances(const std::vector<double>& levels, double tem
 // touch input took it (it posted "moveObjectNotify").
 bool touchSwap(const SimWatch& watch, int row1, int col1, int row2, int col2);
 
+// A rollout's end, judged by the level's goal: a win above all, then the goal's pieces (or tiles, or
+// obstacles) taken towards what the goal still needed, then the points. A rollout that could not be played
+// is below every played one.
+struct SimOutcome {
+    bool played = false;
+    bool won = false;
+    int progress = 0;
+    long score = 0;
+    bool operator<(const SimOutcome& o) const {
+        return std::tie(played, won, progress, score) < std::tie(o.played, o.won, o.progress, o.score);
+    }
+};
+
 // The lookahead bot's judge: `move` played for real on a copy of the game (a child process; this game is
-// left as it was), the refills drawn from `seed`, then greedy moves up to `depth` moves in all, each to a
-// still board. Its worth: a win above all (1e9), then each piece the goal still needed (1e5), then the
-// points scored.
-double simRollout(const MoveFinder::Move& move, int depth, const GreedyMove::Goal& goal,
-                  const GreedyMove::Removed& removed, uint64_t seed);
+// left as it was) that keeps the game's own random stream, so that the copy's refills are the ones the
+// game will draw; then greedy moves (their ties broken from `seed`) up to `depth` moves in all, each made
+// once the board has been still for `think` seconds as the game's turns make them. Judged when the next
+// move would be made, or at the win or loss; `watch` is what the game has told so far.
+SimOutcome simRollout(const MoveFinder::Move& move, int depth, double think, const LevelJsonData* level,
+                      const SimWatch& watch, uint64_t seed);

@@ -141,7 +141,8 @@ std::string canonical(const std::string& kind, double& param) {
 }  // namespace
 
 std::unique_ptr<SimChooser> makeGreedyChooser(uint64_t seed, const LevelJsonData* level);
-std::unique_ptr<SimChooser> makeLookaheadChooser(int depth, uint64_t seed, const LevelJsonData* level);
+std::unique_ptr<SimChooser> makeLookaheadChooser(int depth, double think, uint64_t seed,
+                                                 const LevelJsonData* level);
 
 bool parseSimBot(const std::string& text, SimBotSpec& spec, std::string& error) {
     spec = SimBotSpec{};
@@ -195,16 +196,18 @@ std::unique_ptr<SimChooser> makeSimChooser(const SimBotSpec& spec, uint64_t seed
         case SimBotSpec::Greedy:
             return makeGreedyChooser(seed, level);
         case SimBotSpec::Lookahead:
-            return makeLookaheadChooser(static_cast<int>(spec.param), seed, level);
+            return makeLookaheadChooser(static_cast<int>(spec.param), spec.think, seed, level);
         default:
             return std::make_unique<ListChooser>(spec, seed, level);
     }
 }
 
-std::unique_ptr<SimBot> makeSimBot(const std::string& name, uint64_t seed, const LevelJsonData* level) {
+std::unique_ptr<SimBot> makeSimBot(const std::string& name, uint64_t seed, const LevelJsonData* level,
+                                   double think) {
     SimBotSpec spec;
     std::string error;
     if (!parseSimBot(name, spec, error)) return nullptr;
+    spec.think = think;
     if (spec.kind == SimBotSpec::Random) return std::make_unique<RandomBot>(seed);
     return std::make_unique<ChooserBot>(makeSimChooser(spec, seed, level));
 }

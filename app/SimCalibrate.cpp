@@ -283,7 +283,8 @@ bool recordBotGame(const std::string& path, int level, const std::string& bot, d
             SimTurns turns(think);
             setFrameHook([&](long frame) {
                 if (!player)
-                    player = makeSimBot(bot, seed, LevelJsonFileLoader::getInstance()->getJsonData(level));
+                    player =
+                        makeSimBot(bot, seed, LevelJsonFileLoader::getInstance()->getJsonData(level), think);
                 if (!player) return false;
                 turns.afterStep(frame, *player, watch);
                 return !watch.won && !watch.lost;

@@ -86,7 +86,7 @@ SimGameResult playSimGame(int level, const std::string& botKind, uint64_t seed, 
 
     LevelJsonData* record = LevelJsonFileLoader::getInstance()->getJsonData(level);
     if (record) record->retain();
-    std::unique_ptr<SimBot> bot = makeSimBot(botKind, seed, record);
+    std::unique_ptr<SimBot> bot = makeSimBot(botKind, seed, record, think);
     if (!startLevelThroughFlow(level)) bot.reset();
 
     auto* director = engine::Director::getInstance();

@@ -2,30 +2,29 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 #include "BoardDump.h"
-#include "DBSystem.h"
+#include "GUISystem.h"
 #include "GameCodes.h"
-#include "GameEvents.h"
+#include "GameRunner.h"
 #include "GreedyMove.h"
 #include "LevelJsonData.h"
+#include "MainMovesTopToolLayer.h"
 #include "MoveFinder.h"
 #include "SimBot.h"
-#include "engine/core/Random.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/services/NotificationCenter.h"
 
+std::unique_ptr<SimChooser> makeGreedyChooser(uint64_t seed, const LevelJsonData* level);
+
 namespace {
 
-// The most promising swaps by the greedy worth that are tried, and the rollouts of each: the per-move
-// budget, counted in rollouts rather than seconds so that a game replays from its seed.
-constexpr size_t kCandidates = 6;
-constexpr int kRollouts = 3;
-// A rollout's game time per move at most; a board that takes longer is scored as it stands.
+// A rollout's game time per move at most, besides the thinking: a board that takes longer is judged as it
+// stands.
 constexpr long kRolloutFramesPerMove = 600;
 
 uint64_t mixBits(uint64_t x) {
@@ -39,125 +38,137 @@ bool counts(const MoveFinder::Move& m) {
     return m.matches() || m.combination != kComboNone;
 }
 
-// What a rollout ends with, as one number: a win above all, then the goal's pieces taken (on a collection
-// or tile goal), then the points.
-double outcomeValue(const SimWatch& seen, const GreedyMove::Goal& goal, const GreedyMove::Removed& before) {
-    double progress = 0;
-    for (const auto& [key, wanted] : goal) {
-        const auto had = before.find(key), got = seen.removed.find(key);
-        const int was = had == before.end() ? 0 : had->second;
-        const int now = was + (got == seen.removed.end() ? 0 : got->second);
-        progress += std::min(now, wanted) - std::min(was, wanted);
-    }
-    return (seen.won ? 1e9 : 0) + progress * 1e5 + static_cast<double>(seen.score);
+// The HUD decides a win (the goal met: the bonus is still to come, seconds later) or a loss at its next
+// check; a rollout ends there, as nothing the bot does can change it.
+const MainMovesTopToolLayer* hud() {
+    GUISystem* gui = runningGUISystem();
+    return gui ? gui->getTopToolLayer() : nullptr;
 }
 
-// In the child: the move, then greedy moves up to the depth, each played to a still board.
-double playOut(const MoveFinder::Move& first, int depth, const GreedyMove::Goal& goal,
-               const GreedyMove::Removed& removed, uint64_t seed) {
+// The rollout's player after its first move: greedy moves up to the depth, then it stops the rollout
+// when it would make the next.
+class Continuation : public SimBot {
+public:
+    Continuation(int depth, std::unique_ptr<SimBot> greedy) : depth_(depth), greedy_(std::move(greedy)) {}
+
+    bool play(const SimWatch& watch) override {
+        if (made_ >= depth_) return done_ = true;
+        if (!greedy_ || !greedy_->play(watch)) return false;
+        ++made_;
+        return true;
+    }
+    bool done() const { return done_; }
+
+private:
+    int depth_, made_ = 1;
+    bool done_ = false;
+    std::unique_ptr<SimBot> greedy_;
+};
+
+// In the child: the move at once, as the game makes it once chosen, then the game's own turns.
+SimOutcome playOut(const MoveFinder::Move& first, int depth, double think, const LevelJsonData* level,
+                   const SimWatch& watch, uint64_t seed) {
     // A win in the copy saves progress: into a folder of its own, never the game's.
     auto* store = engine::SettingsStore::getInstance();
     engine::SettingsStore::setDirectory(store->directory() + "/rollout");
-    engine::seedRandom(seed);
-    SimWatch seen;
-    auto* centre = engine::NotificationCenter::getInstance();
-    for (const char* name :
-         {GameEvents::kMoveObjectNotify, GameEvents::kRemoveObjectAddScore, GameEvents::kRemoveSingleObject,
-          GameEvents::kEnterWinLayer, GameEvents::kEnterLoseLayer})
-        centre->addObserver(&seen, name,
-                            [&seen, name](const engine::Payload& p) { noteSimEvent(seen, name, p); });
-    if (!touchSwap(seen, first.row1, first.col1, first.row2, first.col2)) return 0;
+    // The counts go on from the game's, so that the greedy moves see what the goal still needs.
+    SimWatch seen = watch;
+    engine::NotificationCenter::getInstance()->setMonitor(
+        [&seen](const std::string& name, const engine::Payload& p) { noteSimEvent(seen, name, p); });
+    if (!touchSwap(seen, first.row1, first.col1, first.row2, first.col2)) return {};
+    Continuation next(depth, makeSimBot("greedy", seed, level, think));
+    SimTurns turns(think);
     auto* director = engine::Director::getInstance();
-    auto* db = DBSystem::getInstance();
-    MoveFinder finder;
-    int made = 1, still = 0;
-    for (long frame = 0; frame < depth * kRolloutFramesPerMove && !seen.won && !seen.lost; ++frame) {
+    const long frames = depth * (kRolloutFramesPerMove + std::lround(think * 60));
+    const MainMovesTopToolLayer* top = hud();
+    auto decided = [&] { return seen.won || seen.lost || (top && (top->isWon() || top->isLost())); };
+    for (long frame = 1; frame <= frames && !next.done() && !decided(); ++frame) {
         director->step(1.0f / 60.0f);
-        still = boardIsStill() ? still + 1 : 0;
-        if (still < kStillFrames || !db->running) continue;
-        if (made >= depth) break;
-        GreedyMove::Removed now = removed;
-        for (const auto& [key, n] : seen.removed) now[key] += n;
-        const MoveFinder::Moves moves = finder.find(true);
-        if (moves.empty()) break;
-        const MoveFinder::Move* m = GreedyMove::choose(moves, goal, now);
-        if (!m) m = &moves[0];
-        if (touchSwap(seen, m->row1, m->col1, m->row2, m->col2)) ++made;
-        still = 0;
+        turns.afterStep(frame, next, seen);
     }
-    return outcomeValue(seen, goal, removed);
+    SimOutcome out;
+    out.played = true;
+    out.won = seen.won || (top && top->isWon());
+    for (const auto& [key, wanted] : GreedyMove::goalOf(level)) {
+        const auto had = watch.removed.find(key);
+        const auto got = seen.removed.find(key);
+        const int was = had == watch.removed.end() ? 0 : had->second;
+        const int now = got == seen.removed.end() ? 0 : got->second;
+        out.progress += std::min(now, wanted) - std::min(was, wanted);
+    }
+    out.score = seen.score - watch.score;
+    return out;
 }
 
-// The lookahead bot, an upper bound on play: each of the best few swaps by the greedy worth is played for
-// real on a copy of the game, with the refills drawn afresh from a seed of the rollout (the game's own
-// would foresee them), then D - 1 greedy moves; the swap whose rollouts end best on average is made. Every
-// seed comes from the game's, so the game replays.
+// The lookahead bot, an upper bound on play that knows more than a person can: every swap that matches or
+// fires a combination is played for real on a copy of the game that keeps the game's random stream, so
+// each rollout shows exactly what its swap will do (refills included), then D - 1 greedy moves. The
+// greedy chooser's own swap is the one to beat: another is made only when its rollout ends strictly
+// better by the goal, so the bot never chooses worse than greedy by that judge. Rollouts are counted, not
+// timed, and their seeds come from the game's, so a game replays.
 class LookaheadChooser : public SimChooser {
 public:
-    LookaheadChooser(int depth, uint64_t seed, const LevelJsonData* level)
-        : depth_(depth), seed_(seed), goal_(GreedyMove::goalOf(level)) {}
+    LookaheadChooser(int depth, double think, uint64_t seed, const LevelJsonData* level)
+        : depth_(depth), think_(think), seed_(seed), level_(level), greedy_(makeGreedyChooser(seed, level)) {}
 
     const MoveFinder::Move& choose(const MoveFinder::Moves& moves, const SimWatch& watch) override {
-        ++turn_;
-        std::vector<size_t> order;
-        std::vector<double> worth(moves.size());
-        for (size_t i = 0; i < moves.size(); ++i) {
-            if (!counts(moves[i])) continue;
-            order.push_back(i);
-            worth[i] = GreedyMove::value(moves[i], goal_, watch.removed);
+        const MoveFinder::Move* best = &greedy_->choose(moves, watch);
+        // Nothing matches: greedy's swap at random (always the same one would swap a pair back and forth
+        // on a timed level and never open the board). Nothing to weigh when one swap matches, or when the
+        // HUD has decided the level (the bonus runs and takes no swap).
+        if (!counts(*best) || std::count_if(moves.begin(), moves.end(), counts) == 1) return *best;
+        if (const MainMovesTopToolLayer* top = hud(); top && (top->isWon() || top->isLost())) return *best;
+        // One seed a turn for every candidate's greedy moves: the candidates differ only by their swap.
+        const uint64_t turnSeed = mixBits(seed_ ^ mixBits(++turn_));
+        SimOutcome bestOutcome = simRollout(*best, depth_, think_, level_, watch, turnSeed);
+        for (const MoveFinder::Move& m : moves) {
+            if (&m == best || !counts(m)) continue;
+            const SimOutcome o = simRollout(m, depth_, think_, level_, watch, turnSeed);
+            if (bestOutcome < o) bestOutcome = o, best = &m;
         }
-        // Nothing matches: the first swap, as any would spend the move alike.
-        if (order.empty()) return moves[0];
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return worth[a] > worth[b]; });
-        if (order.size() > kCandidates) order.resize(kCandidates);
-        size_t best = order[0];
-        double bestMean = -1;
-        for (size_t k = 0; k < order.size(); ++k) {
-            double sum = 0;
-            for (int r = 0; r < kRollouts; ++r)
-                sum += simRollout(moves[order[k]], depth_, goal_, watch.removed,
-                                  mixBits(seed_ ^ mixBits(turn_ * 131 + k * 7 + static_cast<uint64_t>(r))));
-            if (sum / kRollouts > bestMean) bestMean = sum / kRollouts, best = order[k];
-        }
-        return moves[best];
+        return *best;
     }
 
 private:
     int depth_;
+    double think_;
     uint64_t seed_;
     uint64_t turn_ = 0;
-    GreedyMove::Goal goal_;
+    const LevelJsonData* level_;
+    // The swap to beat, chosen as the greedy bot of this game's seed would.
+    std::unique_ptr<SimChooser> greedy_;
 };
 
 }  // namespace
 
-std::unique_ptr<SimChooser> makeLookaheadChooser(int depth, uint64_t seed, const LevelJsonData* level) {
-    return std::make_unique<LookaheadChooser>(depth, seed, level);
+std::unique_ptr<SimChooser> makeLookaheadChooser(int depth, double think, uint64_t seed,
+                                                 const LevelJsonData* level) {
+    return std::make_unique<LookaheadChooser>(depth, think, seed, level);
 }
 
-double simRollout(const MoveFinder::Move& move, int depth, const GreedyMove::Goal& goal,
-                  const GreedyMove::Removed& removed, uint64_t seed) {
+SimOutcome simRollout(const MoveFinder::Move& move, int depth, double think, const LevelJsonData* level,
+                      const SimWatch& watch, uint64_t seed) {
     int fds[2];
-    if (::pipe(fds) != 0) return 0;
+    if (::pipe(fds) != 0) return {};
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return 0;
+        return {};
     }
     if (pid == 0) {
         ::close(fds[0]);
-        const double v = playOut(move, depth, goal, removed, seed);
+        const SimOutcome v = playOut(move, depth, think, level, watch, seed);
         const bool whole = ::write(fds[1], &v, sizeof v) == static_cast<ssize_t>(sizeof v);
         ::_exit(whole ? 0 : 1);
     }
     ::close(fds[1]);
-    double v = 0;
+    SimOutcome v;
     size_t got = 0;
     auto* bytes = reinterpret_cast<char*>(&v);
     for (ssize_t n; got < sizeof v && (n = ::read(fds[0], bytes + got, sizeof v - got)) > 0;)
         got += static_cast<size_t>(n);
     ::close(fds[0]);
     ::waitpid(pid, nullptr, 0);
-    return got == sizeof v ? v : 0;
+    return got == sizeof v ? v : SimOutcome{};
 }

@@ -108,21 +108,32 @@ bool differ(const char* what, const T& ours, const T& theirs, std::string& error
 
 }  // namespace
 
+int SimReport::gamesOf(const std::string& bot) const {
+    const auto it = botGames.find(bot);
+    return it == botGames.end() ? gamesPerLevel : it->second;
+}
+
 bool SimReport::merge(const SimReport& shard, std::string& error) {
     if (shard.interrupted) {
         error = "it is the partial report of an interrupted run";
         return false;
     }
     if (merged_.empty() && runs.empty() && errors.empty()) {
-        seed = shard.seed, gamesPerLevel = shard.gamesPerLevel;
+        seed = shard.seed;
         levelFrom = shard.levelFrom, levelTo = shard.levelTo;
     }
     if (differ("seeds", seed, shard.seed, error) ||
-        differ("games per level", gamesPerLevel, shard.gamesPerLevel, error) ||
         differ("levels", std::to_string(levelFrom) + "-" + std::to_string(levelTo),
                std::to_string(shard.levelFrom) + "-" + std::to_string(shard.levelTo), error))
         return false;
     for (const std::string& b : shard.bots) {
+        const int games = botGames.emplace(b, shard.gamesOf(b)).first->second;
+        if (games != shard.gamesOf(b)) {
+            error = "the reports come from runs of " + b + " with different games per level (" +
+                    std::to_string(games) + " and " + std::to_string(shard.gamesOf(b)) + ")";
+            return false;
+        }
+        gamesPerLevel = std::max(gamesPerLevel, games);
         auto& [count, taken] =
             merged_.emplace(b, std::make_pair(shard.shardCount, std::set<int>{})).first->second;
         if (differ("shard counts", count, shard.shardCount, error)) return false;
@@ -245,7 +256,7 @@ bool SimReport::whole(std::string& error) {
         if (count > 0) {
             error = (count == 1 ? "shard " : "shards ") + missing + " (" + b + ")" +
                     (count == 1 ? " is missing: its" : " are missing: their") + " games of " +
-                    levelsOfShards(levelFrom, levelTo, gamesPerLevel, shards.first, absent);
+                    levelsOfShards(levelFrom, levelTo, gamesOf(b), shards.first, absent);
             return false;
         }
     }
@@ -259,10 +270,10 @@ bool SimReport::whole(std::string& error) {
         }
         // Sorted and without repeats: the games are 0..N-1 when the first and the count say so.
         const int n = static_cast<int>(r.results.size());
-        if (n != gamesPerLevel ||
+        if (n != gamesOf(r.bot) ||
             (n > 0 && (r.results.front().game != 0 || r.results.back().game != n - 1))) {
             error = "level " + std::to_string(r.level) + " (" + r.bot + ") has " + std::to_string(n) +
-                    " games, not games 0-" + std::to_string(gamesPerLevel - 1);
+                    " games, not games 0-" + std::to_string(gamesOf(r.bot) - 1);
             return false;
         }
     }
@@ -380,6 +391,9 @@ std::string SimReport::toJson() const {
     for (const std::string& b : bots) w.String(b.c_str());
     w.EndArray();
     w.Key("games_per_level"), w.Int(gamesPerLevel);
+    w.Key("games_per_bot"), w.StartObject();
+    for (const std::string& b : bots) w.Key(b.c_str()), w.Int(gamesOf(b));
+    w.EndObject();
     w.Key("level_range"), w.StartArray(), w.Int(levelFrom), w.Int(levelTo), w.EndArray();
     w.Key("shard"), w.StartArray(), w.Int(shardIndex), w.Int(shardCount), w.EndArray();
     w.Key("interrupted"), w.Bool(interrupted);
@@ -443,6 +457,18 @@ bool SimReport::fromJson(const std::string& text, std::string& error) {
         error = "\"games_per_level\", \"level_range\" or \"shard\" out of range";
         return false;
     }
+    // Older reports have no games_per_bot: every bot played games_per_level.
+    if (const rapidjson::Value* each = engine::jsonMember(doc, "games_per_bot"); each && each->IsObject())
+        for (const auto& [name, games] : each->GetObject()) {
+            const std::string b(name.GetString(), name.GetStringLength());
+            if (!games.IsInt() || games.GetInt() < 1 || games.GetInt() > gamesPerLevel ||
+                !std::binary_search(bots.begin(), bots.end(), b)) {
+                error =
+                    "\"games_per_bot\" has " + b + ", not one of the bots with 1 to games_per_level games";
+                return false;
+            }
+            botGames[b] = games.GetInt();
+        }
     for (const auto& entry : levels->GetArray()) {
         int level = 0;
         std::string runBot, limit;

@@ -54,10 +54,15 @@ struct SimLevelRun {
 
 struct SimReport {
     // What the run was asked for: shards of one run agree on all of it. A run plays one bot; merged whole
-    // runs of other bots (same seed, games and levels) stand side by side in one report.
+    // runs of other bots (same seed and levels) stand side by side in one report, each with its own games
+    // per level, so that a costly bot (the bracket's upper end) can be played at fewer games. Game g of
+    // a level has the same seed for every bot.
     uint64_t seed = 0;
     std::vector<std::string> bots;  // sorted
-    int gamesPerLevel = 0;
+    int gamesPerLevel = 0;          // the most of any bot's
+    // Each bot's games per level; a bot not in it plays gamesPerLevel.
+    std::map<std::string, int> botGames;
+    int gamesOf(const std::string& bot) const;
     int levelFrom = 0, levelTo = 0;
     int shardIndex = 1, shardCount = 1;  // of each bot's run
     // Stopped by a signal: only the games finished before it. Never merged.
@@ -76,10 +81,11 @@ struct SimReport {
                   const std::string& hash = "");
     // Sorts runs, games and errors, so that any order of arrival gives the same report.
     void normalise();
-    // Takes in a shard's games and errors; the first shard merged into an empty report sets the seed,
-    // games per level and levels. False, with a message, when the shard belongs to another run (seed,
-    // games per level, levels, or its bot's shard count differ), repeats a shard of its bot, was played
-    // on another file of a level, disagrees on a game, or is an interrupted run's.
+    // Takes in a shard's games and errors; the first shard merged into an empty report sets the seed and
+    // levels, and each bot's first shard its games per level. False, with a message, when the shard
+    // belongs to another run (seed, levels, or its bot's games per level or shard count differ), repeats
+    // a shard of its bot, was played on another file of a level, disagrees on a game, or is an
+    // interrupted run's.
     bool merge(const SimReport& shard, std::string& error);
     // After the merges: true when, for each bot, every shard and every game of every level is there (a
     // level that could not be read counts by its error); the report then stands for the whole runs

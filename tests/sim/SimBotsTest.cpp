@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "BoardDump.h"
 #include "GameCodes.h"
 #include "GameHarness.h"
+#include "GameRunner.h"
 #include "GreedyMove.h"
 #include "MoveFinder.h"
 #include "SimBot.h"
+#include "engine/services/NotificationCenter.h"
 
 namespace {
 
@@ -133,9 +136,9 @@ TEST_F(SimChooserTest, EachBotChoosesWithinItsRule) {
     }
 }
 
-// lookahead:1 plays each of the best few swaps out on a copy of the game and takes the best outcome: on
-// every board its swap scores at least what greedy's does (the same rollouts judge both), and the board
-// is left as it was.
+// lookahead:1 plays every swap that matches out on a copy of the game and takes the best outcome by the
+// goal: on every board its swap ends at least as well as greedy's (the same rollouts judge both), and the
+// board is left as it was. With nothing to match it swaps at random.
 TEST_F(SimChooserTest, LookaheadNeverScoresBelowGreedy) {
     SKIP_WITHOUT_PROGRAMS();  // rollouts and replays run in child processes
     SimBotSpec greedy, lookahead;
@@ -143,30 +146,152 @@ TEST_F(SimChooserTest, LookaheadNeverScoresBelowGreedy) {
     ASSERT_TRUE(parseSimBot("greedy", greedy, error));
     ASSERT_TRUE(parseSimBot("lookahead:1", lookahead, error));
     for (size_t b = 0; b < std::size(kBoards); ++b) {
-        if (std::string(kBoards[b].what) == "nothing matches") continue;
         SCOPED_TRACE(kBoards[b].what);
         h.restartLevel(static_cast<int>(b) + 1);
+        if (std::string(kBoards[b].what) == "nothing matches") {
+            // Any swap at random, as greedy: always the same one would swap a pair back and forth.
+            MoveFinder finder;  // the moves' runs live in it
+            const MoveFinder::Moves moves = finder.find(true);
+            std::set<const MoveFinder::Move*> chosen;
+            for (uint64_t seed = 1; seed <= 20; ++seed)
+                chosen.insert(&makeSimChooser(lookahead, seed, nullptr)->choose(moves, {}));
+            EXPECT_GT(chosen.size(), 1u);
+            continue;
+        }
         std::vector<std::string> before;
         for (int r = 0; r < 5; ++r)
             for (int c = 0; c < 5; ++c) before.push_back(h.keyAt(r, c));
         MoveFinder finder;
         const MoveFinder::Moves moves = finder.find(true);
-        const MoveFinder::Move& g = makeSimChooser(greedy, 1, nullptr)->choose(moves, {});
-        const MoveFinder::Move& l = makeSimChooser(lookahead, 1, nullptr)->choose(moves, {});
-        double gv = 0, lv = 0;
-        for (uint64_t seed = 1; seed <= 4; ++seed)
-            gv += simRollout(g, 1, {}, {}, seed), lv += simRollout(l, 1, {}, {}, seed);
-        EXPECT_GT(gv, 0) << "a rollout scores the match";
-        EXPECT_GE(lv, gv);
-        // Greedy sees only the four; the three's cascade scores more.
-        if (std::string(kBoards[b].what) == "a three that sets off a four") {
-            EXPECT_GT(lv, gv);
+        for (uint64_t seed = 1; seed <= 4; ++seed) {
+            const MoveFinder::Move& g = makeSimChooser(greedy, seed, nullptr)->choose(moves, {});
+            const MoveFinder::Move& l = makeSimChooser(lookahead, seed, nullptr)->choose(moves, {});
+            const SimOutcome gv = simRollout(g, 1, 0, nullptr, {}, seed),
+                             lv = simRollout(l, 1, 0, nullptr, {}, seed);
+            EXPECT_GT(gv.score, 0) << "a rollout scores the match";
+            EXPECT_FALSE(lv < gv) << "seed " << seed;
+            // Greedy sees only the four; the three's cascade scores more.
+            if (std::string(kBoards[b].what) == "a three that sets off a four") {
+                EXPECT_LT(gv.score, lv.score);
+            }
         }
         std::vector<std::string> after;
         for (int r = 0; r < 5; ++r)
             for (int c = 0; c < 5; ++c) after.push_back(h.keyAt(r, c));
         EXPECT_EQ(after, before) << "the rollouts played on the game itself";
     }
+}
+
+// The judge's order: a win above all, then the goal's progress, then the points; a rollout that could not
+// be played loses to any that was.
+TEST(SimOutcomeOrder, WinThenProgressThenPoints) {
+    auto outcome = [](bool won, int progress, long score) {
+        SimOutcome o;
+        o.played = true, o.won = won, o.progress = progress, o.score = score;
+        return o;
+    };
+    struct Case {
+        const char* why;
+        SimOutcome worse, better;
+    } cases[] = {
+        {"a win beats any number of points", outcome(false, 9, 1000000), outcome(true, 0, 0)},
+        {"a piece of the goal beats points", outcome(false, 0, 1000000), outcome(false, 1, 0)},
+        {"then the points", outcome(false, 2, 300), outcome(false, 2, 301)},
+        {"not played", SimOutcome{}, outcome(false, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_LT(c.worse, c.better) << c.why;
+        EXPECT_FALSE(c.better < c.worse) << c.why;
+    }
+}
+
+// A level of the first board whose refills, of two colours, cascade: by moves, or timed (3 s).
+std::string refillingLevel(bool timed) {
+    std::string level = textLevel(kBoards[0].rows);
+    auto put = [&level](const std::string& from, const std::string& to) {
+        level.replace(level.find(from), from.size(), to);
+    };
+    put(R"("gemSpawnChance": {"Q": 100})", R"("gemSpawnChance": {"A": 100, "B": 100})");
+    put(R"("target": 1000})", R"("target": 100000})");
+    if (timed) put(R"("levelTpye": 1, "levelCondition": 30)", R"("levelTpye": 2, "levelCondition": 4)");
+    return level;
+}
+
+// Swap `index` of the first still board's list (`past` when there is none), greedy moves after it; at that
+// first swap it asks a rollout how the game will go from there.
+class RolledOutFirstSwap : public SimBot {
+public:
+    RolledOutFirstSwap(size_t index, int depth, double think)
+        : index_(index), depth_(depth), think_(think), greedy_(makeSimBot("greedy", 5, nullptr, think)) {}
+
+    bool play(const SimWatch& watch) override {
+        if (rolled_) return greedy_->play(watch);
+        const MoveFinder::Moves moves = finder_.find(true);
+        if ((past = index_ >= moves.size())) return false;
+        const MoveFinder::Move& m = moves[index_];
+        rolled_ = true;
+        matches = counts(m);
+        rollout = simRollout(m, depth_, think_, nullptr, watch, 5);
+        return touchSwap(watch, m.row1, m.col1, m.row2, m.col2);
+    }
+
+    bool past = false;  // the list is shorter
+    bool matches = false;
+    SimOutcome rollout;
+
+private:
+    size_t index_;
+    int depth_;
+    double think_;
+    bool rolled_ = false;
+    MoveFinder finder_;
+    std::unique_ptr<SimBot> greedy_;
+};
+
+// The copy keeps the game's random stream and waits on a still board as the game's turns do, so a rollout
+// ends exactly as the game does when it makes the same moves: each swap of the first board, then greedy
+// moves after each thinking time, on a board refilled with two colours so that the refills cascade. On
+// the timed level (4 s) the clock runs out while the game thinks over its second move: a rollout that
+// did not wait as long would make it.
+TEST(SimRollout, EndsAsTheGameDoes) {
+    SKIP_WITHOUT_PROGRAMS();
+    const std::string root =
+        GameHarness::makeAssetRootFromText({{1, refillingLevel(false)}, {2, refillingLevel(true)}});
+    struct Case {
+        int level, depth;
+        double think;
+    } cases[] = {{1, 1, 0}, {1, 2, 0}, {1, 1, 1}, {1, 2, 1}, {2, 2, 2.5}};
+    int cascades = 0, timedOut = 0;
+    for (const Case& c : cases) {
+        for (size_t i = 0;; ++i) {
+            SCOPED_TRACE(testing::Message() << "level " << c.level << ", depth " << c.depth << ", think "
+                                            << c.think << ", swap " << i);
+            GameHarness h(root);
+            SimWatch watch;
+            engine::NotificationCenter::getInstance()->setMonitor(
+                [&watch](const std::string& name, const engine::Payload& p) {
+                    noteSimEvent(watch, name, p);
+                });
+            ASSERT_TRUE(startLevelThroughFlow(c.level));
+            RolledOutFirstSwap bot(i, c.depth, c.think);
+            SimTurns turns(c.think);
+            // Until the turn after the last move, or the end of the level.
+            for (long frame = 1; frame < 3000 && watch.moves <= c.depth && !watch.lost; ++frame) {
+                h.step();
+                if (watch.moves == c.depth && boardIsStill()) break;
+                turns.afterStep(frame, bot, watch);
+            }
+            if (bot.past) break;
+            if (!bot.matches) continue;
+            ASSERT_TRUE(bot.rollout.played);
+            h.settle();
+            EXPECT_EQ(bot.rollout.score, watch.score);
+            cascades += watch.score > 60L * watch.moves;
+            timedOut += watch.moves < c.depth;
+        }
+    }
+    EXPECT_GT(cascades, 0) << "the refills cascade, so the stream they come from shows";
+    EXPECT_GT(timedOut, 0) << "the clock runs out while the game thinks";
 }
 
 // The draw follows the chances: on the first board, softmax:2's picks of each swap over many seeds.

@@ -250,6 +250,56 @@ TEST(SimReportMerge, WholeRefusesWhatIsMissing) {
     EXPECT_TRUE(merged.whole(error)) << error;
 }
 
+// The bracket's costly end played at fewer games: whole runs of two bots with their own games per level
+// merge side by side, stay whole, and keep each bot's count through the report's text; one bot's shards
+// still have to agree on it.
+TEST(SimReportMerge, BotsKeepTheirOwnGamesPerLevel) {
+    SimReport fewer = shard(1, 1, {{1, game(0, 1, 900)}, {2, game(0, 0, 100)}}, "lookahead:1");
+    fewer.gamesPerLevel = 1;
+    SimReport merged;
+    std::string error;
+    for (const SimReport& s : {shardA(), fewer, shardB()}) ASSERT_TRUE(merged.merge(s, error)) << error;
+    ASSERT_TRUE(merged.whole(error)) << error;
+    EXPECT_EQ(merged.gamesPerLevel, 3);
+    EXPECT_EQ(merged.gamesOf("greedy"), 3);
+    EXPECT_EQ(merged.gamesOf("lookahead:1"), 1);
+    const std::string json = merged.toJson();
+    EXPECT_NE(json.find(R"("games_per_bot": {)"), std::string::npos) << json;
+    SimReport back, again;
+    ASSERT_TRUE(back.fromJson(json, error)) << error;
+    EXPECT_EQ(back.gamesOf("lookahead:1"), 1);
+    ASSERT_TRUE(again.merge(back, error)) << error;
+    ASSERT_TRUE(again.whole(error)) << error;
+    EXPECT_EQ(again.toJson(), json);
+
+    struct Case {
+        const char* says;
+        std::vector<SimReport> more;  // merged after shard A and the one-game run
+    } cases[] = {
+        {"runs of lookahead:1 with different games per level (1 and 3)",
+         {shard(1, 1, {{1, game(0, 1, 900)}}, "lookahead:1")}},
+        {"runs of greedy with different games per level (3 and 1)", {[] {
+             SimReport b = shardB();
+             b.gamesPerLevel = 1;
+             return b;
+         }()}},
+    };
+    for (const Case& c : cases) {
+        SimReport m;
+        ASSERT_TRUE(m.merge(shardA(), error)) << error;
+        ASSERT_TRUE(m.merge(fewer, error)) << error;
+        EXPECT_FALSE(m.merge(c.more[0], error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.says << " -> " << error;
+    }
+    // A game short by the bot's own count, not the report's largest.
+    SimReport shortRun = shard(1, 1, {{1, game(0, 1, 900)}, {2, game(0, 0, 100)}}, "lookahead:1");
+    shortRun.gamesPerLevel = 2;
+    SimReport m;
+    for (const SimReport& s : {shardA(), shardB(), shortRun}) ASSERT_TRUE(m.merge(s, error)) << error;
+    EXPECT_FALSE(m.whole(error));
+    EXPECT_NE(error.find("level 1 (lookahead:1) has 1 games, not games 0-1"), std::string::npos) << error;
+}
+
 // Game i of a run (levels in order, then games) is in shard i mod N: the levels named for missing shards
 // follow that, also where a level's games wrap round from the last shard to the first.
 TEST(SimReportMerge, WholeNamesTheLevelsOfMissingShards) {
@@ -308,6 +358,9 @@ TEST(SimReportMerge, NamesWhatIsWrongWithABrokenReport) {
         {head + R"("levels":[{"level":1,"bot":"greedy"}]})", "\"results\""},
         {head + R"("levels":[{"level":1,"bot":"greedy","results":[[0,1,2]]}]})", "[game, outcome"},
         {head + R"("levels":[{"level":1,"bot":"greedy","results":[[0,1,2,3,"x"]]}]})", "integers"},
+        // Each bot's games: one of the bots, 1 to the report's games per level.
+        {head + R"("games_per_bot":{"random":1},"levels":[]})", "\"games_per_bot\" has random"},
+        {head + R"("games_per_bot":{"greedy":2},"levels":[]})", "\"games_per_bot\" has greedy"},
     };
     for (const Case& c : cases) {
         SimReport r;
