@@ -4,22 +4,23 @@
 # CAMPAIGN.md. The steps are tools/levels/tune_levels.py's (see its help); this runs them in order:
 #   1. probe and fit, up to --rounds times: limits, pass scores and goal counts
 #   2. a run of the tuned levels: star thresholds from its wins
-#   3. the check: --check-games games per level on a fresh seed for the stand-in and --bracket-games
-#      for each bracket bot, merged into docs/sim-report.json and drawn as docs/sim-chart.png. The
+#   3. the check: --check-games games per level on a fresh seed for the stand-in and the bracket's lower
+#      end, --upper-games for its upper end (the last bot of --bracket; lookahead:1 costs about half a
+#      second of CPU a game), merged into docs/sim-report.json and drawn as docs/sim-chart.png. The
 #      bracket bots think --think seconds a move, the stand-in's own pace, so the timed levels compare
 #      like with like (a machine's 0 s would win them all).
 # It does not regenerate the boards (python3 tools/levels/gen_levels.py --force does; tune after it).
-# Usage: tools/levels/tune.sh [--games N] [--check-games N] [--bracket-games N] [--rounds R] [--seed S]
+# Usage: tools/levels/tune.sh [--games N] [--check-games N] [--upper-games N] [--rounds R] [--seed S]
 #          [--jobs J] [--bot B] [--bracket "LOW HIGH"] [--think S] [--agree A]   (defaults 400, 1000,
-#   the check's games, 3, 1, all cores, human, valid, 1.5, 0.95; BUILD_DIR as for scripts/setup.sh);
+#   100, 3, 1, all cores, human, "valid lookahead:1", 1.5, 0.95; BUILD_DIR as for scripts/setup.sh);
 #   tools/levels/tune.sh --check-only: step 3 alone, levels unchanged
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
 bin=$BUILD_DIR/vantrel
-games=400 check_games=1000 bracket_games='' rounds=3 seed=1 jobs=$(nproc) check_only=
-bot=human bracket=valid think=1.5 agree=0.95
-usage() { sed -n '2,16s/^# \{0,1\}//p' "$0" >&2; exit "${1:-2}"; }
+games=400 check_games=1000 upper_games=100 rounds=3 seed=1 jobs=$(nproc) check_only=
+bot=human bracket="valid lookahead:1" think=1.5 agree=0.95
+usage() { sed -n '2,17s/^# \{0,1\}//p' "$0" >&2; exit "${1:-2}"; }
 while [ $# -gt 0 ]; do
     case "$1" in
         --check-only) rounds=0 check_only=1 && shift && continue ;;
@@ -29,7 +30,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --games) games=$2 ;;
         --check-games) check_games=$2 ;;
-        --bracket-games) bracket_games=$2 ;;
+        --upper-games) upper_games=$2 ;;
         --rounds) rounds=$2 ;;
         --seed) seed=$2 ;;
         --jobs) jobs=$2 ;;
@@ -95,9 +96,12 @@ check_seed=$((seed + 1000))
 reports=()
 sim "check ($bot)" --bot "$bot" --games "$check_games" --seed "$check_seed" --out "$work/check.json"
 reports+=("$work/check.json")
-for b in $bracket; do
-    sim "check ($b, ${think} s)" --bot "$b" --think "$think" --games "${bracket_games:-$check_games}" \
-        --seed "$check_seed" --out "$work/check-${b//:/-}.json"
+read -r -a ends <<<"$bracket"
+for b in "${ends[@]}"; do
+    n=$check_games
+    [ "$b" != "${ends[-1]}" ] || [ "${#ends[@]}" -lt 2 ] || n=$upper_games
+    sim "check ($b, ${think} s)" --bot "$b" --think "$think" --games "$n" --seed "$check_seed" \
+        --out "$work/check-${b//:/-}.json"
     reports+=("$work/check-${b//:/-}.json")
 done
 "$bin" sim merge "${reports[@]}" --out docs/sim-report.json --chart docs/sim-chart.png >>"$work/sim.log" 2>&1 ||
