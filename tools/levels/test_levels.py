@@ -8,6 +8,7 @@ rule and the tuning's star thresholds, pass scores and limits.
 import json
 import os
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -61,7 +62,29 @@ class DriftTest(unittest.TestCase):
         self.assertTrue(gen_levels.drift(text, "{")[0].startswith("not JSON"))
 
 
-class PresetTest(unittest.TestCase):
+class ScratchTest(unittest.TestCase):
+    """A test with a scratch folder of its own, self.tmp, removed after it."""
+
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory()
+        self.tmp = self._dir.name
+
+    def tearDown(self):
+        self._dir.cleanup()
+
+
+class LevelHashTest(ScratchTest):
+    def test_it_is_the_simulators_fnv1a_of_the_file(self):
+        # CAMPAIGN.md shows a report's win rate only where the report's level_hash is the file's.
+        for text, want in ((b"", "cbf29ce484222325"), (b"a", "af63dc4c8601ec8c"), (b"foobar", "85944171f73967e8")):
+            with self.subTest(text=text):
+                path = os.path.join(self.tmp, "level.json")
+                with open(path, "wb") as f:
+                    f.write(text)
+                self.assertEqual(gen_levels.level_hash(path), want)
+
+
+class PresetTest(ScratchTest):
     def test_first_boards_have_no_match_and_teach_their_piece(self):
         tables = gen_levels.load_tables()
         for number, entry in enumerate(gen_levels.CAMPAIGN, 1):
@@ -96,14 +119,6 @@ class PresetTest(unittest.TestCase):
                 problems = []
                 check_levels.check_level(path, tables, problems)
                 self.assertEqual(len([p for p in problems if "line of three" in p]), faults, problems)
-
-    def setUp(self):
-        import tempfile
-        self._dir = tempfile.TemporaryDirectory()
-        self.tmp = self._dir.name
-
-    def tearDown(self):
-        self._dir.cleanup()
 
 
 class TuneTest(unittest.TestCase):
