@@ -107,7 +107,7 @@ done
 "$bin" sim merge "${reports[@]}" --out docs/sim-report.json --chart docs/sim-chart.png >>"$work/sim.log" 2>&1 ||
     { cat "$work/sim.log" >&2; exit 1; }
 python3 tools/levels/tune_levels.py campaign --report docs/sim-report.json >/dev/null
-grep -v '^tune_levels:' "$work/tune.log" | sed 's/^/tune: /' >&2 || true
+[ ! -f "$work/tune.log" ] || grep -v '^tune_levels:' "$work/tune.log" | sed 's/^/tune: /' >&2 || true
 python3 tools/levels/tune_levels.py check --report docs/sim-report.json --bot "$bot" --agree "$agree"
 python3 tools/levels/check_levels.py >/dev/null
 echo "tune: assets/Level, docs/sim-report.json, docs/sim-chart.png and tools/levels/CAMPAIGN.md written"
