@@ -20,9 +20,9 @@ the whole procedure; the steps:
   vantrel sim --bot human --games 400 --out final.json
   tune_levels.py stars --report final.json [--agree 0.95]
       Star thresholds with which the HUD's star bar, as it stands when the win dialog opens, shows the
-      stars the dialog awards on at least --agree (plus a margin for a fresh seed) of the wins (the most agreement there is where no
-      choice reaches it), and of those the thresholds whose shares of two- and three-star wins come
-      nearest the level's target. The bar lights its stars at 30, 50 and 70 % of a fill of the score
+      stars the dialog awards on at least --agree (plus a margin for a fresh seed) of the wins (the most
+      agreement there is where no choice reaches it), and of those the thresholds whose shares of two-
+      and three-star wins come nearest the level's target. The bar lights its stars at 30, 50 and 70 % of a fill of the score
       over a seventieth of the third threshold, but the points the end bonus adds for the moves left
       never reach it, while the dialog counts them: so the third threshold sets where all three marks
       lie, the second only moves the dialog's second star, and the first is the bar's first mark (the
@@ -273,7 +273,8 @@ def check(args):
                                               "misses: " + ", ".join(misses) if misses else "all in the band"))
     if wins:
         print("star bar (when the win dialog opens) and win dialog agree on %.1f %% of %d wins; under %.0f %%: %s"
-              % (100 * agree / wins, wins, 100 * args.agree, ", ".join(u for _, u in sorted(under)) if under else "no level"))
+              % (100 * agree / wins, wins, 100 * args.agree,
+                 ", ".join(u for _, u in sorted(under)) if under else "no level"))
 
 
 def campaign(args):
