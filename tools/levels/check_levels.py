@@ -203,10 +203,12 @@ def check_level(path, tables, problems):
     stars = [data.get("levelMasteryScore%d" % i) for i in (1, 2, 3)]
     if not all(is_int(s) and s > 0 for s in stars) or not stars[0] < stars[1] < stars[2]:
         say("stars %r" % stars)
-    elif stars[2] % 70 or stars[:2] != [stars[2] // 70 * 30, stars[2] // 70 * 50]:
+    elif stars[2] % 70 or stars[0] != stars[2] // 70 * 30:
         # The HUD's bar lights its stars at 30, 50 and 70 % of a fill of the score over a seventieth of
-        # the third threshold; other thresholds make the bar and the win dialog disagree.
-        say("stars %r are not at the star bar's marks (3 : 5 : 7, the third a multiple of 70)" % stars)
+        # the third threshold: the third sets all three marks and the first sits on the first mark. The
+        # second is free, as the dialog counts the end bonus's move points and the bar does not.
+        say("stars %r: the third is no multiple of 70 or the first is not at the star bar's first mark "
+            "(3/7 of the third)" % stars)
     grid = Grid(data, tables, say)
     if not grid.ok:
         return

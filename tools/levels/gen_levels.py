@@ -706,6 +706,8 @@ HARD = {10, 14, 18, 24, 30, 35, 40, 45, 50}
 # Levels 11-30 that bring a new kind of board or piece: holes, the clock, jelly, double jelly, crates,
 # banded crates, ice, rocks.
 NEW = {13, 15, 19, 22, 25, 27, 28, 29}
+# The share of wins on which the star bar and the win dialog must agree, before the star shares count.
+STAR_AGREEMENT = 0.95
 # The star shares of wins (one, two, three stars) move from the first level's to the last one's.
 FIRST_STAR_SHARE, LAST_STAR_SHARE = (0.30, 0.40, 0.30), (0.55, 0.30, 0.15)
 # What a preset first board teaches: the first obvious swap makes that special piece.
@@ -1020,17 +1022,59 @@ def model(board, entry, goal):
     return {"ppm": ppm, "need": need, "slack": entry["limit"] / need, "at_goal": at_goal}
 
 
-def end_bonus(left, timed):
-    m, total = int(left), 0
+def bonus_steps(left, timed):
+    """The end bonus's steps for the moves (seconds) left at the win: (points, pieces taken) each."""
+    m, steps = int(left), []
     while m > 0:
         if timed:
-            total += (m // 3) * BONUS_PER_LEFT
+            points = (m // 3) * BONUS_PER_LEFT
             taken, m = (3, m - 9) if m > 8 else (2, m - 6) if m >= 6 else (1, m - 3) if m >= 3 else (0, 0)
         else:
-            total += m * BONUS_PER_LEFT
+            points = m * BONUS_PER_LEFT
             taken, m = (3, m - 3) if m > 2 else (m, 0)
-        total += taken * BONUS_PIECE
-    return total
+        steps.append((points, taken))
+    return steps
+
+
+def move_bonus(left, timed):
+    """Points the end bonus adds for the moves (seconds) left. They go to the score label, not through
+    the score event, so the HUD's star bar never counts them; the win dialog does."""
+    return sum(points for points, _ in bonus_steps(left, timed))
+
+
+BAR_FILLS = (30, 50, 70)  # percent of the star bar's fill at which its stars light; 70 is the third threshold
+WON = 1  # a report's outcome of a won game
+
+
+def bar_stars(score, left, timed, third):
+    """Stars the HUD's bar shows when the win dialog opens, for a win with this total score and these
+    moves (seconds) left at the win: its fill is the score less the end bonus's move points, over
+    (third / 70). (A star lights on the score event after the fill reaches its mark, so a mark reached by
+    the very last event stays dark: rare, and left out.)"""
+    d = third // 70 or 50
+    fill = score - move_bonus(left, timed)
+    return sum(1 for f in BAR_FILLS if fill >= f * d)
+
+
+def dialog_stars(score, stars):
+    """Stars the win dialog awards: one per threshold the score is strictly above, at least one."""
+    return max(1, sum(1 for s in stars if score > s))
+
+
+def agreement(wins, stars, timed):
+    """The share of wins, (score, left) each, on which the bar and the dialog show the same stars."""
+    return sum(1 for v, left in wins if bar_stars(v, left, timed, stars[2]) == dialog_stars(v, stars)) / float(
+        len(wins))
+
+
+def wins_of(run):
+    """A report run's wins as (score, moves or seconds left), and whether the level is timed."""
+    return [(g[2], g[3]) for g in run["results"] if g[1] == WON], run.get("limit") == "seconds"
+
+
+def end_bonus(left, timed):
+    """The whole end bonus as the generator guesses it: the move points and the pieces' line clears."""
+    return sum(points + taken * BONUS_PIECE for points, taken in bonus_steps(left, timed))
 
 
 def round_to(value, step=100):
@@ -1253,6 +1297,15 @@ def bot_runs(path, bot=STAND_IN):
     return {r["level"]: r for r in report.get("levels", []) if r.get("bot") == bot}
 
 
+def level_hash(path):
+    """The simulator report's level_hash of a level file: FNV-1a (64 bits) of its bytes, in hex."""
+    h = 14695981039346656037
+    with open(path, "rb") as f:
+        for c in f.read():
+            h = ((h ^ c) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return "%016x" % h
+
+
 def band_text(low, high):
     return ">= %d %%" % round(100 * low) if high >= 1.0 else "%d-%d %%" % (round(100 * low), round(100 * high))
 
@@ -1294,11 +1347,16 @@ def write_campaign_table(report_path=None):
         "(95 %% interval) in %s, shown only where that run played the level as it is" % os.path.relpath(
             report_path, ROOT),
         "now; a level outside its band is marked \"miss\". Star shares are of those wins, as the win",
-        "dialog counts them.",
+        "dialog counts them; \"Bar agrees\" is how often the HUD's star bar, as it stands when the win dialog",
+        "opens, shows the dialog's stars. The bar's fill leaves out the end bonus's 300 points a move (three",
+        "seconds) left, which the dialog counts, and the third threshold sets all of the bar's marks: the",
+        "stars are chosen for at least %d %% agreement first and the designed shares second, so most levels" % round(
+            100 * STAR_AGREEMENT),
+        "give nearly every win three stars (tools/levels/tune_levels.py, stars).",
         "",
         "| Lv | Name | Size | Colours | Limit | Goal | Features | Teaches | Role | Target | Stars | Stand-in wins"
-        " | Star shares |",
-        "|---|---|---|---|---|---|---|---|---|---|---|---|---|",
+        " | Star shares | Bar agrees |",
+        "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|",
     ]
     rows = []
     for number in range(1, LEVEL_COUNT + 1):
@@ -1312,18 +1370,21 @@ def write_campaign_table(report_path=None):
         limit = "%d %s" % (obj["levelCondition"], "s" if obj["levelTpye"] == 2 else "moves")
         name, low, high = role(number)
         run = runs.get(number)
-        wins, shares = "-", "-"
-        if run and run.get("condition") == obj["levelCondition"] and run.get("stars") == star:
+        wins, shares, agrees = "-", "-", "-"
+        if run and run.get("level_hash") == level_hash(level_path(number)):  # the run played the file as it is
             rate, ci = run["win_rate"], run["ci95"]
             wins = "%.1f %% (%.1f-%.1f)%s" % (100 * rate, 100 * ci[0], 100 * ci[1],
                                               "" if low <= rate <= high else " miss")
             share = run.get("star_share", [])
             if len(share) == 3:
                 shares = "/".join("%.0f" % (100 * v) for v in (share[0] - share[1], share[1] - share[2], share[2]))
-        rows.append("| %d | %s | %dx%d | %s | %s | %s | %s | %s | %s | %s | %d / %d / %d | %s | %s |" % (
+            won, timed = wins_of(run)
+            if won:
+                agrees = "%.1f %%" % (100 * agreement(won, star, timed))
+        rows.append("| %d | %s | %dx%d | %s | %s | %s | %s | %s | %s | %s | %d / %d / %d | %s | %s | %s |" % (
             number, data.get("name", ""), board.rows, board.cols, "".join(sorted(data["gemSpawnChance"])),
             limit, goal_text((kind, target)), features(board), TEACH_TEXT.get(TEACH.get(number), "-"), name,
-            band_text(low, high), star[0], star[1], star[2], wins, shares))
+            band_text(low, high), star[0], star[1], star[2], wins, shares, agrees))
     with open(os.path.join(HERE, "CAMPAIGN.md"), "w", newline="\n") as f:
         f.write("\n".join(lines + rows) + "\n")
     write_curve_header()

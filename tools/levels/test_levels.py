@@ -8,6 +8,7 @@ rule and the tuning's star thresholds, pass scores and limits.
 import json
 import os
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -61,7 +62,29 @@ class DriftTest(unittest.TestCase):
         self.assertTrue(gen_levels.drift(text, "{")[0].startswith("not JSON"))
 
 
-class PresetTest(unittest.TestCase):
+class ScratchTest(unittest.TestCase):
+    """A test with a scratch folder of its own, self.tmp, removed after it."""
+
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory()
+        self.tmp = self._dir.name
+
+    def tearDown(self):
+        self._dir.cleanup()
+
+
+class LevelHashTest(ScratchTest):
+    def test_it_is_the_simulators_fnv1a_of_the_file(self):
+        # CAMPAIGN.md shows a report's win rate only where the report's level_hash is the file's.
+        for text, want in ((b"", "cbf29ce484222325"), (b"a", "af63dc4c8601ec8c"), (b"foobar", "85944171f73967e8")):
+            with self.subTest(text=text):
+                path = os.path.join(self.tmp, "level.json")
+                with open(path, "wb") as f:
+                    f.write(text)
+                self.assertEqual(gen_levels.level_hash(path), want)
+
+
+class PresetTest(ScratchTest):
     def test_first_boards_have_no_match_and_teach_their_piece(self):
         tables = gen_levels.load_tables()
         for number, entry in enumerate(gen_levels.CAMPAIGN, 1):
@@ -97,36 +120,59 @@ class PresetTest(unittest.TestCase):
                 check_levels.check_level(path, tables, problems)
                 self.assertEqual(len([p for p in problems if "line of three" in p]), faults, problems)
 
-    def setUp(self):
-        import tempfile
-        self._dir = tempfile.TemporaryDirectory()
-        self.tmp = self._dir.name
-
-    def tearDown(self):
-        self._dir.cleanup()
-
 
 class TuneTest(unittest.TestCase):
-    def test_the_bar_lights_at_fixed_fills_and_the_dialog_needs_more_than_a_threshold(self):
+    def test_the_bar_leaves_out_the_end_bonus_and_the_dialog_needs_more_than_a_threshold(self):
         stars = tune_levels.thresholds(7000)
         self.assertEqual(stars, [3000, 5000, 7000])
-        for score, bar, dialog in ((2999, 0, 1), (3000, 1, 1), (3001, 1, 1), (5000, 2, 1), (5001, 2, 2),
-                                   (7000, 3, 2), (7001, 3, 3)):
-            with self.subTest(score=score):
-                self.assertEqual(tune_levels.bar_stars(score, stars[2]), bar)
+        # (score, moves or seconds left at the win, timed, bar, dialog)
+        for score, left, timed, bar, dialog in (
+                (3299, 1, False, 0, 1),  # 300 for the last move: the bar stops at 29.99 %
+                (3300, 1, False, 1, 1),
+                (5000, 2, True, 2, 1),  # two seconds give no points: the bar at its mark, the dialog not above
+                (5001, 2, True, 2, 2),
+                (12000, 10, False, 2, 3),  # 3000 + 2100 + 1200 + 300 for ten moves: the bar at 54 %
+                (12000, 30, True, 2, 3),  # the same 6600 for thirty seconds
+                (7600, 7, True, 3, 3)):  # seven seconds: 600
+            with self.subTest(score=score, left=left, timed=timed):
+                self.assertEqual(tune_levels.bar_stars(score, left, timed, stars[2]), bar)
                 self.assertEqual(tune_levels.dialog_stars(score, stars), dialog)
 
-    def test_star_thresholds_agree_with_the_bar_and_give_the_level_its_star_shares(self):
-        wins = [6000 + 20 * i for i in range(300)]  # 6000 .. 11980
-        for level in (1, 30, 55):
-            with self.subTest(level=level):
-                stars = tune_levels.star_thresholds(wins, level)
-                self.assertEqual(stars, tune_levels.thresholds(stars[2]))
-                self.assertGreaterEqual(tune_levels.agreement(wins, stars), 0.95)
-                three = sum(1 for v in wins if v > stars[2]) / float(len(wins))
-                self.assertAlmostEqual(three, gen_levels.star_share(level)[2], delta=0.05)
-        # Thresholds picked apart from the bar's fills (at the median and the top fifth) disagree often.
-        self.assertLess(tune_levels.agreement(wins, [6000, 9000, 10800]), 0.8)
+    def test_the_bar_model_matches_the_hud_when_the_win_dialog_opens(self):
+        # Stars lit on the HUD's bar at the win dialog, read from replays of recorded games of the human
+        # stand-in (`--replay ... --dump`): (level, third threshold, timed, total score, left, lit).
+        seen = [
+            (1, 28490, False, 12460, 1, 0),  # the dialog's one star, which the bar never lit
+            (1, 28490, False, 24180, 9, 1),  # 5400 move points: two stars in the dialog, one on the bar
+            (10, 7490, False, 7540, 4, 2),
+            (31, 30520, False, 25320, 2, 2),
+            (15, 49910, True, 71320, 63, 2),
+            (44, 6860, True, 9560, 15, 3),
+        ]
+        for level, third, timed, score, left, lit in seen:
+            with self.subTest(level=level, score=score):
+                self.assertEqual(tune_levels.bar_stars(score, left, timed, third), lit)
+
+    def test_star_thresholds_agree_with_the_bar_as_the_dialog_opens(self):
+        # Wins with no move points (two seconds left): the level's shares are there to be had.
+        plain = [(6000 + 20 * i, 2) for i in range(300)]  # 6000 .. 11980
+        # Wins with 1 to 12 moves left, whose move points the bar never sees.
+        bonus = [(6000 + 20 * i + gen_levels.move_bonus(1 + i % 12, False), 1 + i % 12) for i in range(300)]
+        for wins, timed in ((plain, True), (bonus, False)):
+            for level in (1, 55):
+                with self.subTest(timed=timed, level=level):
+                    stars = tune_levels.star_thresholds(wins, level, timed)
+                    self.assertEqual(stars[0], stars[2] // 70 * 30)
+                    self.assertEqual(stars[2] % 70, 0)
+                    self.assertLess(stars[0], stars[1])
+                    self.assertLess(stars[1], stars[2])
+                    self.assertGreaterEqual(tune_levels.agreement(wins, stars, timed), 0.95)
+                    if timed:
+                        three = sum(1 for v, _ in wins if v > stars[2]) / float(len(wins))
+                        self.assertAlmostEqual(three, gen_levels.star_share(level)[2], delta=0.05)
+        # The bar's marks set from the whole score, as if the bar counted the move points, disagree often.
+        stars = tune_levels.star_thresholds([(v, 2) for v, _ in bonus], 1, True)
+        self.assertLess(tune_levels.agreement(bonus, stars, False), 0.8)
 
     def test_pass_score_and_limit_reach_the_target(self):
         scores = [100 * i for i in range(1, 101)]  # 100 .. 10000

@@ -4,20 +4,23 @@
 # CAMPAIGN.md. The steps are tools/levels/tune_levels.py's (see its help); this runs them in order:
 #   1. probe and fit, up to --rounds times: limits, pass scores and goal counts
 #   2. a run of the tuned levels: star thresholds from its wins
-#   3. the check: --check-games games per level on a fresh seed for the stand-in and the bracket,
-#      merged into docs/sim-report.json and drawn as docs/sim-chart.png. The bracket's upper end,
-#      --bracket "valid lookahead:1", plays about 3 games a second on 4 jobs: hours at 1,000 games.
+#   3. the check: --check-games games per level on a fresh seed for the stand-in and the bracket's lower
+#      end, --upper-games for its upper end (the last bot of --bracket; lookahead:1 costs about half a
+#      second of CPU a game), merged into docs/sim-report.json and drawn as docs/sim-chart.png. The
+#      bracket bots think --think seconds a move, the stand-in's own pace, so the timed levels compare
+#      like with like (a machine's 0 s would win them all).
 # It does not regenerate the boards (python3 tools/levels/gen_levels.py --force does; tune after it).
-# Usage: tools/levels/tune.sh [--games N] [--check-games N] [--rounds R] [--seed S] [--jobs J]
-#          [--bot B] [--bracket "LOW HIGH"]   (defaults 400, 1000, 3, 1, all cores, human, valid;
-#   BUILD_DIR as for scripts/setup.sh); tools/levels/tune.sh --check-only: step 3 alone, levels unchanged
+# Usage: tools/levels/tune.sh [--games N] [--check-games N] [--upper-games N] [--rounds R] [--seed S]
+#          [--jobs J] [--bot B] [--bracket "LOW HIGH"] [--think S] [--agree A]   (defaults 400, 1000,
+#   100, 3, 1, all cores, human, "valid lookahead:1", 1.5, 0.95; BUILD_DIR as for scripts/setup.sh);
+#   tools/levels/tune.sh --check-only: step 3 alone, levels unchanged
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
 bin=$BUILD_DIR/vantrel
-games=400 check_games=1000 rounds=3 seed=1 jobs=$(nproc) check_only=
-bot=human bracket=valid
-usage() { sed -n '2,14s/^# \{0,1\}//p' "$0" >&2; exit "${1:-2}"; }
+games=400 check_games=1000 upper_games=100 rounds=3 seed=1 jobs=$(nproc) check_only=
+bot=human bracket="valid lookahead:1" think=1.5 agree=0.95
+usage() { sed -n '2,17s/^# \{0,1\}//p' "$0" >&2; exit "${1:-2}"; }
 while [ $# -gt 0 ]; do
     case "$1" in
         --check-only) rounds=0 check_only=1 && shift && continue ;;
@@ -27,11 +30,14 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --games) games=$2 ;;
         --check-games) check_games=$2 ;;
+        --upper-games) upper_games=$2 ;;
         --rounds) rounds=$2 ;;
         --seed) seed=$2 ;;
         --jobs) jobs=$2 ;;
         --bot) bot=$2 ;;
         --bracket) bracket=$2 ;;
+        --think) think=$2 ;;
+        --agree) agree=$2 ;;
         *) usage ;;
     esac
     shift 2
@@ -82,20 +88,26 @@ for round in $(seq 1 "$rounds"); do
 done
 if [ -z "$check_only" ]; then
     sim "tuned levels ($bot)" --bot "$bot" --games "$games" --seed "$((seed + 100))" --out "$work/final.json"
-    tune stars --report "$work/final.json" --bot "$bot"
+    tune stars --report "$work/final.json" --bot "$bot" --agree "$agree"
 fi
 
 # The check, on a seed no step above used.
 check_seed=$((seed + 1000))
 reports=()
-for b in "$bot" $bracket; do
-    sim "check ($b)" --bot "$b" --games "$check_games" --seed "$check_seed" --out "$work/check-${b//:/-}.json"
+sim "check ($bot)" --bot "$bot" --games "$check_games" --seed "$check_seed" --out "$work/check.json"
+reports+=("$work/check.json")
+read -r -a ends <<<"$bracket"
+for b in "${ends[@]}"; do
+    n=$check_games
+    [ "$b" != "${ends[-1]}" ] || [ "${#ends[@]}" -lt 2 ] || n=$upper_games
+    sim "check ($b, ${think} s)" --bot "$b" --think "$think" --games "$n" --seed "$check_seed" \
+        --out "$work/check-${b//:/-}.json"
     reports+=("$work/check-${b//:/-}.json")
 done
 "$bin" sim merge "${reports[@]}" --out docs/sim-report.json --chart docs/sim-chart.png >>"$work/sim.log" 2>&1 ||
     { cat "$work/sim.log" >&2; exit 1; }
 python3 tools/levels/tune_levels.py campaign --report docs/sim-report.json >/dev/null
-grep -v '^tune_levels:' "$work/tune.log" | sed 's/^/tune: /' >&2 || true
-python3 tools/levels/tune_levels.py check --report docs/sim-report.json --bot "$bot"
+[ ! -f "$work/tune.log" ] || grep -v '^tune_levels:' "$work/tune.log" | sed 's/^/tune: /' >&2 || true
+python3 tools/levels/tune_levels.py check --report docs/sim-report.json --bot "$bot" --agree "$agree"
 python3 tools/levels/check_levels.py >/dev/null
 echo "tune: assets/Level, docs/sim-report.json, docs/sim-chart.png and tools/levels/CAMPAIGN.md written"

@@ -18,14 +18,18 @@ the whole procedure; the steps:
       grow and the level is probed again, and so is a level that the probe's limit leaves too hard. Prints the levels to probe
       again (none when all are settled).
   vantrel sim --bot human --games 400 --out final.json
-  tune_levels.py stars --report final.json
-      Star thresholds in the ratio of the HUD's star bar (3 : 5 : 7 of the third, which the bar lights at
-      30, 50 and 70 % of its fill), so the bar and the win dialog agree; the third at the score that
-      gives the level's target shares of two- and three-star wins, as far as the bar's first star still
-      lights on nearly every win.
+  tune_levels.py stars --report final.json [--agree 0.95]
+      Star thresholds with which the HUD's star bar, as it stands when the win dialog opens, shows the
+      stars the dialog awards on at least --agree (plus a margin for a fresh seed) of the wins (the most
+      agreement there is where no choice reaches it), and of those the thresholds whose shares of two-
+      and three-star wins come nearest the level's target. The bar lights its stars at 30, 50 and 70 % of a fill of the score
+      over a seventieth of the third threshold, but the points the end bonus adds for the moves left
+      never reach it, while the dialog counts them: so the third threshold sets where all three marks
+      lie, the second only moves the dialog's second star, and the first is the bar's first mark (the
+      dialog gives every win a star).
   tune_levels.py check --report report.json
       The stand-in's win rate per level against its band, by band, with the levels that miss; and how
-      often the star bar and the win dialog agree over its wins.
+      often the star bar and the win dialog agree over its wins, with the levels under --agree.
   tune_levels.py campaign [--report docs/sim-report.json]
       Rewrites tools/levels/CAMPAIGN.md from assets/Level as the files are (each step above that changes
       the shipped levels does so too).
@@ -41,14 +45,16 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 import gen_levels  # noqa: E402
-from gen_levels import (BANDS, COLOURS, STAND_IN, band_text, dump, role, star_share,  # noqa: E402
-                        write_campaign_table)
+from gen_levels import (BANDS, BAR_FILLS, COLOURS, STAND_IN, WON, agreement, band_text, bar_stars,  # noqa: E402
+                        dialog_stars, dump, move_bonus, role, star_share, wins_of, write_campaign_table)
 
-WON = 1
 MIN_MOVES = 8  # usable moves on a collection or tile level
 MIN_SECONDS = 20  # the same on a timed level, at the stand-in's pace
 UNREACHABLE = 100000000  # a probe's pass score
-BAR_FILLS = (30, 50, 70)  # percent of the star bar's fill at which its stars light; 70 is the third threshold
+AGREE = gen_levels.STAR_AGREEMENT  # the share of wins on which the bar and the dialog show the same stars
+# The stars are fitted to this much more agreement, so that a check on a fresh seed still shows AGREE: at
+# 600 wins the share's standard error is about 0.9 %.
+AGREE_MARGIN = 0.015
 LOOSE = 0.04  # a limit at its floor that wins this much above the target is too easy
 # A shorter collection level has its colour counts grown: one move less there is too big a step.
 COMFORT_MOVES, COMFORT_SECONDS = 12, 30
@@ -177,42 +183,45 @@ def fit(args):
     print("tune_levels: %d level(s) to probe again%s" % (len(again), ": " + " ".join(map(str, again)) if again else ""))
 
 
-def bar_stars(score, third):
-    """Stars the HUD's bar has lit for a final score: its fill is the score over (third / 70)."""
-    d = third // 70 or 50
-    return sum(1 for f in BAR_FILLS if score >= f * d)
-
-
-def dialog_stars(score, stars):
-    """Stars the win dialog awards: one per threshold the score is strictly above, at least one."""
-    return max(1, sum(1 for s in stars if score > s))
-
-
-def thresholds(third):
+def thresholds(third, second=None):
+    """The first at the bar's first mark, the second at its second mark unless given, the third."""
     d = third // 70
-    return [BAR_FILLS[0] * d, BAR_FILLS[1] * d, BAR_FILLS[2] * d]
+    return [BAR_FILLS[0] * d, BAR_FILLS[1] * d if second is None else second, BAR_FILLS[2] * d]
 
 
-def agreement(scores, stars):
-    return sum(1 for v in scores if bar_stars(v, stars[2]) == dialog_stars(v, stars)) / float(len(scores))
-
-
-def star_thresholds(scores, level):
-    """Thresholds 30d, 50d, 70d for the d that gives the level's shares of two- and three-star wins,
-    with the bar's first star lit on nearly every win (the dialog gives every win a star)."""
+def star_thresholds(wins, level, timed, agree=AGREE):
+    """The thresholds (30d, t2, 70d) for the wins, (score, left) each: among those on which the bar and the
+    dialog agree on at least `agree` of the wins, the ones whose shares of two- and three-star wins come
+    nearest the level's (three stars weigh double); where none agree that often, the most agreeing.
+    For each d, every t2 between the bar's first and third marks that splits the wins is tried."""
     share = star_share(level)
+    n = float(len(wins))
+    wins = sorted(wins)
+    scores = [v for v, _ in wins]
+    bars = [v - move_bonus(left, timed) for v, left in wins]  # the bar's fill times d
     best = None
-    low = sorted(scores)[int(0.03 * len(scores))]  # all but the lowest 3 % of wins light the first star
-    top = max(scores)
-    for d in range(2, top // 70 + 2):
-        stars = thresholds(70 * d)
-        if stars[0] > low:
-            break
-        three = sum(1 for v in scores if v > stars[2]) / float(len(scores))
-        two = sum(1 for v in scores if stars[1] < v <= stars[2]) / float(len(scores))
-        miss = abs(three - share[2]) + 0.5 * abs(two - share[1])
-        if best is None or miss < best[0]:
-            best = (miss, stars)
+    for d in range(max(2, scores[0] // 300), scores[-1] // BAR_FILLS[0] + 2):
+        third = BAR_FILLS[2] * d
+        lit = [sum(1 for f in BAR_FILLS if b >= f * d) for b in bars]
+        three = [v > third for v in scores]
+        # Agreement of the wins up to k with t2 above them (one star from t2) and of those after k below.
+        below = [0]
+        for k in range(len(wins)):
+            below.append(below[-1] + (lit[k] == 1 + three[k]))
+        above = [0] * (len(wins) + 1)
+        for k in range(len(wins) - 1, -1, -1):
+            above[k] = above[k + 1] + (lit[k] == 2 + three[k])
+        threes = sum(three) / n
+        for k in range(len(wins) + 1):
+            second = scores[k - 1] if k else BAR_FILLS[0] * d + 10
+            if not BAR_FILLS[0] * d < second < third or (k < len(wins) and scores[k] <= second):
+                continue
+            agreed = (below[k] + above[k]) / n
+            twos = (len(wins) - k) / n - threes
+            miss = abs(threes - share[2]) + 0.5 * abs(twos - share[1])
+            key = (agreed < agree, -agreed if agreed < agree else miss)
+            if best is None or key < best[0]:
+                best = (key, thresholds(third, second))
     return best[1] if best else thresholds(140)
 
 
@@ -220,24 +229,26 @@ def stars(args):
     runs = bot_runs(args.report, args.bot)
     for n, path in level_files(args.levels):
         run = runs.get(n)
-        scores = [g[2] for g in run["results"] if g[1] == WON] if run else []
-        if not scores:
+        wins, timed = wins_of(run) if run else ([], False)
+        if not wins:
             print("%2d: no win of %s in the report; stars left as they are" % (n, args.bot))
             continue
         data = read_level(path)
-        new = star_thresholds(scores, n)
+        new = star_thresholds(wins, n, timed, min(1.0, args.agree + AGREE_MARGIN))
         for i, s in enumerate(new, 1):
             data["levelMasteryScore%d" % i] = s
         write_level(path, data)
-        shares = [sum(1 for v in scores if dialog_stars(v, new) == k) / float(len(scores)) for k in (1, 2, 3)]
-        print("%2d: stars %s, shares %s, bar and dialog agree on %.1f %% of wins"
-              % (n, new, "/".join("%.0f" % (100 * v) for v in shares), 100 * agreement(scores, new)))
+        shares = [sum(1 for v, _ in wins if dialog_stars(v, new) == k) / float(len(wins)) for k in (1, 2, 3)]
+        print("%2d: stars %s, shares %s (target %s), bar and dialog agree on %.1f %% of wins"
+              % (n, new, "/".join("%.0f" % (100 * v) for v in shares),
+                 "/".join("%.0f" % (100 * v) for v in star_share(n)), 100 * agreement(wins, new, timed)))
 
 
 def check(args):
-    """Per band: the levels whose win rate misses the band. Exit 0; the report is the output."""
+    """Per band: the levels whose win rate misses the band; then the bar and dialog's agreement. Exit 0;
+    the report is the output."""
     runs = bot_runs(args.report, args.bot)
-    agree, wins = 0.0, 0
+    agree, wins, under = 0.0, 0, []
     for lo, hi, name, low, high in BANDS:
         levels = [n for n in range(lo, hi + 1) if role(n)[0] == name and n in runs]
         if not levels:
@@ -250,15 +261,20 @@ def check(args):
                 misses.append("%d (%.1f %%, 95 %% %.1f-%.1f%s)" % (
                     n, 100 * rate, 100 * ci[0], 100 * ci[1],
                     "" if ci[1] < low or ci[0] > high else ", within the interval"))
-            scores = [g[2] for g in run["results"] if g[1] == WON]
-            if scores:
-                agree += agreement(scores, run["stars"]) * len(scores)
-                wins += len(scores)
+            won, timed = wins_of(run)
+            if won:
+                share = agreement(won, run["stars"], timed)
+                agree += share * len(won)
+                wins += len(won)
+                if share < args.agree:
+                    under.append((n, "%d (%.1f %%)" % (n, 100 * share)))
         print("%s %s (%s): %d level(s), %s" % ("levels %d-%d" % (lo, hi) if lo != hi else "level %d" % lo,
                                               name, band_text(low, high), len(levels),
                                               "misses: " + ", ".join(misses) if misses else "all in the band"))
     if wins:
-        print("star bar and win dialog agree on %.1f %% of %d wins" % (100 * agree / wins, wins))
+        print("star bar (when the win dialog opens) and win dialog agree on %.1f %% of %d wins; under %.0f %%: %s"
+              % (100 * agree / wins, wins, 100 * args.agree,
+                 ", ".join(u for _, u in sorted(under)) if under else "no level"))
 
 
 def campaign(args):
@@ -281,6 +297,9 @@ def main():
         p.add_argument("--report", required=True)
         p.add_argument("--bot", default=STAND_IN)
         p.add_argument("--levels", default=levels)
+        if name != "fit":
+            p.add_argument("--agree", type=float, default=AGREE,
+                           help="the share of wins on which the star bar and the win dialog must agree")
         if name == "fit":
             p.add_argument("--again", default=os.devnull, help="a file for the levels to probe again")
     p = sub.add_parser("campaign", help="CAMPAIGN.md from the level files as they are")
