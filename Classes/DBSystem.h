@@ -26,6 +26,7 @@ public:
     GridMap& operator=(const GridMap& o) {
         rows_ = o.rows_;
         flat_ = o.flat_;
+        occupied_ = o.occupied_;
         Lumo::BoardChanges::bump();
         Lumo::BoardChanges::touchAll();
         return *this;
@@ -34,6 +35,8 @@ public:
     Rows::const_iterator begin() const { return rows_.begin(); }
     Rows::const_iterator end() const { return rows_.end(); }
     bool empty() const { return rows_.empty(); }
+    // How many cells hold an entity.
+    size_t occupied() const { return occupied_; }
     // The entry of a cell, -1 for none.
     int64_t at(int row, int col) const {
         if (flat(row, col)) return flat_[index(row, col)];
@@ -43,8 +46,10 @@ public:
         return c == r->second.end() ? -1 : c->second;
     }
     void set(int row, int col, int64_t e) {
-        auto [it, added] = rows_[row].try_emplace(col, e);
+        auto [it, added] = rows_[row].try_emplace(col, -1);
         if (!added && it->second == e) return;
+        if (it->second >= 0) --occupied_;
+        if (e >= 0) ++occupied_;
         it->second = e;
         if (flat(row, col)) flat_[index(row, col)] = e;
         Lumo::BoardChanges::bump();
@@ -53,6 +58,7 @@ public:
     void clear() {
         rows_.clear();
         flat_.fill(-1);
+        occupied_ = 0;
         Lumo::BoardChanges::bump();
         Lumo::BoardChanges::touchAll();
     }
@@ -75,6 +81,7 @@ private:
     }
     Rows rows_;
     std::array<int64_t, kFlat * kFlat> flat_;
+    size_t occupied_ = 0;
 };
 
 // The board being played: its size, the geometry of its cells, which entity stands in each cell of the

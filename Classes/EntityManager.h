@@ -77,6 +77,10 @@ public:
     void keepChanged(int list, int64_t entity);
     // Every entity on one list.
     void markAll(int list);
+    // Whether a sweep of the list would visit or redo anything.
+    bool hasChanges(int list) const {
+        return reindex_ || !changes_[static_cast<size_t>(list)].entities.empty();
+    }
     // Whether the entity is on the list (tests).
     bool isKeptChanged(int list, int64_t entity) const {
         return entity >= 0 && entity < static_cast<int64_t>(changeBits_.size()) &&

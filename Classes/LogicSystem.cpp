@@ -15,7 +15,7 @@ LogicSystem::~LogicSystem() {
     EntityManager::getEntityManager()->releaseChangeList(changes_);
 }
 
-void LogicSystem::learnChanges() {
+void LogicSystem::learnPending() {
     auto* em = EntityManager::getEntityManager();
     const size_t size = em->getEntitySize();
     if (cellOf_.size() != size) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CAStar.h"
+#include "EntityManager.h"
 #include "System.h"
 
 namespace Lumo {
@@ -37,8 +38,12 @@ public:
 private:
     void pass();
     // Takes in the entities that changed since: the rows and columns of the cells they stood in and
-    // stand in are touched.
-    void learnChanges();
+    // stand in are touched. Called around every piece's search, and mostly with nothing to take in.
+    void learnChanges() {
+        auto* em = EntityManager::getEntityManager();
+        if (em->hasChanges(changes_) || cellOf_.size() != em->getEntitySize()) learnPending();
+    }
+    void learnPending();
     // Whether the search through piece p would find nothing again.
     bool searchCannotFind(int64_t p) const;
     int changes_;

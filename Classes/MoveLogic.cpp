@@ -192,6 +192,9 @@ bool MoveLogic::isTransferEnd(int64_t e, const std::string& function) {
 
 void MoveLogic::transfer() {
     auto* db = DBSystem::getInstance();
+    // A receiving end moves a piece only onto its overlay's cell: with no overlay on the board there is
+    // nothing to look for, and most boards have none.
+    if (db->topGrid.occupied() == 0) return;
     auto* em = Lumo::EntityManager::getEntityManager();
     const int64_t size = em->getEntitySize();
     // Every pass walks every entity here, and most boards have no overlay at all: the layer is read

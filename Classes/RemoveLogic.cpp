@@ -52,9 +52,13 @@ bool RemoveLogic::findMatch(int64_t p, EntityList& line, EntityList& group) {
 }
 
 bool RemoveLogic::UpEntity(int64_t p) {
+    // Most pieces a pass looks at are moving or busy: such a piece stands alone in both lines, and the
+    // walks and copies of the search would only say so.
+    auto* rs = RemoveSystem::getInstance();
+    if (!rs->runStart(p)) return false;
     static EntityList line, group;
     if (!findMatch(p, line, group)) return false;
-    RemoveSystem::getInstance()->CreateSkill(line, {}, {});
+    rs->CreateSkill(line, {}, {});
     int i = 0;
     for (int64_t piece : group) {
         if (piece == -1) continue;

@@ -390,3 +390,48 @@ TEST_F(BoardBuildTest, ASpecialPiecesCoverIsDrawnOverItsSkin) {
 }
 
 }  // namespace
+
+// The transfers skip their walk on a board whose overlay grid holds nothing: a count that drifts from the
+// cells would stop transfers, or leave the walk in place, without a rule failing at once.
+TEST(GridMapCount, FollowsTheCellsThatHoldAnEntity) {
+    GridMap g;
+    auto cells = [&g] {
+        size_t n = 0;
+        for (const auto& [r, row] : g)
+            for (const auto& [c, e] : row) n += e >= 0;
+        return n;
+    };
+    struct Op {
+        const char* what;
+        int r, c;
+        int64_t e;
+        size_t occupied;
+    };
+    const Op ops[] = {
+        {"an entity in a new cell", 0, 0, 5, 1},
+        {"the same entity again", 0, 0, 5, 1},
+        {"another entity in that cell", 0, 0, 7, 1},
+        {"an empty cell written", 0, 1, -1, 1},
+        {"the empty cell filled", 0, 1, 0, 2},
+        {"a cell beyond the flat table", GridMap::kFlat + 4, 3, 9, 3},
+        {"a cell emptied", 0, 0, -1, 2},
+        {"the far cell emptied", GridMap::kFlat + 4, 3, -1, 1},
+    };
+    for (const Op& op : ops) {
+        SCOPED_TRACE(op.what);
+        g.set(op.r, op.c, op.e);
+        EXPECT_EQ(g.occupied(), op.occupied);
+        EXPECT_EQ(g.occupied(), cells());
+    }
+    g.set(2, 2, 4);
+    g.swapUncounted(0, 1, 2, 2);
+    EXPECT_EQ(g.occupied(), 2u);
+    GridMap copy;
+    copy.set(5, 5, 1);
+    copy = g;
+    EXPECT_EQ(copy.occupied(), 2u);
+    g.clear();
+    EXPECT_EQ(g.occupied(), 0u);
+    g.set(1, 1, 3);
+    EXPECT_EQ(g.occupied(), 1u);
+}
