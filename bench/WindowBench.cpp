@@ -4,10 +4,11 @@
 //   SDL_RENDER_VSYNC=0 xvfb-run -a build-bench/bench/bench_window
 // The label names the renderer SDL chose: under Xvfb that is opengl, on Mesa's software GL, whose threads
 // make its figures swing with the machine's load; SDL_RENDER_DRIVER=software asks for SDL's own. Last
-// measured at 666 x 1184 (an Xvfb screen of 1024 x 1400) on a loaded machine (load 13-18), three runs: a
-// still frame 1.2-3.7 ms with opengl and 4.2-5.1 ms with software, a played one 7.7-9.5 and 5.0-5.8 ms.
-// With opengl a played frame is drawn whole (see SdlRenderer's drawFrame). With vertical sync on, 16 ms,
-// the refresh.
+// measured at 666 x 1184 (an Xvfb screen of 1024 x 1400), load 4-7, runs alternating with the build
+// before: a still frame 1.3-1.7 ms with opengl (ten runs) and 2.8-3.2 ms with software (five), a played
+// one 3.5-4.2 ms (5.0-6.1 before, when a changed frame was drawn whole) and 3.6-4.4 ms. With opengl a
+// played frame starts from a picture of its leading draws (see SdlRenderer's drawFromLeadingRun). With
+// vertical sync on, 16 ms, the refresh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "engine/render/FrameCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace engine {
@@ -125,9 +126,49 @@ const FrameCache::Plan& FrameCache::plan(const std::vector<DrawCommand>& frame, 
     return plan_;
 }
 
+namespace {
+
+// What the first `count` draws cover, in design units, each counted whole (overlaps and clips included):
+// a rough measure of what drawing them costs.
+float coveredArea(const std::vector<DrawCommand>& frame, size_t count) {
+    float area = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const DrawCommand& d = frame[i];
+        if (!draws(d)) continue;
+        area +=
+            std::fabs(d.world.a * d.world.d - d.world.b * d.world.c) * d.rect.size.width * d.rect.size.height;
+    }
+    return area;
+}
+
+}  // namespace
+
+FrameCache::Lead FrameCache::lead(const std::vector<DrawCommand>& frame, uint64_t key, float frameArea) {
+    if (key != key_) {
+        invalidate();
+        key_ = key;
+    }
+    Lead l;
+    // What stayed the same since the frame before: worth keeping, as it may well stay.
+    const auto differ = std::mismatch(frame.begin(), frame.end(), leadLast_.begin(), leadLast_.end());
+    const size_t same = static_cast<size_t>(differ.first - frame.begin());
+    if (!held_.empty() && held_.size() <= frame.size() &&
+        std::equal(held_.begin(), held_.end(), frame.begin())) {
+        l.reuse = held_.size();
+        l.keep = std::max(l.reuse, same);
+    } else if (same > 0 && coveredArea(frame, same) >= frameArea) {
+        l.keep = same;  // the picture (if any) is out of date: made again from what stayed
+    }
+    held_.assign(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(l.keep));
+    leadLast_.assign(frame.begin(), frame.end());
+    return l;
+}
+
 void FrameCache::invalidate() {
     haveLast_ = false;
     last_.clear();
+    held_.clear();
+    leadLast_.clear();
 }
 
 }  // namespace engine

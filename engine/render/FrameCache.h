@@ -81,7 +81,20 @@ public:
     // frame is drawn whole. So is one whose parts would cover nine tenths of `output` or more, where
     // drawing them costs about as much as the whole.
     const Plan& plan(const std::vector<DrawCommand>& frame, uint64_t key, const PixelArea& output);
-    // The output no longer holds the last frame (its backend lost it, or drew something else).
+    // The other form, for a backend where drawing the changed parts again costs more than the draws
+    // (a GPU, where a piece breathing by less than a pixel changes its pixels): a picture kept of the
+    // leading draws that two frames in a row had in common (the background, the board's tiles, whatever
+    // comes before the first draw that moved), which a frame that begins with the same draws starts
+    // from, drawing only the rest. `frameArea` is the frame's design area: a picture is first made only
+    // when its draws cover at least that much, since showing it costs about a full-frame copy.
+    struct Lead {
+        size_t reuse = 0;  // start from the picture, which holds the first `reuse` draws (0: from the clear)
+        size_t keep = 0;   // afterwards the picture holds the first `keep` draws (>= reuse; 0: no picture)
+    };
+    Lead lead(const std::vector<DrawCommand>& frame, uint64_t key, float frameArea);
+    size_t held() const { return held_.size(); }
+    // The output no longer holds the last frame, nor the picture its leading draws (its backend lost
+    // it, or drew something else).
     void invalidate();
 
 private:
@@ -92,6 +105,8 @@ private:
     Plan plan_;
     std::vector<DrawCommand> last_;  // the frame before, draws only
     std::vector<DrawCommand> draws_;
+    std::vector<DrawCommand> held_;      // lead: the draws the picture holds
+    std::vector<DrawCommand> leadLast_;  // lead: the frame before, clips included
     bool haveLast_ = false;
     uint64_t key_ = 0;
 };

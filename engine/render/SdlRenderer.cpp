@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
@@ -62,8 +63,7 @@ struct SdlRenderer::Impl {
     SDL_Texture* picture = nullptr;
     int pictureW = 0, pictureH = 0;
     bool reuseDrawing = true;
-    bool pictureStale = false;  // a GPU's picture no longer holds the frame before (drawn straight)
-    size_t reused = 0;          // of the last frame's draws, how many were not drawn again
+    size_t reused = 0;                     // of the last frame's draws, how many were not drawn again
     std::atomic<bool> pictureLost{false};  // set by SDL's event watch when the device dropped its textures
     bool reportedTextureFault = false;
     std::unordered_set<TextureHandle*> handles;
@@ -380,12 +380,18 @@ struct SdlRenderer::Impl {
         SDL_RenderClear(renderer);
     }
 
-    // Draws the frame's commands into what `limit` bounds, the clips of the frame taken as they come;
-    // with `part`, only the draws that reach into it.
-    void run(const PixelArea* part) {
+    // Draws the frame's commands [from, to) into what `limit` bounds, the clips of the frame taken as they
+    // come (those pushed before `from` in force); with `part`, only the draws that reach into it.
+    void run(const PixelArea* part, size_t from = 0, size_t to = SIZE_MAX) {
         clips.clear();
+        for (size_t i = 0; i < from; ++i) {
+            if (commands[i].kind == DrawCommand::Kind::PushClip) clips.push(commands[i].rect);
+            if (commands[i].kind == DrawCommand::Kind::PopClip) clips.pop();
+        }
         applyClip();
-        for (const DrawCommand& d : commands) {
+        to = std::min(to, commands.size());
+        for (size_t i = from; i < to; ++i) {
+            const DrawCommand& d = commands[i];
             switch (d.kind) {
                 case DrawCommand::Kind::Texture:
                     if (!part || d.reach.intersects(*part)) drawTextured(d);
@@ -544,11 +550,46 @@ struct SdlRenderer::Impl {
         return true;
     }
 
+    // On a GPU a piece breathing by less than a pixel changes its pixels, and drawing the changed parts
+    // into the picture and showing it costs more than the draws themselves (measured on Mesa's software
+    // GL): the picture holds only the leading draws that frames in a row share, and the rest of each
+    // frame is drawn straight over its copy in the window.
+    void drawFromLeadingRun() {
+        const FrameCache::Lead l = cache.lead(commands, pictureKey(), design.width * design.height);
+        limit = SDL_Rect{0, 0, outW, outH};
+        if (l.keep > l.reuse) {
+            SDL_SetRenderTarget(renderer, picture);
+            forgetDeviceClip();
+            if (l.reuse == 0) clearOutput();
+            run(nullptr, l.reuse, l.keep);
+            SDL_SetRenderTarget(renderer, nullptr);
+            forgetDeviceClip();
+        }
+        const size_t from = std::max(l.reuse, l.keep);
+        if (from > 0) {
+            if (deviceClipOn) forgetDeviceClip();
+            SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+        } else {
+            clearOutput();
+        }
+        run(nullptr, from);
+        reused = static_cast<size_t>(std::count_if(
+            commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(l.reuse),
+            [](const DrawCommand& d) {
+                return d.kind == DrawCommand::Kind::Texture || d.kind == DrawCommand::Kind::Fill;
+            }));
+        SDL_RenderFlush(renderer);
+    }
+
     void drawFrame() {
         if (++frameCount % kScaledFrames == 0) dropScaled(nullptr);
         if (pictureLost.exchange(false)) cache.invalidate();
         const SDL_Rect output{0, 0, outW, outH};
         const bool keep = reuseDrawing && havePicture();
+        if (keep && !software) {
+            drawFromLeadingRun();
+            return;
+        }
         const FrameCache::Plan* p = nullptr;
         if (keep) {
             measure();
@@ -556,29 +597,13 @@ struct SdlRenderer::Impl {
         } else {
             cache.invalidate();
         }
-        // On a GPU a piece breathing by less than a pixel changes its pixels, and drawing into the picture
-        // and showing it costs more than the draws themselves (measured on Mesa's software GL): a frame
-        // that changed is drawn whole straight into the window, and the picture is made again once a
-        // frame stays as it was.
-        bool straight = false;
-        if (picture && keep && !software && p && !p->whole) {
-            if (!p->parts.empty()) {
-                straight = true;
-                pictureStale = true;
-            } else if (pictureStale) {
-                cache.invalidate();
-                p = &cache.plan(commands, pictureKey(), PixelArea{0, 0, outW, outH});  // whole
-                pictureStale = false;
-            }
-        }
-        const bool intoPicture = picture && keep && !straight;
-        if (intoPicture && p->whole) pictureStale = false;
+        const bool intoPicture = picture && keep;
         if (intoPicture) {
             SDL_SetRenderTarget(renderer, picture);
             forgetDeviceClip();
         }
         reused = 0;
-        if (!p || p->whole || straight) {
+        if (!p || p->whole) {
             limit = output;
             clearOutput();
             run(nullptr);

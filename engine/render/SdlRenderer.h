@@ -33,8 +33,9 @@ public:
     void setKeepFrames(bool keep);
     // Whether the renderer reuses what it drew before (on by default): a frame keeps the pixels of the
     // frame before where the same draws cover them, and draws again only the parts that changed (see
-    // FrameCache); a region drawn at another size again is kept at that size. Off, every frame is drawn
-    // whole through SDL alone (to compare the two).
+    // FrameCache); a region drawn at another size again is kept at that size. On a GPU, a frame starts
+    // from a picture of the leading draws that the frames before it had in common instead. Off, every
+    // frame is drawn whole through SDL alone (to compare the two).
     void setReuseDrawing(bool reuse);
     // Of the last frame's draws, how many were not drawn again (the picture of the frame before held them).
     size_t drawsFromPicture() const;

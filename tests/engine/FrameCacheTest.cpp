@@ -15,7 +15,9 @@
 
 #ifdef VANTREL_HAVE_SDL
 #include <SDL.h>
+#include <unistd.h>
 
+#include "TestSupport.h"
 #include "engine/render/SdlRenderer.h"
 #endif
 
@@ -102,6 +104,51 @@ TEST(FrameCacheTest, AnotherKeyOrALostPictureDrawsTheFrameWhole) {
     EXPECT_FALSE(cache.plan(frameOf("abcd"), 2, kOutput).whole);
     cache.invalidate();
     EXPECT_TRUE(cache.plan(frameOf("abcd"), 2, kOutput).whole);
+}
+
+// The other form: a picture of the leading draws two frames in a row shared.
+TEST(FrameCacheTest, LeadKeepsWhatTwoFramesInARowBeganWith) {
+    struct Step {
+        const char* frame;
+        size_t reuse, keep;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    // Each letter covers 150: a picture is worth making once its draws cover two letters.
+    const Case cases[] = {
+        {"a still frame comes whole from the picture from the third on",
+         {{"abcd", 0, 0}, {"abcd", 0, 4}, {"abcd", 4, 4}, {"abcd", 4, 4}}},
+        {"a last draw that moves every frame is drawn over the picture of the rest",
+         {{"abcd", 0, 0}, {"abce", 0, 3}, {"abcf", 3, 3}, {"abcg", 3, 3}}},
+        {"a change inside the picture makes it again from what stayed, then grows it",
+         {{"abcd", 0, 0}, {"abcd", 0, 4}, {"abXd", 0, 2}, {"abXd", 2, 4}, {"abXd", 4, 4}}},
+        {"a draw taken away at the end", {{"abcd", 0, 0}, {"abcd", 0, 4}, {"abc", 0, 3}, {"abc", 3, 3}}},
+        {"a draw added at the end reuses the picture and joins it once it stays",
+         {{"abc", 0, 0}, {"abc", 0, 3}, {"abcd", 3, 3}, {"abcd", 3, 4}}},
+        {"too little in common to be worth a copy of the frame", {{"ab", 0, 0}, {"aX", 0, 0}, {"aY", 0, 0}}},
+        {"nothing in common", {{"ab", 0, 0}, {"cd", 0, 0}, {"", 0, 0}, {"", 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        FrameCache cache;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            const FrameCache::Lead l = cache.lead(frameOf(s.frame), 1, 200);
+            EXPECT_EQ(l.reuse, s.reuse) << c.what << ", frame " << i << " (" << s.frame << ")";
+            EXPECT_EQ(l.keep, s.keep) << c.what << ", frame " << i << " (" << s.frame << ")";
+            EXPECT_EQ(cache.held(), s.keep);
+        }
+    }
+    // Another key (the output's size, the clear colour) or a lost picture starts again.
+    FrameCache cache;
+    cache.lead(frameOf("abcd"), 1, 200);
+    ASSERT_EQ(cache.lead(frameOf("abcd"), 1, 200).keep, 4u);
+    EXPECT_EQ(cache.lead(frameOf("abcd"), 2, 200).reuse, 0u);
+    EXPECT_EQ(cache.lead(frameOf("abcd"), 2, 200).keep, 4u);
+    cache.invalidate();
+    EXPECT_EQ(cache.lead(frameOf("abcd"), 2, 200).reuse, 0u);
+    EXPECT_EQ(cache.held(), 0u);
 }
 
 TEST(FrameCacheTest, EveryPartOfADrawTellsItApart) {
@@ -272,8 +319,6 @@ void expectSameFrames(engine::SdlRenderer& kept, engine::SdlRenderer& whole) {
     }
 }
 
-}  // namespace
-
 TEST(SdlRendererTest, FramesFromThePictureOfWhatStayedAreTheFramesDrawnWhole) {
     // Design 120 x 160 at three quarters, so that edges and clips round as they do in a window.
     auto kept = engine::SdlRenderer::createOffscreen(90, 120, engine::Size(120, 160));
@@ -282,27 +327,24 @@ TEST(SdlRendererTest, FramesFromThePictureOfWhatStayedAreTheFramesDrawnWhole) {
     expectSameFrames(*kept, *whole);
 }
 
-// A window's picture is a texture SDL draws into. SDL's dummy video driver gives windows that only its
-// software renderer can draw into, with no display.
-TEST(SdlRendererTest, AWindowsFramesFromItsPictureAreTheFramesDrawnWhole) {
-    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
-    const std::string before = driver ? driver : "";
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+// Two windows of the SDL video driver given and of that size, one drawn through its picture and one
+// drawn whole.
+void inTwoWindows(const char* driver, int w, int h,
+                  const std::function<void(engine::SdlRenderer&, engine::SdlRenderer&)>& f) {
+    const char* was = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string before = was ? was : "";
+    SDL_setenv("SDL_VIDEODRIVER", driver, 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* a = SDL_CreateWindow("kept", 0, 0, 90, 120, SDL_WINDOW_HIDDEN);
-    SDL_Window* b = SDL_CreateWindow("whole", 0, 0, 90, 120, SDL_WINDOW_HIDDEN);
+    SDL_Window* a = SDL_CreateWindow("kept", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+    SDL_Window* b = SDL_CreateWindow("whole", 0, 0, w, h, SDL_WINDOW_HIDDEN);
     ASSERT_TRUE(a && b) << SDL_GetError();
     {
         auto kept = engine::SdlRenderer::createForWindow(a, engine::Size(120, 160));
         auto whole = engine::SdlRenderer::createForWindow(b, engine::Size(120, 160));
         ASSERT_TRUE(kept && whole);
-        // No GPU here: the accelerated renderer asked for first cannot be made, and SDL's own software
-        // one is the fallback.
-        EXPECT_FALSE(kept->isAccelerated());
-        EXPECT_STREQ(kept->backendName(), "software");
         kept->setKeepFrames(true);
         whole->setKeepFrames(true);
-        expectSameFrames(*kept, *whole);
+        f(*kept, *whole);
     }
     SDL_DestroyWindow(a);
     SDL_DestroyWindow(b);
@@ -311,6 +353,66 @@ TEST(SdlRendererTest, AWindowsFramesFromItsPictureAreTheFramesDrawnWhole) {
         SDL_setenv("SDL_VIDEODRIVER", "", 1);
     else
         SDL_setenv("SDL_VIDEODRIVER", before.c_str(), 1);
+}
+
+}  // namespace
+
+// A window's picture is a texture SDL draws into. SDL's dummy video driver gives windows that only its
+// software renderer can draw into, with no display.
+TEST(SdlRendererTest, AWindowsFramesFromItsPictureAreTheFramesDrawnWhole) {
+    inTwoWindows("dummy", 90, 120, [](engine::SdlRenderer& kept, engine::SdlRenderer& whole) {
+        // No GPU here: the accelerated renderer asked for first cannot be made, and SDL's own software
+        // one is the fallback.
+        EXPECT_FALSE(kept.isAccelerated());
+        EXPECT_STREQ(kept.backendName(), "software");
+        expectSameFrames(kept, whole);
+    });
+}
+
+// On a GPU the picture holds the leading draws that frames share, the rest drawn over its copy. That
+// needs a display with GL: the test runs itself again under a virtual one (Mesa's software GL there).
+TEST(SdlRendererTest, AGpuWindowsFramesFromItsLeadingRunAreTheFramesDrawnWhole) {
+    const char* kInside = "VANTREL_TEST_GPU_DISPLAY";
+    if (!SDL_getenv(kInside)) {
+        if (!testsupport::haveTool("xvfb-run")) {
+            GTEST_SKIP() << "xvfb-run is not installed (Debian's xvfb): the GPU form is not tested";
+        }
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(n, 0);
+        self[n] = 0;
+        std::string out;
+        const int rc = testsupport::runCommand(
+            std::string(kInside) + "=1 SDL_AUDIODRIVER=dummy LSAN_OPTIONS=detect_leaks=0 xvfb-run -a -n " +
+                std::to_string(100 + ::getpid() % 800) + " -s '-screen 0 320x240x24' '" + self +
+                "' --gtest_filter=SdlRendererTest.AGpuWindowsFramesFromItsLeadingRunAreTheFramesDrawnWhole "
+                "2>&1",
+            &out);
+        if (out.find("[  SKIPPED ]") != std::string::npos) {
+            GTEST_SKIP() << out;
+        }
+        EXPECT_EQ(rc, 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+        return;
+    }
+    // At the design size: GL draws into a texture upside down, so an edge through a pixel centre (a
+    // quarter-size edge at three quarters) rounds the other way there than in the window.
+    inTwoWindows("x11", 120, 160, [](engine::SdlRenderer& kept, engine::SdlRenderer& whole) {
+        if (!kept.isAccelerated()) {
+            GTEST_SKIP() << "no GL on this display: " << kept.backendName();
+        }
+        expectSameFrames(kept, whole);
+        // In play something moves every frame: what comes before it still comes from the picture.
+        Board b;
+        for (int frame = 0; frame < 8; ++frame) {
+            b.piece->setPosition(b.piece->getPosition() + engine::Vec2(1, -1));
+            const std::vector<uint8_t> got = draw(kept, b);
+            ASSERT_EQ(got, draw(whole, b)) << "frame " << frame;
+            if (frame >= 2) {
+                EXPECT_GT(kept.drawsFromPicture(), 0u) << "frame " << frame;
+            }
+        }
+    });
 }
 
 #endif
