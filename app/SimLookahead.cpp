@@ -15,6 +15,7 @@
 #include "MainMovesTopToolLayer.h"
 #include "MoveFinder.h"
 #include "SimBot.h"
+#include "engine/core/Hash.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/SettingsStore.h"
 #include "engine/services/NotificationCenter.h"
@@ -26,13 +27,6 @@ namespace {
 // A rollout's game time per move at most, besides the thinking: a board that takes longer is judged as it
 // stands.
 constexpr long kRolloutFramesPerMove = 600;
-
-uint64_t mixBits(uint64_t x) {
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-}
 
 bool counts(const MoveFinder::Move& m) {
     return m.matches() || m.combination != kComboNone;
@@ -120,7 +114,7 @@ public:
         if (!counts(*best) || std::count_if(moves.begin(), moves.end(), counts) == 1) return *best;
         if (const MainMovesTopToolLayer* top = hud(); top && (top->isWon() || top->isLost())) return *best;
         // One seed a turn for every candidate's greedy moves: the candidates differ only by their swap.
-        const uint64_t turnSeed = mixBits(seed_ ^ mixBits(++turn_));
+        const uint64_t turnSeed = engine::mix64(seed_ ^ engine::mix64(++turn_));
         SimOutcome bestOutcome = simRollout(*best, depth_, think_, level_, watch, turnSeed);
         for (const MoveFinder::Move& m : moves) {
             if (&m == best || !counts(m)) continue;

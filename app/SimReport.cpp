@@ -36,13 +36,6 @@ double percentile(std::vector<int> values, double p) {
 
 namespace {
 
-uint64_t mix(uint64_t x) {
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-}
-
 const char* kOutcomeNames[] = {"lost", "won", "stopped", "failed"};
 
 }  // namespace
@@ -54,9 +47,9 @@ std::string levelHash(const std::string& bytes) {
 }
 
 uint64_t gameSeed(uint64_t seed, int level, int game) {
-    uint64_t h = mix(seed);
-    h = mix(h ^ static_cast<uint64_t>(level));
-    h = mix(h ^ (static_cast<uint64_t>(game) << 20));
+    uint64_t h = engine::mix64(seed);
+    h = engine::mix64(h ^ static_cast<uint64_t>(level));
+    h = engine::mix64(h ^ (static_cast<uint64_t>(game) << 20));
     return h >> 33;
 }
 
