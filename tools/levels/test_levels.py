@@ -188,5 +188,48 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(tune_levels.fit_limit(games, 20, 8, 0.75), (20, 0.5, None))
 
 
+def report(levels, bots, games=2, seed=7, tag="old", **fields):
+    """A simulator report of `levels` (first, last) for `bots` (name -> think), each run's hash `tag`."""
+    runs = [{"level": n, "bot": b, "think": think, "level_hash": tag, "games": games,
+             "results": [[g, 1, 100, 1, 1] for g in range(games)]}
+            for n in range(levels[0], levels[1] + 1) for b, think in sorted(bots.items())]
+    data = {"seed": seed, "bots": sorted(bots), "games_per_level": games, "games_per_bot": {b: games for b in bots},
+            "level_range": list(levels), "shard": [1, 1], "interrupted": False, "levels": runs, "errors": []}
+    data.update(fields)
+    return data
+
+
+class SpliceTest(unittest.TestCase):
+    def test_parts_take_the_place_of_their_bots_runs_of_their_levels(self):
+        whole = report((1, 3), {"human": 1.5, "valid": 1.5})
+        whole["errors"] = [{"level": 2, "bot": "valid", "error": "old fault", "level_hash": "old"}]
+        human = report((2, 2), {"human": 1.5}, tag="new")
+        valid = report((2, 2), {"valid": 1.5}, tag="new",
+                       errors=[{"level": 2, "bot": "valid", "error": "new fault", "level_hash": "new"}])
+        out = tune_levels.splice_report(whole, [("human.json", human), ("valid.json", valid)])
+        self.assertEqual([(r["level"], r["bot"], r["level_hash"]) for r in out["levels"]],
+                         [(1, "human", "old"), (1, "valid", "old"), (2, "human", "new"), (2, "valid", "new"),
+                          (3, "human", "old"), (3, "valid", "old")])
+        self.assertEqual([e["error"] for e in out["errors"]], ["new fault"])
+        self.assertEqual(whole["levels"][2]["level_hash"], "old")  # the report read is left as it was
+
+    def test_a_part_that_is_not_of_the_same_run_is_refused(self):
+        whole = report((1, 3), {"human": 1.5, "valid": 1.5}, games_per_bot={"human": 2, "valid": 1})
+        cases = [
+            ("another seed", report((2, 2), {"human": 1.5}, seed=8), "seed is 8"),
+            ("other games per level", report((2, 2), {"valid": 1.5}), "valid played 2 games"),
+            ("another think", report((2, 2), {"human": 0.0}), "thought other"),
+            ("a shard", report((2, 2), {"human": 1.5}, shard=[1, 2]), "not a whole run"),
+            ("an interrupted run", report((2, 2), {"human": 1.5}, interrupted=True), "not a whole run"),
+            ("levels past the report's", report((3, 4), {"human": 1.5}), "levels 3-4"),
+            ("a bot the report has not", report((2, 2), {"greedy": 0.0}), "not one of the report's"),
+        ]
+        for why, part, said in cases:
+            with self.subTest(why):
+                with self.assertRaises(SystemExit) as stop:
+                    tune_levels.splice_report(whole, [("part.json", part)])
+                self.assertIn(said, str(stop.exception.code))
+
+
 if __name__ == "__main__":
     unittest.main()

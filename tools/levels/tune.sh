@@ -10,17 +10,21 @@
 #      bracket bots think --think seconds a move, the stand-in's own pace, so the timed levels compare
 #      like with like (a machine's 0 s would win them all).
 # It does not regenerate the boards (python3 tools/levels/gen_levels.py --force does; tune after it).
+# With --levels A-B (or N) only those levels are tuned and checked, and the check's runs take the place
+# of theirs in docs/sim-report.json (tune_levels.py splice): the check must then play the report's seed,
+# which the default --seed gives.
 # Usage: tools/levels/tune.sh [--games N] [--check-games N] [--upper-games N] [--rounds R] [--seed S]
-#          [--jobs J] [--bot B] [--bracket "LOW HIGH"] [--think S] [--agree A]   (defaults 400, 1000,
-#   100, 3, 1, all cores, human, "valid lookahead:1", 1.5, 0.95; BUILD_DIR as for scripts/setup.sh);
+#          [--jobs J] [--bot B] [--bracket "LOW HIGH"] [--think S] [--agree A] [--levels A-B]
+#   (defaults 400, 1000, 100, 3, 1 (with --levels the report's seed less 1000), all cores, human,
+#   "valid lookahead:1", 1.5, 0.95, all; BUILD_DIR as for scripts/setup.sh);
 #   tools/levels/tune.sh --check-only: step 3 alone, levels unchanged
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
 bin=$BUILD_DIR/vantrel
-games=400 check_games=1000 upper_games=100 rounds=3 seed=1 jobs=$(nproc) check_only=
+games=400 check_games=1000 upper_games=100 rounds=3 seed='' jobs=$(nproc) check_only='' range=''
 bot=human bracket="valid lookahead:1" think=1.5 agree=0.95
-usage() { sed -n '2,17s/^# \{0,1\}//p' "$0" >&2; exit "${1:-2}"; }
+usage() { sed -n '2,21s/^# \{0,1\}//p' "$0" >&2; exit "${1:-2}"; }
 while [ $# -gt 0 ]; do
     case "$1" in
         --check-only) rounds=0 check_only=1 && shift && continue ;;
@@ -38,6 +42,7 @@ while [ $# -gt 0 ]; do
         --bracket) bracket=$2 ;;
         --think) think=$2 ;;
         --agree) agree=$2 ;;
+        --levels) range=$2 ;;
         *) usage ;;
     esac
     shift 2
@@ -50,6 +55,13 @@ export PYTHONDONTWRITEBYTECODE=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 levels=$(ls assets/Level/*.json | wc -l)
+first=1 last=$levels
+if [ -n "$range" ]; then
+    first=${range%-*} last=${range#*-}
+    [ -n "$seed" ] ||
+        seed=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["seed"] - 1000)' docs/sim-report.json)
+fi
+seed=${seed:-1}
 
 # sim TITLE ARGS...: one simulator run, its per-level lines drawn as a progress bar (its other output
 # goes to the log, shown if it fails).
@@ -57,8 +69,9 @@ sim() {
     local title=$1
     shift
     local done=0 width=40 line bar
+    local levels=$((last - first + 1))
     printf '\r%-28s [%*s]   0/%d' "$title" "$width" "" "$levels" >&2
-    if ! "$bin" sim --levels "1-$levels" --jobs "$jobs" "$@" 2>&1 >/dev/null | while IFS= read -r line; do
+    if ! "$bin" sim --levels "$first-$last" --jobs "$jobs" "$@" 2>&1 >/dev/null | while IFS= read -r line; do
         echo "$line" >>"$work/sim.log"
         case "$line" in
             "sim: level "*)
@@ -104,6 +117,10 @@ for b in "${ends[@]}"; do
         --out "$work/check-${b//:/-}.json"
     reports+=("$work/check-${b//:/-}.json")
 done
+if [ -n "$range" ]; then
+    tune splice --report docs/sim-report.json --out "$work/spliced.json" "${reports[@]}"
+    reports=("$work/spliced.json")
+fi
 "$bin" sim merge "${reports[@]}" --out docs/sim-report.json --chart docs/sim-chart.png >>"$work/sim.log" 2>&1 ||
     { cat "$work/sim.log" >&2; exit 1; }
 python3 tools/levels/tune_levels.py campaign --report docs/sim-report.json >/dev/null

@@ -30,6 +30,12 @@ the whole procedure; the steps:
   tune_levels.py check --report report.json
       The stand-in's win rate per level against its band, by band, with the levels that miss; and how
       often the star bar and the win dialog agree over its wins, with the levels under --agree.
+  tune_levels.py splice --report docs/sim-report.json --out all.json PART.json...
+      The report with the levels that whole runs of a few levels (PART, e.g. `vantrel sim --levels 36`)
+      played put in place of its own runs of them, one part per bot. A game's seed depends only on the
+      report's seed, the level and the game's number, so this is the report a run of all the levels
+      would have written; the parts must be of that seed and of each bot's games per level and think.
+      `vantrel sim merge all.json` then checks that it is whole, and draws its chart.
   tune_levels.py campaign [--report docs/sim-report.json]
       Rewrites tools/levels/CAMPAIGN.md from assets/Level as the files are (each step above that changes
       the shipped levels does so too).
@@ -113,6 +119,13 @@ def bot_runs(report_path, bot):
     return {n: r for n, r in gen_levels.bot_runs(report_path, bot).items() if r["results"]}
 
 
+def played_levels(report_path):
+    """The levels a report's run was asked for: a level outside them is not the report's to tune."""
+    with open(report_path) as f:
+        lo, hi = json.load(f)["level_range"]
+    return range(lo, hi + 1)
+
+
 def wins_with_cut(games, cut):
     return sum(1 for g in games if g[1] == WON and g[3] - cut >= 1)
 
@@ -139,9 +152,11 @@ def fit_limit(games, probe_limit, floor, want):
 
 
 def fit(args):
-    runs = bot_runs(args.report, args.bot)
+    runs, played = bot_runs(args.report, args.bot), played_levels(args.report)
     again = []
     for n, path in level_files(args.levels):
+        if n not in played:
+            continue
         run = runs.get(n)
         if not run:
             print("%2d: no games of %s in the report; left as it is" % (n, args.bot))
@@ -226,8 +241,10 @@ def star_thresholds(wins, level, timed, agree=AGREE):
 
 
 def stars(args):
-    runs = bot_runs(args.report, args.bot)
+    runs, played = bot_runs(args.report, args.bot), played_levels(args.report)
     for n, path in level_files(args.levels):
+        if n not in played:
+            continue
         run = runs.get(n)
         wins, timed = wins_of(run) if run else ([], False)
         if not wins:
@@ -277,6 +294,52 @@ def check(args):
                  ", ".join(u for _, u in sorted(under)) if under else "no level"))
 
 
+def splice_report(report, parts):
+    """`report` with each part's runs and errors in place of its own for that part's bot and levels; exits
+    with the reason where a part is not a whole run that fits the report."""
+    games = lambda r, b: r.get("games_per_bot", {}).get(b, r["games_per_level"])  # noqa: E731
+    thinks = {r["bot"]: r["think"] for r in report["levels"]}
+    out = dict(report)
+    for name, part in parts:
+        why = None
+        lo, hi = part["level_range"]
+        if part.get("interrupted") or part.get("shard") != [1, 1]:
+            why = "it is not a whole run (an interrupted run or a shard)"
+        elif part["seed"] != report["seed"]:
+            why = "its seed is %s, the report's %s" % (part["seed"], report["seed"])
+        elif not report["level_range"][0] <= lo <= hi <= report["level_range"][1]:
+            why = "its levels %d-%d are not the report's" % (lo, hi)
+        elif len(part["bots"]) != 1 or part["bots"][0] not in report["bots"]:
+            why = "its bots %s are not one of the report's %s" % (part["bots"], report["bots"])
+        else:
+            bot = part["bots"][0]
+            if games(part, bot) != games(report, bot):
+                why = "%s played %d games a level, in the report %d" % (bot, games(part, bot), games(report, bot))
+            elif any(r["think"] != thinks.get(bot) for r in part["levels"]):
+                why = "%s thought other than the report's %s s a move" % (bot, thinks.get(bot))
+        if why:
+            sys.exit("tune_levels: %s does not fit the report: %s" % (name, why))
+        mine = lambda r: not (r["bot"] == bot and lo <= r["level"] <= hi)  # noqa: E731
+        out["levels"] = sorted([r for r in out["levels"] if mine(r)] + part["levels"],
+                               key=lambda r: (r["level"], r["bot"]))
+        out["errors"] = sorted([e for e in out["errors"] if mine(e)] + part["errors"],
+                               key=lambda e: (e["level"], e["bot"]))
+    return out
+
+
+def splice(args):
+    parts = []
+    for path in [args.report] + args.parts:
+        try:
+            with open(path) as f:
+                parts.append((path, json.load(f)))
+        except (OSError, ValueError) as e:
+            sys.exit("tune_levels: cannot read the report %s: %s" % (path, e))
+    with open(args.out, "w", newline="\n") as f:
+        json.dump(splice_report(parts[0][1], parts[1:]), f)
+    print("tune_levels: %s spliced into %s as %s" % (" ".join(args.parts), args.report, args.out))
+
+
 def campaign(args):
     for row in write_campaign_table(args.report):
         print(row)
@@ -302,10 +365,14 @@ def main():
                            help="the share of wins on which the star bar and the win dialog must agree")
         if name == "fit":
             p.add_argument("--again", default=os.devnull, help="a file for the levels to probe again")
+    p = sub.add_parser("splice", help="a report with some of its levels' runs replaced by whole runs of those")
+    p.add_argument("--report", required=True)
+    p.add_argument("--out", required=True)
+    p.add_argument("parts", nargs="+")
     p = sub.add_parser("campaign", help="CAMPAIGN.md from the level files as they are")
     p.add_argument("--report", default=os.path.join(ROOT, "docs", "sim-report.json"))
     args = parser.parse_args()
-    {"probe": probe, "fit": fit, "stars": stars, "check": check, "campaign": campaign}[args.command](args)
+    {"probe": probe, "fit": fit, "stars": stars, "check": check, "splice": splice, "campaign": campaign}[args.command](args)
     # The table shows the shipped levels; keep it in step with every change to them.
     if args.command in ("fit", "stars") and os.path.samefile(args.levels, levels):
         write_campaign_table()
