@@ -108,6 +108,7 @@ void EntityManager::removeEntity(int64_t entity) {
     reindex_ = true;
     changeBits_.assign(flags_.size(), 0);
     ++listClears_;
+    ++renumberings_;
     for (size_t i = 0; i < changes_.size(); ++i) {
         changes_[i].entities.clear();
         if (changes_[i].used) markAll(static_cast<int>(i));
@@ -172,6 +173,7 @@ void EntityManager::_destroy() {
     changeBits_.clear();
     for (ChangeList& l : changes_) l.entities.clear();
     ++listClears_;
+    ++renumberings_;
     reindex_ = false;
 }
 

@@ -140,6 +140,9 @@ public:
         after.spare.swap(sweep);
         after.spare.clear();
     }
+    // Times the ids were given out anew (an entity removed, the store destroyed): what a system keeps by
+    // id beside the change lists is void once this moves.
+    uint64_t renumberings() const { return renumberings_; }
     void _destroy();
     // _destroy() (tests).
     void resetForTesting() { _destroy(); }
@@ -171,6 +174,7 @@ private:
     std::vector<ChangeList> changes_;
     std::vector<uint32_t> changeBits_;  // per entity: a bit per change list it is on
     uint64_t listClears_ = 0;           // times the lists were emptied other than by a sweep
+    uint64_t renumberings_ = 0;
     bool reindex_ = false;
 };
 
