@@ -83,8 +83,12 @@ void MovementSystem::endMove(int64_t e, bool landing) {
     if (db->inBoard(vel->targetRow, vel->targetCol)) db->objGrid.set(vel->targetRow, vel->targetCol, e);
     if (landing && e != db->firstSwapped && e != db->secondSwapped) {
         if (auto* node = Board::skeleton(e)) {
-            node->setMix("down", "static", 0.2f);
-            node->setMix("static", "down", 0.2f);
+            auto* render = Board::render(e);
+            if (!render->landingMixes) {
+                node->setMix("down", "static", 0.2f);
+                node->setMix("static", "down", 0.2f);
+                render->landingMixes = true;
+            }
             node->setAnimation(0, "static", false);
             node->setAnimation(0, "down", false);
             node->addAnimation(0, "static", false, 0);
