@@ -88,7 +88,8 @@ void RenderSystem::visit(int64_t e, float boardTop) {
     apply(e, parts, boardTop);
 }
 
-void RenderSystem::apply(int64_t e, Parts parts, float boardTop) {
+// The parts are those of the per-entity list: nothing in a visit grows it (the entity has its room).
+void RenderSystem::apply(int64_t e, const Parts& parts, float boardTop) {
     RenderComponent* render = parts.render;
     PositionComponent* pos = parts.pos;
     engine::Node* node = render->node;
@@ -137,8 +138,7 @@ void RenderSystem::apply(int64_t e, Parts parts, float boardTop) {
     setBusy(e, state != kStateIdle);
 }
 
-void RenderSystem::track(int64_t e) {
-    if (static_cast<size_t>(e) < isBusy_.size()) return;
+void RenderSystem::grow(int64_t e) {
     const size_t size = std::max(static_cast<size_t>(e) + 1,
                                  static_cast<size_t>(EntityManager::getEntityManager()->getEntitySize()));
     isBusy_.resize(size, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,11 +39,14 @@ private:
     };
     void visit(int64_t e, float boardTop);
     // A visit of a drawable entity whose components are known.
-    void apply(int64_t e, Parts parts, float boardTop);
+    void apply(int64_t e, const Parts& parts, float boardTop);
     // Whether entity e is looked at again every frame.
     void setBusy(int64_t e, bool busy);
-    // Makes room for entity e in the per-entity lists.
-    void track(int64_t e);
+    // Makes room for entity e in the per-entity lists; inline, as every visit asks.
+    void track(int64_t e) {
+        if (static_cast<size_t>(e) >= isBusy_.size()) grow(e);
+    }
+    void grow(int64_t e);
     // Of every drawable entity's node: what a visit sets (tests).
     uint64_t nodesFingerprint() const;
     engine::Node* layer_;
