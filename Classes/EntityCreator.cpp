@@ -1,6 +1,8 @@
 #include "EntityCreator.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "DBSystem.h"
 #include "EntityManager.h"
@@ -155,6 +157,73 @@ int64_t EntityCreator::createTop(const std::string& id, int row, int col) {
     return buildEntity(s);
 }
 
+namespace {
+
+// The pieces parked since the store last gave out its ids, ascending: a drop-in takes the first of its
+// type, as a walk over every entity would. An entry that left its parking by another way is dropped when
+// met; every way into parking goes through noteParked.
+struct ParkedPool {
+    std::vector<int64_t> entities;
+    uint64_t renumberings = ~uint64_t{0};
+};
+ParkedPool& parkedPool() {
+    static ParkedPool pool;
+    return pool;
+}
+
+bool parkedPiece(Lumo::EntityManager* em, int64_t e) {
+    if ((em->getEntityFlag(e) & Lumo::kMaskBoard) != Lumo::kMaskBoard) return false;
+    auto* st = em->get<Lumo::StateComponent>(Lumo::kState, e);
+    return st->layer == kLayerPiece && st->state == kStateParked;
+}
+
+// Whether the pool still holds what it did when the ids were last given out; if not it is made again
+// from every entity.
+void syncParked(Lumo::EntityManager* em) {
+    ParkedPool& pool = parkedPool();
+    if (pool.renumberings == em->renumberings()) return;
+    pool.renumberings = em->renumberings();
+    pool.entities.clear();
+    const int64_t size = em->getEntitySize();
+    for (int64_t e = 0; e < size; ++e)
+        if (parkedPiece(em, e)) pool.entities.push_back(e);
+}
+
+// The first parked piece of the resource type, taken off the pool; -1 for none.
+int64_t takeParked(int type) {
+    auto* em = Lumo::EntityManager::getEntityManager();
+    syncParked(em);
+    std::vector<int64_t>& parked = parkedPool().entities;
+    const int64_t size = em->getEntitySize();
+    size_t keep = 0;
+    int64_t found = -1;
+    size_t i = 0;
+    for (; i < parked.size() && found < 0; ++i) {
+        const int64_t e = parked[i];
+        if (e >= size) continue;
+        auto* st = em->get<Lumo::StateComponent>(Lumo::kState, e);
+        if (!st || st->state != kStateParked) continue;  // left its parking: off the pool
+        if (parkedPiece(em, e) && st->resourceType == type) {
+            found = e;
+            continue;
+        }
+        parked[keep++] = e;
+    }
+    for (; i < parked.size(); ++i) parked[keep++] = parked[i];
+    parked.resize(keep);
+    return found;
+}
+
+}  // namespace
+
+void EntityCreator::noteParked(int64_t e) {
+    auto* em = Lumo::EntityManager::getEntityManager();
+    ParkedPool& pool = parkedPool();
+    if (pool.renumberings != em->renumberings()) return;  // made again from every entity when next used
+    auto at = std::lower_bound(pool.entities.begin(), pool.entities.end(), e);
+    if (at == pool.entities.end() || *at != e) pool.entities.insert(at, e);
+}
+
 void EntityCreator::createAndDropObjByPoint(int n, int row, int col) {
     auto* db = DBSystem::getInstance();
     auto* em = Lumo::EntityManager::getEntityManager();
@@ -162,16 +231,7 @@ void EntityCreator::createAndDropObjByPoint(int n, int row, int col) {
     const ObjRow& data = GameObjData::getInstance()->GetObjDateByKey(key);
     const int type = std::atoi(cellOf(data, "resourcetype").c_str());
 
-    int64_t reuse = -1;
-    const int64_t size = em->getEntitySize();
-    for (int64_t e = 0; e < size; ++e) {
-        if ((em->getEntityFlag(e) & Lumo::kMaskBoard) != Lumo::kMaskBoard) continue;
-        auto* st = em->get<Lumo::StateComponent>(Lumo::kState, e);
-        if (st->layer == kLayerPiece && st->state == kStateParked && st->resourceType == type) {
-            reuse = e;
-            break;
-        }
-    }
+    const int64_t reuse = takeParked(type);
 
     engine::Vec2 start = db->getPosByRowCol(0, col);
     start.y += static_cast<float>(n * db->cellSize);

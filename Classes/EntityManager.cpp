@@ -45,6 +45,7 @@ int EntityManager::registChangeList() {
     LUMO_ASSERT(i < 32, "at most 32 change lists at once");
     if (i == changes_.size()) changes_.emplace_back();
     changes_[i].used = true;
+    usedLists_ |= 1u << i;
     markAll(static_cast<int>(i));
     return static_cast<int>(i);
 }
@@ -54,19 +55,14 @@ void EntityManager::releaseChangeList(int list) {
     for (int64_t e : l.entities) changeBits_[static_cast<size_t>(e)] &= ~(1u << list);
     l.entities.clear();
     l.used = false;
+    usedLists_ &= ~(1u << list);
     ++listClears_;
 }
 
-void EntityManager::noteChanged(int64_t entity) {
-    if (reindex_) reindexComponents();
-    if (entity < 0 || entity >= static_cast<int64_t>(changeBits_.size())) return;
-    uint32_t& bits = changeBits_[static_cast<size_t>(entity)];
-    for (size_t i = 0; i < changes_.size(); ++i) {
-        const uint32_t bit = 1u << i;
-        if ((bits & bit) || !changes_[i].used) continue;
-        bits |= bit;
-        changes_[i].entities.push_back(entity);
-    }
+void EntityManager::putOnLists(int64_t entity, uint32_t lists) {
+    changeBits_[static_cast<size_t>(entity)] |= lists;
+    for (; lists; lists &= lists - 1)
+        changes_[static_cast<size_t>(__builtin_ctz(lists))].entities.push_back(entity);
 }
 
 void EntityManager::keepChanged(int list, int64_t entity) {
@@ -108,6 +104,7 @@ void EntityManager::removeEntity(int64_t entity) {
     reindex_ = true;
     changeBits_.assign(flags_.size(), 0);
     ++listClears_;
+    ++renumberings_;
     for (size_t i = 0; i < changes_.size(); ++i) {
         changes_[i].entities.clear();
         if (changes_[i].used) markAll(static_cast<int>(i));
@@ -172,6 +169,7 @@ void EntityManager::_destroy() {
     changeBits_.clear();
     for (ChangeList& l : changes_) l.entities.clear();
     ++listClears_;
+    ++renumberings_;
     reindex_ = false;
 }
 

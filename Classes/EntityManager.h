@@ -71,8 +71,14 @@ public:
     int registChangeList();
     // The list's owner is gone; its slot may be given out again.
     void releaseChangeList(int list);
-    // Puts the entity on every list (a change the fields do not show, such as its node hidden).
-    void noteChanged(int64_t entity);
+    // Puts the entity on every list (a change the fields do not show, such as its node hidden). Inline:
+    // an entity is noted many times a frame, and mostly it is on every list already.
+    void noteChanged(int64_t entity) {
+        if (reindex_) reindexComponents();
+        if (entity < 0 || entity >= static_cast<int64_t>(changeBits_.size())) return;
+        const uint32_t add = usedLists_ & ~changeBits_[static_cast<size_t>(entity)];
+        if (add) putOnLists(entity, add);
+    }
     // Puts the entity back on one list: its owner must visit it again.
     void keepChanged(int list, int64_t entity);
     // Every entity on one list.
@@ -140,6 +146,9 @@ public:
         after.spare.swap(sweep);
         after.spare.clear();
     }
+    // Times the ids were given out anew (an entity removed, the store destroyed): what a system keeps by
+    // id beside the change lists is void once this moves.
+    uint64_t renumberings() const { return renumberings_; }
     void _destroy();
     // _destroy() (tests).
     void resetForTesting() { _destroy(); }
@@ -168,9 +177,13 @@ private:
     // After an entity is removed the ids above it shift: the components learn their new ids before the
     // next change is noted.
     void reindexComponents();
+    // Puts the entity on the lists of the bits in `lists`, in the lists' order.
+    void putOnLists(int64_t entity, uint32_t lists);
     std::vector<ChangeList> changes_;
+    uint32_t usedLists_ = 0;            // a bit per list in use
     std::vector<uint32_t> changeBits_;  // per entity: a bit per change list it is on
     uint64_t listClears_ = 0;           // times the lists were emptied other than by a sweep
+    uint64_t renumberings_ = 0;
     bool reindex_ = false;
 };
 

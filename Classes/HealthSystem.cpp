@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "BoardAccess.h"
+#include "EntityCreator.h"
 #include "GameCodes.h"
 #include "GameObjData.h"
 #include "RemoveLogic.h"
@@ -66,6 +67,7 @@ void HealthSystem::visit(int64_t e) {
                 pos->x = pos->y = -100;
                 pos->row = pos->col = -1;
                 st->state = kStateParked;
+                EntityCreator::noteParked(e);
             } else {
                 rs->CheckObj(e, sk->pendingSkill);
                 st->state = kStateIdle;

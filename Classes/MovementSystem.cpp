@@ -60,9 +60,11 @@ void MovementSystem::visit(int64_t e) {
         auto* sk = Board::skill(e);
         const float delay = (sk && sk->swapSkill != kComboNone) ? 0.05f : 0.0f;
         const float distance = engine::Vec2(pos->x, pos->y).distance(target);
-        node->runAction(engine::Sequence::create(engine::MoveTo::create(distance / vel->speed, target),
-                                                 engine::DelayTime::create(delay),
-                                                 engine::CallFunc::create([e] { endMove(e, true); })));
+        auto* arrive = engine::MoveTo::create(distance / vel->speed, target);
+        auto* end = engine::CallFunc::create([e] { endMove(e, true); });
+        // A pause of no length ends in the step it starts: only a combination's swap has one.
+        node->runAction(delay > 0 ? engine::Sequence::create(arrive, engine::DelayTime::create(delay), end)
+                                  : engine::Sequence::create(arrive, end));
     } else {
         node->runAction(engine::Sequence::create(
             engine::ScaleTo::create(0.1f, 0.4f), engine::ScaleTo::create(0.0f, 0.0f),
@@ -83,8 +85,12 @@ void MovementSystem::endMove(int64_t e, bool landing) {
     if (db->inBoard(vel->targetRow, vel->targetCol)) db->objGrid.set(vel->targetRow, vel->targetCol, e);
     if (landing && e != db->firstSwapped && e != db->secondSwapped) {
         if (auto* node = Board::skeleton(e)) {
-            node->setMix("down", "static", 0.2f);
-            node->setMix("static", "down", 0.2f);
+            auto* render = Board::render(e);
+            if (!render->landingMixes) {
+                node->setMix("down", "static", 0.2f);
+                node->setMix("static", "down", 0.2f);
+                render->landingMixes = true;
+            }
             node->setAnimation(0, "static", false);
             node->setAnimation(0, "down", false);
             node->addAnimation(0, "static", false, 0);

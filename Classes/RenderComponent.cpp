@@ -28,6 +28,7 @@ void RenderComponent::setNode(engine::Node* n) {
     if (n) n->retain();
     engine::Node* old = node;
     node = n;
+    landingMixes = false;
     releaseEntityNode(old);
     noteComponentChanged(this);
 }

@@ -23,6 +23,8 @@ public:
     Tracked<float> zOrder{this, 100};
     // Hidden by the render system while dropping in above the board.
     bool hiddenAboveBoard = false;
+    // The node has the blends of a landing (set once per node: a skeleton keeps its blends).
+    bool landingMixes = false;
 };
 
 // Drops the holder's reference on a node and detaches it from its parent with clean-up.

@@ -1,7 +1,6 @@
 #include "UniqueIdentifier.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "StringUtil.h"
 
@@ -15,8 +14,7 @@ std::string format(const char* fmt, const std::string& a, const std::string& b, 
 }
 
 std::string field(const std::string& id, size_t index) {
-    std::vector<std::string> fields = StringUtil::getInstance()->split(id, "#");
-    return index < fields.size() ? fields[index] : std::string();
+    return StringUtil::getInstance()->piece(id, "#", index);
 }
 
 }  // namespace
@@ -70,5 +68,5 @@ std::string UniqueIdentifier::GetTopTransferByID(const std::string& id) {
 }
 
 size_t UniqueIdentifier::FieldCount(const std::string& id) {
-    return StringUtil::getInstance()->split(id, "#").size();
+    return StringUtil::getInstance()->pieceCount(id, "#");
 }

@@ -341,6 +341,28 @@ TEST_F(BoardBuildTest, ATimedActionRunsOnItsNodeForItsFramesThenGoes) {
     EXPECT_EQ(store()->getComponent(Lumo::kTimedAction, e), nullptr);
 }
 
+TEST_F(BoardBuildTest, DropInTakesTheFirstPieceInTheStoreThatIsStillParked) {
+    GameHarness h(root);
+    h.buildStill(kDrop);
+    const int64_t ice = h.piece(0, 8), low = h.piece(6, 0), high = h.piece(7, 0);
+    ASSERT_LT(low, high);
+    park(h, ice);
+    EntityCreator::createAndDropObjByPoint(1, 0, 8);
+    ASSERT_EQ(h.piece(0, 8), ice);
+    park(h, high);  // parked in the other order than their ids, after a drop-in looked for one
+    park(h, low);
+    // Of the type that drops in here.
+    Board::state(low)->resourceType = Board::state(high)->resourceType = Board::state(ice)->resourceType;
+    const uint32_t size = store()->getEntitySize();
+
+    EntityCreator::createAndDropObjByPoint(1, 6, 0);
+    EXPECT_EQ(h.piece(6, 0), low);
+    Board::state(high)->state = 0;  // out of its parking by another way than a drop-in
+    EntityCreator::createAndDropObjByPoint(1, 7, 0);
+    EXPECT_EQ(h.piece(7, 0), static_cast<int64_t>(size)) << "a piece no longer parked is not taken";
+    EXPECT_EQ(Board::stateOf(high), 0);
+}
+
 TEST_F(BoardBuildTest, ParkedPiecesAreLeftWhereTheyVanished) {
     GameHarness h(root);
     h.startLevel(kDrop);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "EntityManager.h"
 #include "HealthComponent.h"
@@ -123,6 +124,48 @@ TEST_F(EntityStoreTest, DestructionDeletesEveryComponent) {
         local.addComponent(new Counted(&deaths_), Lumo::kHealth, local.createEntity());
     }
     EXPECT_EQ(deaths_, 7) << "the destructor deletes what is left";
+}
+
+// What a sweep of the list visits, in order.
+std::vector<int64_t> swept(EntityManager& store, int list) {
+    std::vector<int64_t> seen;
+    store.sweepChanges(list, [&seen](int64_t e) { seen.push_back(e); });
+    return seen;
+}
+
+TEST_F(EntityStoreTest, ChangeListsHoldEachChangedEntityOnceAndOnlyWhileRegistered) {
+    using V = std::vector<int64_t>;
+    for (int i = 0; i < 3; ++i) store_.createEntity();
+    const int a = store_.registChangeList(), b = store_.registChangeList();
+    EXPECT_EQ(swept(store_, a), (V{0, 1, 2})) << "a new list starts with every entity";
+    EXPECT_EQ(swept(store_, a), V{});
+    store_.noteChanged(1);
+    store_.noteChanged(1);
+    EXPECT_EQ(swept(store_, a), V{1});
+    EXPECT_EQ(swept(store_, b), (V{0, 1, 2})) << "an entity already on a list is not put on it twice";
+
+    // A released list takes no more notes; the slot given out again starts with every entity.
+    store_.releaseChangeList(a);
+    store_.noteChanged(2);
+    EXPECT_EQ(swept(store_, b), V{2});
+    const int c = store_.registChangeList();
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(swept(store_, c), (V{0, 1, 2}));
+    store_.releaseChangeList(b);
+    store_.noteChanged(0);
+    store_.noteChanged(7);  // no such entity
+    EXPECT_EQ(swept(store_, c), V{0});
+
+    // Removing an entity gives ids out anew: what is kept by id beside the lists learns it.
+    const uint64_t renumbered = store_.renumberings();
+    store_.noteChanged(2);
+    EXPECT_EQ(store_.renumberings(), renumbered);
+    store_.removeEntity(0);
+    EXPECT_EQ(store_.renumberings(), renumbered + 1);
+    EXPECT_EQ(swept(store_, c), (V{0, 1}));
+    store_._destroy();
+    EXPECT_EQ(store_.renumberings(), renumbered + 2);
+    store_.releaseChangeList(c);
 }
 
 TEST(EntityStoreBits, Getbitone64FindsTheSetBit) {

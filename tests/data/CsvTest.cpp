@@ -124,7 +124,14 @@ TEST(StringUtil, Split) {
         {"A#B", {"A", "B"}},
         {"", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(StringUtil::getInstance()->split(c.text, "#"), c.pieces) << c.text;
+    auto* util = StringUtil::getInstance();
+    for (const Case& c : cases) {
+        EXPECT_EQ(util->split(c.text, "#"), c.pieces) << c.text;
+        EXPECT_EQ(util->pieceCount(c.text, "#"), c.pieces.size()) << c.text;
+        for (size_t i = 0; i <= c.pieces.size(); ++i)
+            EXPECT_EQ(util->piece(c.text, "#", i), i < c.pieces.size() ? c.pieces[i] : "")
+                << c.text << " " << i;
+    }
 }
 
 class KindTables : public testsupport::Test {

@@ -212,6 +212,21 @@ TEST(SimRun, AKilledWorkerLosesOnlyItsGame) {
 }
 
 // Shard 1/2 merged with what is not its other half: each refused with exit 1 and the reason.
+TEST(SimRun, TheLastLevelIsTheHighestLevelFileWhateverElseItsFolderHolds) {
+    SKIP_WITHOUT_PROGRAMS();
+    namespace fs = std::filesystem;
+    const std::string level = testsupport::readFile(std::string(VANTREL_ASSETS) + "/Level/1.json");
+    const std::string root = GameHarness::makeAssetRootFromText({{1, level}, {12, level}});
+    // Not level files: a number written otherwise, another extension, a folder.
+    for (const char* name : {"013.json", "30.json.bak", "+14.json"})
+        testsupport::writeFile(root + "/Level/" + name, level);
+    fs::create_directories(root + "/Level/40.json");
+    const SimProcess r = sim("--levels 1-13 --games 1", root);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("the levels are 1-12"), std::string::npos) << r.output;
+    EXPECT_EQ(sim("--levels 12-12 --games 1 --out /dev/null", root).status, 0);
+}
+
 TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
     SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir dir("sim");
