@@ -8,6 +8,13 @@
 
 namespace Lumo {
 
+namespace {
+// A walk's reach within the memo's lines; a longer one (a board beyond them) is never trusted.
+int8_t narrow(int cells) {
+    return static_cast<int8_t>(cells < 0 ? 0 : cells > BoardChanges::kLines ? BoardChanges::kLines : cells);
+}
+}  // namespace
+
 LogicSystem::LogicSystem(int priority)
     : System(priority), changes_(EntityManager::getEntityManager()->registChangeList()) {}
 
@@ -20,7 +27,7 @@ void LogicSystem::learnPending() {
     const size_t size = em->getEntitySize();
     if (cellOf_.size() != size) {
         cellOf_.resize(size, {-1, -1});
-        searchedAt_.resize(size, 0);
+        searchedAt_.resize(size);
     }
     em->sweepChanges(changes_, [this](int64_t e) {
         if (static_cast<size_t>(e) >= cellOf_.size()) return;
@@ -29,26 +36,32 @@ void LogicSystem::learnPending() {
         auto* pos = Board::position(e);
         was = pos ? std::make_pair(pos->row.get(), pos->col.get()) : std::make_pair(-1, -1);
         BoardChanges::touch(was.first, was.second);
-        searchedAt_[static_cast<size_t>(e)] = 0;  // the entity itself changed: search it again
+        searchedAt_[static_cast<size_t>(e)].at = 0;  // the entity itself changed: search it again
     });
 }
 
 bool LogicSystem::searchCannotFind(int64_t p) const {
     const size_t i = static_cast<size_t>(p);
-    if (i >= searchedAt_.size() || searchedAt_[i] == 0) return false;
-    auto* pos = Board::position(p);
-    if (!pos) return false;
-    const int r = pos->row, c = pos->col;
+    if (i >= searchedAt_.size() || searchedAt_[i].at == 0) return false;
+    // The piece has not changed since (it would have been forgotten): it stands where it was searched.
+    const Miss& miss = searchedAt_[i];
+    const int r = miss.row, c = miss.col;
     constexpr int kLines = BoardChanges::kLines;
-    if (static_cast<unsigned>(r) >= kLines || static_cast<unsigned>(c) >= kLines) return false;
-    return BoardChanges::rowTouched[r] <= searchedAt_[i] && BoardChanges::colTouched[c] <= searchedAt_[i];
+    if (r - miss.up < 0 || r + miss.down >= kLines || c - miss.left < 0 || c + miss.right >= kLines)
+        return false;
+    const uint64_t(*touched)[kLines] = BoardChanges::cellTouched;
+    for (int k = c - miss.left; k <= c + miss.right; ++k)
+        if (touched[r][k] > miss.at) return false;
+    for (int k = r - miss.up; k <= r + miss.down; ++k)
+        if (touched[k][c] > miss.at) return false;
+    return true;
 }
 
 void LogicSystem::enter() {
     auto* db = DBSystem::getInstance();
     SetRange(db->pathRangeCols, db->pathRangeRows);
     quiet_ = false;
-    searchedAt_.assign(searchedAt_.size(), 0);
+    searchedAt_.assign(searchedAt_.size(), Miss{});
 }
 
 void LogicSystem::excute(float) {
@@ -81,7 +94,7 @@ void LogicSystem::pass() {
     auto* db = DBSystem::getInstance();
     if (db->rows != rows_ || db->cols != cols_) {
         rows_ = db->rows, cols_ = db->cols;
-        searchedAt_.assign(searchedAt_.size(), 0);
+        searchedAt_.assign(searchedAt_.size(), Miss{});
     }
     MoveLogic::getInstance()->CheckMove();
 
@@ -116,8 +129,15 @@ void LogicSystem::pass() {
             }
             const bool found = logic->UpEntity(e);
             learnChanges();
-            if (!found && static_cast<size_t>(e) < searchedAt_.size())
-                searchedAt_[static_cast<size_t>(e)] = BoardChanges::touches;
+            auto* pos = found ? nullptr : Board::position(e);
+            if (pos && static_cast<size_t>(e) < searchedAt_.size()) {
+                auto* rs = RemoveSystem::getInstance();
+                const RemoveSystem::Reach& row = rs->lastReach(true);
+                const RemoveSystem::Reach& col = rs->lastReach(false);
+                Miss& miss = searchedAt_[static_cast<size_t>(e)];
+                miss = {BoardChanges::touches, pos->row,           pos->col,         narrow(row.before),
+                        narrow(row.after),     narrow(col.before), narrow(col.after)};
+            }
         } else if (st->layer == kLayerTile) {
             logic->CheckSubEntity(e);
         }

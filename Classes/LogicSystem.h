@@ -16,8 +16,9 @@ namespace Lumo {
 // change nothing again and draw as many floats. So while the board has not changed since such a pass
 // (BoardChanges), a pass only draws those floats.
 //
-// Within a pass, the match search through an idle piece reads only the cells of its row and its column:
-// a piece whose last search found nothing is not searched again while neither line changed since.
+// Within a pass, the match search through an idle piece reads only its own cell and the cells its walks
+// along its row and its column reached: a piece whose last search found nothing is not searched again
+// while none of those cells changed since.
 class LogicSystem : public System, public CAStar {
 public:
     explicit LogicSystem(int priority);
@@ -49,10 +50,17 @@ private:
     int changes_;
     int rows_ = -1, cols_ = -1;                // the board's size at the last pass
     std::vector<std::pair<int, int>> cellOf_;  // per entity: the cell it stood in when last learnt
-    std::vector<uint64_t> searchedAt_;  // per entity: BoardChanges::touches after a search that found nothing
-    bool quiet_ = false;                // the last pass changed nothing
-    uint64_t quietAt_ = 0;              // BoardChanges::count after it
-    uint64_t quietDraws_ = 0;           // the floats it drew
+    // Per entity: BoardChanges::touches after a search that found nothing (0: none), the piece's cell
+    // then, and the cells its walks read before and after the piece's own, along its row and its column.
+    struct Miss {
+        uint64_t at = 0;
+        int row = -1, col = -1;
+        int8_t left = 0, right = 0, up = 0, down = 0;
+    };
+    std::vector<Miss> searchedAt_;
+    bool quiet_ = false;       // the last pass changed nothing
+    uint64_t quietAt_ = 0;     // BoardChanges::count after it
+    uint64_t quietDraws_ = 0;  // the floats it drew
 };
 
 }  // namespace Lumo

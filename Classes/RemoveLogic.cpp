@@ -55,7 +55,10 @@ bool RemoveLogic::UpEntity(int64_t p) {
     // Most pieces a pass looks at are moving or busy: such a piece stands alone in both lines, and the
     // walks and copies of the search would only say so.
     auto* rs = RemoveSystem::getInstance();
-    if (!rs->runStart(p)) return false;
+    if (!rs->runStart(p)) {
+        rs->reachOwnCellOnly();
+        return false;
+    }
     static EntityList line, group;
     if (!findMatch(p, line, group)) return false;
     rs->CreateSkill(line, {}, {});

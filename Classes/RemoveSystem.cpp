@@ -1,5 +1,6 @@
 #include "RemoveSystem.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "BoardAccess.h"
@@ -83,10 +84,12 @@ void RemoveSystem::walkRun(int64_t p, bool alongRow, EntityList& list) {
 void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& list) {
     auto* pos = Board::position(p);
     if (!pos) return;
-    if (start)
+    if (start) {
         walkFrom(p, pos->row, pos->col, alongRow, list);
-    else
+    } else {
         list.push_back(p);  // p cannot be in a run: it stands alone
+        reach_[alongRow] = Reach{};
+    }
 }
 
 void RemoveSystem::walkFrom(int64_t p, int row, int col, bool alongRow, EntityList& list) {
@@ -107,17 +110,20 @@ void RemoveSystem::walkFrom(int64_t p, int row, int col, bool alongRow, EntityLi
         const int64_t o = db->cell(db->topGrid, r, c);
         return o == -1 || Board::stateOf(o) == kStateIdle ? q : -1;
     };
-    for (int i = at - 1; i >= 0; --i) {
+    int i = at - 1;
+    for (; i >= 0; --i) {
         const int64_t q = joins(i);
         if (q == -1) break;
         list.push_back(q);
     }
+    reach_[alongRow].before = at - std::max(i, 0);
     list.push_back(p);
-    for (int i = at + 1; i < limit; ++i) {
+    for (i = at + 1; i < limit; ++i) {
         const int64_t q = joins(i);
         if (q == -1) break;
         list.push_back(q);
     }
+    reach_[alongRow].after = std::min(i, limit - 1) - at;
 }
 
 void RemoveSystem::getColChain(int64_t p, EntityList& list) {
