@@ -118,8 +118,9 @@ void LogicSystem::pass() {
         if ((em->getEntityFlag(e) & kMaskBoard) != kMaskBoard) continue;
         auto* st = stateAt(e);
         if (st->state == kStateParked) continue;
+        // Only a marked piece or tile has a removal to start: the others are not looked up again.
         if (st->layer == kLayerPiece) {
-            logic->CheckEntity(e);
+            if (st->state == kStateMarked) logic->CheckEntity(e);
             learnChanges();
             if (searchCannotFind(e)) {
                 ++skippable;
@@ -138,7 +139,7 @@ void LogicSystem::pass() {
                 miss = {BoardChanges::touches, pos->row,           pos->col,         narrow(row.before),
                         narrow(row.after),     narrow(col.before), narrow(col.after)};
             }
-        } else if (st->layer == kLayerTile) {
+        } else if (st->layer == kLayerTile && st->state == kStateMarked) {
             logic->CheckSubEntity(e);
         }
     }
