@@ -57,11 +57,23 @@ void MoveLogic::orderMove(int64_t piece, int row, int col) {
 }
 
 void MoveLogic::fallExisting() {
-    auto* db = DBSystem::getInstance();
-    for (int c = 0; c < db->cols; ++c) fallExistingByCol(c);
-    refill();
-    slide();
+    // Falls, the refill and slides each start from an empty cell that is not a hole: on a board without
+    // one (most passes) they would order nothing and draw no float.
+    if (hasEmptyCell()) {
+        auto* db = DBSystem::getInstance();
+        for (int c = 0; c < db->cols; ++c) fallExistingByCol(c);
+        refill();
+        slide();
+    }
     transfer();
+}
+
+bool MoveLogic::hasEmptyCell() {
+    auto* db = DBSystem::getInstance();
+    for (int r = 0; r < db->rows; ++r)
+        for (int c = 0; c < db->cols; ++c)
+            if (db->cell(db->objGrid, r, c) == -1 && !isNullGrid(r, c)) return true;
+    return false;
 }
 
 int64_t MoveLogic::fallSource(int r, int c) {

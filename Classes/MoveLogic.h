@@ -44,6 +44,8 @@ private:
     // `sendingEnd` (when given) gets the sending end's entity.
     int64_t transferSource(int64_t receiver, int64_t* sendingEnd = nullptr);
     bool isReceivingEnd(int row, int col);
+    // A cell of the board without a piece that is not a hole.
+    bool hasEmptyCell();
     void refill();
     void slide();
     void transfer();
