@@ -521,13 +521,12 @@ void RemoveSystem::checkRound(int64_t piece) {
     auto* pos = Board::position(piece);
     if (!pos) return;
     auto* db = DBSystem::getInstance();
-    for (int r = 0; r < db->rows; ++r) {
-        for (int c = 0; c < db->cols; ++c) {
-            const int dr = r - pos->row, dc = c - pos->col;
-            if (std::abs(dr) + std::abs(dc) != 1) continue;
-            int64_t q = db->cell(db->objGrid, r, c);
-            if (q != -1 && flagOf(objRow(q), "removebyeffect")) removeBySkill(q);
-        }
+    // The four neighbours in board order: above, left, right, below.
+    const int row = pos->row, col = pos->col;
+    const int around[4][2] = {{row - 1, col}, {row, col - 1}, {row, col + 1}, {row + 1, col}};
+    for (const auto& at : around) {
+        const int64_t q = db->cell(db->objGrid, at[0], at[1]);
+        if (q != -1 && flagOf(objRow(q), "removebyeffect")) removeBySkill(q);
     }
 }
 
