@@ -25,12 +25,18 @@ LogicSystem::~LogicSystem() {
 void LogicSystem::learnPending() {
     auto* em = EntityManager::getEntityManager();
     const size_t size = em->getEntitySize();
-    if (cellOf_.size() != size) {
+    const bool resized = cellOf_.size() != size;
+    if (resized) {
         cellOf_.resize(size, {-1, -1});
         searchedAt_.resize(size);
+        ordered_.resize(size, 0);
     }
     em->sweepChanges(changes_, [this](int64_t e) {
         if (static_cast<size_t>(e) >= cellOf_.size()) return;
+        const uint8_t ordered = orderedNotStarted(e);
+        uint8_t& wasOrdered = ordered_[static_cast<size_t>(e)];
+        orderedCount_ += ordered - wasOrdered;
+        wasOrdered = ordered;
         std::pair<int, int>& was = cellOf_[static_cast<size_t>(e)];
         BoardChanges::touch(was.first, was.second);
         auto* pos = Board::position(e);
@@ -38,6 +44,19 @@ void LogicSystem::learnPending() {
         BoardChanges::touch(was.first, was.second);
         searchedAt_[static_cast<size_t>(e)].at = 0;  // the entity itself changed: search it again
     });
+    // Ids above an erased entity name other entities now: count again.
+    if (resized) {
+        orderedCount_ = 0;
+        for (size_t e = 0; e < size; ++e)
+            orderedCount_ += ordered_[e] = orderedNotStarted(static_cast<int64_t>(e));
+    }
+}
+
+bool LogicSystem::orderedNotStarted(int64_t e) {
+    auto* em = EntityManager::getEntityManager();
+    if ((em->getEntityFlag(e) & kMaskBoard) != kMaskBoard) return false;
+    const int s = Board::stateOf(e);
+    return s == kStateOrderedToMove || s == kStateOrderedToTransfer;
 }
 
 bool LogicSystem::searchCannotFind(int64_t p) const {
@@ -105,13 +124,15 @@ void LogicSystem::pass() {
     auto stateAt = [&states](int64_t e) {
         return static_cast<StateComponent*>(states[static_cast<size_t>(e)]);
     };
+    // A move was ordered and has not started yet: the entities' states as learnt tell at once.
+    learnChanges();
     int64_t size = em->getEntitySize();
-    for (int64_t e = 0; e < size; ++e) {
-        if ((em->getEntityFlag(e) & kMaskBoard) != kMaskBoard) continue;
-        const int s = stateAt(e)->state;
-        if (s == kStateOrderedToMove || s == kStateOrderedToTransfer)
-            return;  // a move was ordered and has not started yet
+    if (checkSkips) {
+        bool ordered = false;
+        for (int64_t e = 0; e < size && !ordered; ++e) ordered = orderedNotStarted(e);
+        if (ordered != (orderedCount_ > 0)) ++skipFaults;
     }
+    if (orderedCount_ > 0) return;
     auto* logic = RemoveLogic::getInstance();
     size = em->getEntitySize();
     for (int64_t e = 0; e < size; ++e) {
@@ -119,13 +140,17 @@ void LogicSystem::pass() {
         auto* st = stateAt(e);
         if (st->state == kStateParked) continue;
         // Only a marked piece or tile has a removal to start: the others are not looked up again.
+        // Changes are learnt after each step that may make one, before the next search.
         if (st->layer == kLayerPiece) {
-            if (st->state == kStateMarked) logic->CheckEntity(e);
-            learnChanges();
+            if (st->state == kStateMarked) {
+                logic->CheckEntity(e);
+                learnChanges();
+            }
             if (searchCannotFind(e)) {
                 ++skippable;
                 if (!checkSkips) continue;
                 if (logic->UpEntity(e)) ++skipFaults;
+                learnChanges();
                 continue;
             }
             const bool found = logic->UpEntity(e);
@@ -141,6 +166,7 @@ void LogicSystem::pass() {
             }
         } else if (st->layer == kLayerTile && st->state == kStateMarked) {
             logic->CheckSubEntity(e);
+            learnChanges();
         }
     }
 }

@@ -45,6 +45,8 @@ private:
         if (em->hasChanges(changes_) || cellOf_.size() != em->getEntitySize()) learnPending();
     }
     void learnPending();
+    // A board entity whose move was ordered and has not started (states 6 and 7).
+    static bool orderedNotStarted(int64_t e);
     // Whether the search through piece p would find nothing again.
     bool searchCannotFind(int64_t p) const;
     int changes_;
@@ -58,9 +60,11 @@ private:
         int8_t left = 0, right = 0, up = 0, down = 0;
     };
     std::vector<Miss> searchedAt_;
-    bool quiet_ = false;       // the last pass changed nothing
-    uint64_t quietAt_ = 0;     // BoardChanges::count after it
-    uint64_t quietDraws_ = 0;  // the floats it drew
+    std::vector<uint8_t> ordered_;  // per entity: orderedNotStarted when last learnt
+    int64_t orderedCount_ = 0;      // how many of them
+    bool quiet_ = false;            // the last pass changed nothing
+    uint64_t quietAt_ = 0;          // BoardChanges::count after it
+    uint64_t quietDraws_ = 0;       // the floats it drew
 };
 
 }  // namespace Lumo
