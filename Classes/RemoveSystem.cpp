@@ -71,8 +71,7 @@ bool RemoveSystem::joinsRun(int64_t p, const std::string& key, int64_t q) {
     return sq && sq->state == kStateIdle && Board::sameKey(sq->key, key) && !overlayReacting(q);
 }
 
-void RemoveSystem::getBothChains(int64_t p, EntityList& horizontal, EntityList& vertical) {
-    const bool start = runStart(p);
+void RemoveSystem::getBothChains(int64_t p, bool start, EntityList& horizontal, EntityList& vertical) {
     walkRun(p, true, start, horizontal);
     walkRun(p, false, start, vertical);
 }

@@ -20,8 +20,8 @@ public:
     void getColChain(int64_t p, EntityList& list);  // the run along p's row
     void getRowChain(int64_t p, EntityList& list);  // the run along p's column
     void getColAndRowChain(int64_t p, EntityList& list, int64_t& cross);
-    // getColChain and getRowChain at once.
-    void getBothChains(int64_t p, EntityList& horizontal, EntityList& vertical);
+    // getColChain and getRowChain at once, with runStart(p) already known.
+    void getBothChains(int64_t p, bool start, EntityList& horizontal, EntityList& vertical);
     void CreateSkill(const EntityList& line, const EntityList& horizontal, const EntityList& vertical);
     // What CreateSkill decides for a line, given the two swapped pieces, without acting on it: the piece
     // that earns a special and its kind (the last of up to two marks), and the scores to post.
