@@ -1,5 +1,7 @@
 #include "LogicSystem.h"
 
+#include <algorithm>
+
 #include "BoardAccess.h"
 #include "DBSystem.h"
 #include "MoveLogic.h"
@@ -7,13 +9,6 @@
 #include "engine/core/Random.h"
 
 namespace Lumo {
-
-namespace {
-// A walk's reach within the memo's lines; a longer one (a board beyond them) is never trusted.
-int8_t narrow(int cells) {
-    return static_cast<int8_t>(cells < 0 ? 0 : cells > BoardChanges::kLines ? BoardChanges::kLines : cells);
-}
-}  // namespace
 
 LogicSystem::LogicSystem(int priority)
     : System(priority), changes_(EntityManager::getEntityManager()->registChangeList()) {}
@@ -64,16 +59,32 @@ bool LogicSystem::searchCannotFind(int64_t p) const {
     if (i >= searchedAt_.size() || searchedAt_[i].at == 0) return false;
     // The piece has not changed since (it would have been forgotten): it stands where it was searched.
     const Miss& miss = searchedAt_[i];
-    const int r = miss.row, c = miss.col;
-    constexpr int kLines = BoardChanges::kLines;
-    if (r - miss.up < 0 || r + miss.down >= kLines || c - miss.left < 0 || c + miss.right >= kLines)
-        return false;
-    const uint64_t(*touched)[kLines] = BoardChanges::cellTouched;
-    for (int k = c - miss.left; k <= c + miss.right; ++k)
-        if (touched[r][k] > miss.at) return false;
-    for (int k = r - miss.up; k <= r + miss.down; ++k)
-        if (touched[k][c] > miss.at) return false;
+    const uint64_t* row = BoardChanges::cellTouched[miss.row];
+    for (int c = miss.firstCol; c <= miss.lastCol; ++c)
+        if (row[c] > miss.at) return false;
+    for (int r = miss.firstRow; r <= miss.lastRow; ++r)
+        if (BoardChanges::cellTouched[r][miss.col] > miss.at) return false;
     return true;
+}
+
+void LogicSystem::keepMiss(int64_t p, int row, int col) {
+    const size_t i = static_cast<size_t>(p);
+    if (i >= searchedAt_.size()) return;
+    auto* rs = RemoveSystem::getInstance();
+    const RemoveSystem::Reach& along = rs->lastReach(true);
+    const RemoveSystem::Reach& down = rs->lastReach(false);
+    const int firstCol = col - along.before, lastCol = col + std::max(along.after, 0);
+    const int firstRow = row - down.before, lastRow = row + std::max(down.after, 0);
+    constexpr int kLines = BoardChanges::kLines;
+    // The piece's own cell is in both spans, and both are within the lines the board stamps.
+    if (firstCol < 0 || firstCol > col || lastCol >= kLines || firstRow < 0 || firstRow > row ||
+        lastRow >= kLines) {
+        searchedAt_[i].at = 0;
+        return;
+    }
+    auto cell = [](int v) { return static_cast<uint8_t>(v); };
+    searchedAt_[i] = {BoardChanges::touches, cell(row),      cell(col),    cell(firstCol),
+                      cell(lastCol),         cell(firstRow), cell(lastRow)};
 }
 
 void LogicSystem::enter() {
@@ -155,15 +166,7 @@ void LogicSystem::pass() {
             }
             const bool found = logic->UpEntity(e);
             learnChanges();
-            auto* pos = found ? nullptr : Board::position(e);
-            if (pos && static_cast<size_t>(e) < searchedAt_.size()) {
-                auto* rs = RemoveSystem::getInstance();
-                const RemoveSystem::Reach& row = rs->lastReach(true);
-                const RemoveSystem::Reach& col = rs->lastReach(false);
-                Miss& miss = searchedAt_[static_cast<size_t>(e)];
-                miss = {BoardChanges::touches, pos->row,           pos->col,         narrow(row.before),
-                        narrow(row.after),     narrow(col.before), narrow(col.after)};
-            }
+            if (auto* pos = found ? nullptr : Board::position(e)) keepMiss(e, pos->row, pos->col);
         } else if (st->layer == kLayerTile && st->state == kStateMarked) {
             logic->CheckSubEntity(e);
             learnChanges();

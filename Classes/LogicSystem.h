@@ -49,15 +49,17 @@ private:
     static bool orderedNotStarted(int64_t e);
     // Whether the search through piece p would find nothing again.
     bool searchCannotFind(int64_t p) const;
+    // Keeps the search through piece p, standing at (row, col), that found nothing.
+    void keepMiss(int64_t p, int row, int col);
     int changes_;
     int rows_ = -1, cols_ = -1;                // the board's size at the last pass
     std::vector<std::pair<int, int>> cellOf_;  // per entity: the cell it stood in when last learnt
     // Per entity: BoardChanges::touches after a search that found nothing (0: none), the piece's cell
-    // then, and the cells its walks read before and after the piece's own, along its row and its column.
+    // then, and the first and last cells its walks read along its row and along its column. A search
+    // that read beyond the first BoardChanges::kLines rows or columns is not kept.
     struct Miss {
         uint64_t at = 0;
-        int row = -1, col = -1;
-        int8_t left = 0, right = 0, up = 0, down = 0;
+        uint8_t row = 0, col = 0, firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
     };
     std::vector<Miss> searchedAt_;
     std::vector<uint8_t> ordered_;  // per entity: orderedNotStarted when last learnt
