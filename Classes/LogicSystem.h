@@ -31,7 +31,7 @@ public:
 
     // Tests: every pass and every search runs in full; one that would have been skipped (counted in
     // `skippable`) but changed the board, drew another number of floats or found a match is counted in
-    // `skipFaults`.
+    // `skipFaults`, and so is a walk for ordered moves that disagrees with the count kept of them.
     bool checkSkips = false;
     uint64_t skippable = 0;
     uint64_t skipFaults = 0;
