@@ -15,21 +15,21 @@ struct BoardChanges {
     static inline uint64_t count = 0;
     static void bump() { ++count; }
 
-    // When each of the first kLines rows and columns last changed (a grid cell in it written, or an
+    // When each cell of the first kLines rows and columns last changed (its grid entry written, or an
     // entity standing in it changed, as the logic system learns it), on a count of its own: the match
-    // search through a piece reads only its row and its column.
+    // search through a piece reads only the cells its two walks reach.
     static constexpr int kLines = 16;
     static inline uint64_t touches = 0;
-    static inline uint64_t rowTouched[kLines] = {};
-    static inline uint64_t colTouched[kLines] = {};
+    static inline uint64_t cellTouched[kLines][kLines] = {};
     static void touch(int row, int col) {
         ++touches;
-        if (static_cast<unsigned>(row) < kLines) rowTouched[row] = touches;
-        if (static_cast<unsigned>(col) < kLines) colTouched[col] = touches;
+        if (static_cast<unsigned>(row) < kLines && static_cast<unsigned>(col) < kLines)
+            cellTouched[row][col] = touches;
     }
     static void touchAll() {
         ++touches;
-        for (int i = 0; i < kLines; ++i) rowTouched[i] = colTouched[i] = touches;
+        for (auto& row : cellTouched)
+            for (uint64_t& cell : row) cell = touches;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "LogicSystem.h"
 
+#include <algorithm>
+
 #include "BoardAccess.h"
 #include "DBSystem.h"
 #include "MoveLogic.h"
@@ -18,37 +20,78 @@ LogicSystem::~LogicSystem() {
 void LogicSystem::learnPending() {
     auto* em = EntityManager::getEntityManager();
     const size_t size = em->getEntitySize();
-    if (cellOf_.size() != size) {
+    const bool resized = cellOf_.size() != size;
+    if (resized) {
         cellOf_.resize(size, {-1, -1});
-        searchedAt_.resize(size, 0);
+        searchedAt_.resize(size);
+        ordered_.resize(size, 0);
     }
     em->sweepChanges(changes_, [this](int64_t e) {
         if (static_cast<size_t>(e) >= cellOf_.size()) return;
+        const uint8_t ordered = orderedNotStarted(e);
+        uint8_t& wasOrdered = ordered_[static_cast<size_t>(e)];
+        orderedCount_ += ordered - wasOrdered;
+        wasOrdered = ordered;
         std::pair<int, int>& was = cellOf_[static_cast<size_t>(e)];
         BoardChanges::touch(was.first, was.second);
         auto* pos = Board::position(e);
         was = pos ? std::make_pair(pos->row.get(), pos->col.get()) : std::make_pair(-1, -1);
         BoardChanges::touch(was.first, was.second);
-        searchedAt_[static_cast<size_t>(e)] = 0;  // the entity itself changed: search it again
+        searchedAt_[static_cast<size_t>(e)].at = 0;  // the entity itself changed: search it again
     });
+    // Ids above an erased entity name other entities now: count again.
+    if (resized) {
+        orderedCount_ = 0;
+        for (size_t e = 0; e < size; ++e)
+            orderedCount_ += ordered_[e] = orderedNotStarted(static_cast<int64_t>(e));
+    }
+}
+
+bool LogicSystem::orderedNotStarted(int64_t e) {
+    auto* em = EntityManager::getEntityManager();
+    if ((em->getEntityFlag(e) & kMaskBoard) != kMaskBoard) return false;
+    const int s = Board::stateOf(e);
+    return s == kStateOrderedToMove || s == kStateOrderedToTransfer;
 }
 
 bool LogicSystem::searchCannotFind(int64_t p) const {
     const size_t i = static_cast<size_t>(p);
-    if (i >= searchedAt_.size() || searchedAt_[i] == 0) return false;
-    auto* pos = Board::position(p);
-    if (!pos) return false;
-    const int r = pos->row, c = pos->col;
+    if (i >= searchedAt_.size() || searchedAt_[i].at == 0) return false;
+    // The piece has not changed since (it would have been forgotten): it stands where it was searched.
+    const Miss& miss = searchedAt_[i];
+    const uint64_t* row = BoardChanges::cellTouched[miss.row];
+    for (int c = miss.firstCol; c <= miss.lastCol; ++c)
+        if (row[c] > miss.at) return false;
+    for (int r = miss.firstRow; r <= miss.lastRow; ++r)
+        if (BoardChanges::cellTouched[r][miss.col] > miss.at) return false;
+    return true;
+}
+
+void LogicSystem::keepMiss(int64_t p, int row, int col) {
+    const size_t i = static_cast<size_t>(p);
+    if (i >= searchedAt_.size()) return;
+    auto* rs = RemoveSystem::getInstance();
+    const RemoveSystem::Reach& along = rs->lastReach(true);
+    const RemoveSystem::Reach& down = rs->lastReach(false);
+    const int firstCol = col - along.before, lastCol = col + std::max(along.after, 0);
+    const int firstRow = row - down.before, lastRow = row + std::max(down.after, 0);
     constexpr int kLines = BoardChanges::kLines;
-    if (static_cast<unsigned>(r) >= kLines || static_cast<unsigned>(c) >= kLines) return false;
-    return BoardChanges::rowTouched[r] <= searchedAt_[i] && BoardChanges::colTouched[c] <= searchedAt_[i];
+    // The piece's own cell is in both spans, and both are within the lines the board stamps.
+    if (firstCol < 0 || firstCol > col || lastCol >= kLines || firstRow < 0 || firstRow > row ||
+        lastRow >= kLines) {
+        searchedAt_[i].at = 0;
+        return;
+    }
+    auto cell = [](int v) { return static_cast<uint8_t>(v); };
+    searchedAt_[i] = {BoardChanges::touches, cell(row),      cell(col),    cell(firstCol),
+                      cell(lastCol),         cell(firstRow), cell(lastRow)};
 }
 
 void LogicSystem::enter() {
     auto* db = DBSystem::getInstance();
     SetRange(db->pathRangeCols, db->pathRangeRows);
     quiet_ = false;
-    searchedAt_.assign(searchedAt_.size(), 0);
+    searchedAt_.assign(searchedAt_.size(), Miss{});
 }
 
 void LogicSystem::excute(float) {
@@ -81,7 +124,7 @@ void LogicSystem::pass() {
     auto* db = DBSystem::getInstance();
     if (db->rows != rows_ || db->cols != cols_) {
         rows_ = db->rows, cols_ = db->cols;
-        searchedAt_.assign(searchedAt_.size(), 0);
+        searchedAt_.assign(searchedAt_.size(), Miss{});
     }
     MoveLogic::getInstance()->CheckMove();
 
@@ -92,34 +135,41 @@ void LogicSystem::pass() {
     auto stateAt = [&states](int64_t e) {
         return static_cast<StateComponent*>(states[static_cast<size_t>(e)]);
     };
+    // A move was ordered and has not started yet: the entities' states as learnt tell at once.
+    learnChanges();
     int64_t size = em->getEntitySize();
-    for (int64_t e = 0; e < size; ++e) {
-        if ((em->getEntityFlag(e) & kMaskBoard) != kMaskBoard) continue;
-        const int s = stateAt(e)->state;
-        if (s == kStateOrderedToMove || s == kStateOrderedToTransfer)
-            return;  // a move was ordered and has not started yet
+    if (checkSkips) {
+        bool ordered = false;
+        for (int64_t e = 0; e < size && !ordered; ++e) ordered = orderedNotStarted(e);
+        if (ordered != (orderedCount_ > 0)) ++skipFaults;
     }
+    if (orderedCount_ > 0) return;
     auto* logic = RemoveLogic::getInstance();
     size = em->getEntitySize();
     for (int64_t e = 0; e < size; ++e) {
         if ((em->getEntityFlag(e) & kMaskBoard) != kMaskBoard) continue;
         auto* st = stateAt(e);
         if (st->state == kStateParked) continue;
+        // Only a marked piece or tile has a removal to start: the others are not looked up again.
+        // Changes are learnt after each step that may make one, before the next search.
         if (st->layer == kLayerPiece) {
-            logic->CheckEntity(e);
-            learnChanges();
+            if (st->state == kStateMarked) {
+                logic->CheckEntity(e);
+                learnChanges();
+            }
             if (searchCannotFind(e)) {
                 ++skippable;
                 if (!checkSkips) continue;
                 if (logic->UpEntity(e)) ++skipFaults;
+                learnChanges();
                 continue;
             }
             const bool found = logic->UpEntity(e);
             learnChanges();
-            if (!found && static_cast<size_t>(e) < searchedAt_.size())
-                searchedAt_[static_cast<size_t>(e)] = BoardChanges::touches;
-        } else if (st->layer == kLayerTile) {
+            if (auto* pos = found ? nullptr : Board::position(e)) keepMiss(e, pos->row, pos->col);
+        } else if (st->layer == kLayerTile && st->state == kStateMarked) {
             logic->CheckSubEntity(e);
+            learnChanges();
         }
     }
 }

@@ -57,11 +57,38 @@ void MoveLogic::orderMove(int64_t piece, int row, int col) {
 }
 
 void MoveLogic::fallExisting() {
+    // Falls, the refill and slides each start from an empty cell that is not a hole: on a board without
+    // one (most passes) they would order nothing and draw no float. A fall or a refill changes only its
+    // own column, so columns without one are not swept for them; a slide can empty a cell of the next
+    // column, so slides sweep every column.
+    const uint64_t columns = emptyColumns();
+    if (columns == 0) {
+        transfer();
+        return;
+    }
     auto* db = DBSystem::getInstance();
-    for (int c = 0; c < db->cols; ++c) fallExistingByCol(c);
-    refill();
+    for (int c = 0; c < db->cols; ++c)
+        if (hasColumn(columns, c)) fallExistingByCol(c);
+    refill(columns);
     slide();
     transfer();
+}
+
+uint64_t MoveLogic::emptyColumns() {
+    auto* db = DBSystem::getInstance();
+    uint64_t columns = 0;
+    for (int c = 0; c < db->cols; ++c) {
+        for (int r = 0; r < db->rows; ++r) {
+            if (db->cell(db->objGrid, r, c) != -1 || isNullGrid(r, c)) continue;
+            columns |= c < 64 ? uint64_t{1} << c : ~uint64_t{0} << 63;
+            break;
+        }
+    }
+    return columns;
+}
+
+bool MoveLogic::hasColumn(uint64_t columns, int c) {
+    return (columns >> (c < 64 ? c : 63)) & 1;
 }
 
 int64_t MoveLogic::fallSource(int r, int c) {
@@ -129,9 +156,10 @@ void MoveLogic::fallExistingByCol(int c) {
     }
 }
 
-void MoveLogic::refill() {
+void MoveLogic::refill(uint64_t columns) {
     auto* db = DBSystem::getInstance();
     for (int c = 0; c < db->cols; ++c) {
+        if (!hasColumn(columns, c)) continue;
         int n = 0;
         for (int r = db->rows - 1; r >= 0; --r) {
             if (db->cell(db->objGrid, r, c) != -1 || isNullGrid(r, c)) continue;

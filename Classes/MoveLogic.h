@@ -44,7 +44,11 @@ private:
     // `sendingEnd` (when given) gets the sending end's entity.
     int64_t transferSource(int64_t receiver, int64_t* sendingEnd = nullptr);
     bool isReceivingEnd(int row, int col);
-    void refill();
+    // The columns (bit c; the last bit for column 63 and beyond) with a cell that is empty and not a hole.
+    uint64_t emptyColumns();
+    static bool hasColumn(uint64_t columns, int c);
+    // The refill of the given columns.
+    void refill(uint64_t columns);
     void slide();
     void transfer();
 };

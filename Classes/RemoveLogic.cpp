@@ -33,13 +33,18 @@ RemoveLogic* RemoveLogic::getInstance() {
 }
 
 bool RemoveLogic::findMatch(int64_t p, EntityList& line, EntityList& group) {
+    return findMatch(p, RemoveSystem::getInstance()->runStart(p), line, group);
+}
+
+bool RemoveLogic::findMatch(int64_t p, bool start, EntityList& line, EntityList& group) {
     auto* rs = RemoveSystem::getInstance();
     // Reused: this runs for every idle piece in every logic pass.
     static EntityList h, v;
     h.clear(), v.clear();
-    rs->getBothChains(p, h, v);
+    rs->getBothChains(p, start, h, v);
+    // Most searches find nothing: no run is copied for them.
+    if (h.size() < 3 && v.size() < 3) return false;
     line = v.size() < h.size() ? h : v;
-    if (line.size() < 3) return false;
     group = line;
     EntityList shape;
     for (int64_t m : line) {
@@ -55,9 +60,12 @@ bool RemoveLogic::UpEntity(int64_t p) {
     // Most pieces a pass looks at are moving or busy: such a piece stands alone in both lines, and the
     // walks and copies of the search would only say so.
     auto* rs = RemoveSystem::getInstance();
-    if (!rs->runStart(p)) return false;
+    if (!rs->runStart(p)) {
+        rs->reachOwnCellOnly();
+        return false;
+    }
     static EntityList line, group;
-    if (!findMatch(p, line, group)) return false;
+    if (!findMatch(p, true, line, group)) return false;
     rs->CreateSkill(line, {}, {});
     int i = 0;
     for (int64_t piece : group) {

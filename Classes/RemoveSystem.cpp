@@ -1,5 +1,6 @@
 #include "RemoveSystem.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "BoardAccess.h"
@@ -70,8 +71,7 @@ bool RemoveSystem::joinsRun(int64_t p, const std::string& key, int64_t q) {
     return sq && sq->state == kStateIdle && Board::sameKey(sq->key, key) && !overlayReacting(q);
 }
 
-void RemoveSystem::getBothChains(int64_t p, EntityList& horizontal, EntityList& vertical) {
-    const bool start = runStart(p);
+void RemoveSystem::getBothChains(int64_t p, bool start, EntityList& horizontal, EntityList& vertical) {
     walkRun(p, true, start, horizontal);
     walkRun(p, false, start, vertical);
 }
@@ -83,10 +83,12 @@ void RemoveSystem::walkRun(int64_t p, bool alongRow, EntityList& list) {
 void RemoveSystem::walkRun(int64_t p, bool alongRow, bool start, EntityList& list) {
     auto* pos = Board::position(p);
     if (!pos) return;
-    if (start)
+    if (start) {
         walkFrom(p, pos->row, pos->col, alongRow, list);
-    else
+    } else {
         list.push_back(p);  // p cannot be in a run: it stands alone
+        reach_[alongRow] = Reach{};
+    }
 }
 
 void RemoveSystem::walkFrom(int64_t p, int row, int col, bool alongRow, EntityList& list) {
@@ -107,17 +109,20 @@ void RemoveSystem::walkFrom(int64_t p, int row, int col, bool alongRow, EntityLi
         const int64_t o = db->cell(db->topGrid, r, c);
         return o == -1 || Board::stateOf(o) == kStateIdle ? q : -1;
     };
-    for (int i = at - 1; i >= 0; --i) {
+    int i = at - 1;
+    for (; i >= 0; --i) {
         const int64_t q = joins(i);
         if (q == -1) break;
         list.push_back(q);
     }
+    reach_[alongRow].before = at - std::max(i, 0);
     list.push_back(p);
-    for (int i = at + 1; i < limit; ++i) {
+    for (i = at + 1; i < limit; ++i) {
         const int64_t q = joins(i);
         if (q == -1) break;
         list.push_back(q);
     }
+    reach_[alongRow].after = std::min(i, limit - 1) - at;
 }
 
 void RemoveSystem::getColChain(int64_t p, EntityList& list) {
@@ -515,13 +520,12 @@ void RemoveSystem::checkRound(int64_t piece) {
     auto* pos = Board::position(piece);
     if (!pos) return;
     auto* db = DBSystem::getInstance();
-    for (int r = 0; r < db->rows; ++r) {
-        for (int c = 0; c < db->cols; ++c) {
-            const int dr = r - pos->row, dc = c - pos->col;
-            if (std::abs(dr) + std::abs(dc) != 1) continue;
-            int64_t q = db->cell(db->objGrid, r, c);
-            if (q != -1 && flagOf(objRow(q), "removebyeffect")) removeBySkill(q);
-        }
+    // The four neighbours in board order: above, left, right, below.
+    const int row = pos->row, col = pos->col;
+    const int around[4][2] = {{row - 1, col}, {row, col - 1}, {row, col + 1}, {row + 1, col}};
+    for (const auto& at : around) {
+        const int64_t q = db->cell(db->objGrid, at[0], at[1]);
+        if (q != -1 && flagOf(objRow(q), "removebyeffect")) removeBySkill(q);
     }
 }
 

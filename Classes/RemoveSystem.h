@@ -20,8 +20,8 @@ public:
     void getColChain(int64_t p, EntityList& list);  // the run along p's row
     void getRowChain(int64_t p, EntityList& list);  // the run along p's column
     void getColAndRowChain(int64_t p, EntityList& list, int64_t& cross);
-    // getColChain and getRowChain at once.
-    void getBothChains(int64_t p, EntityList& horizontal, EntityList& vertical);
+    // getColChain and getRowChain at once, with runStart(p) already known.
+    void getBothChains(int64_t p, bool start, EntityList& horizontal, EntityList& vertical);
     void CreateSkill(const EntityList& line, const EntityList& horizontal, const EntityList& vertical);
     // What CreateSkill decides for a line, given the two swapped pieces, without acting on it: the piece
     // that earns a special and its kind (the last of up to two marks), and the scores to post.
@@ -70,11 +70,20 @@ public:
     // isCanRemoveByEqual in two halves: what p alone must be, and what q must be next to such a p.
     bool runStart(int64_t p);
 
+    // How far the last walk along a row (or a column) read: the cells before and after its piece's own.
+    // A search that finds nothing read only those cells and its piece's own.
+    struct Reach {
+        int before = 0, after = 0;
+    };
+    const Reach& lastReach(bool alongRow) const { return reach_[alongRow]; }
+    void reachOwnCellOnly() { reach_[0] = reach_[1] = Reach{}; }
+
     // Back to the state of first use (tests).
     void resetForTesting();
 
 private:
     bool joinsRun(int64_t p, const std::string& key, int64_t q);
+    Reach reach_[2];
     // The run through p along its row (or its column): the pieces before p nearest first, p, the pieces
     // after p nearest first.
     void walkRun(int64_t p, bool alongRow, EntityList& list);

@@ -176,6 +176,44 @@ TEST(LogicPassSkip, LeavesTheBoardAndTheRandomStreamAsTheFullPass) {
     EXPECT_EQ(run(false), run(true));
 }
 
+// A piece whose search found nothing is searched again once a cell its walks read changes, the cell that
+// ended a walk included. Four in a line are made by changing the cell that ended the walks of the first
+// two; the special goes next to the first piece the pass searches, so it lands on the run's first cell only
+// when that piece was searched again (from the changed piece, it would land on the second).
+TEST_F(FrameLogicTest, ASearchComesBackWhenTheCellThatEndedItsWalkChanges) {
+    struct Case {
+        const char* line;
+        int r[5], c[5];  // A A B A C along the line; the B turns into an A
+        int skill;
+    };
+    const Case cases[] = {
+        {"row", {4, 4, 4, 4, 4}, {0, 1, 2, 3, 4}, kSkillCol},
+        {"column", {2, 3, 4, 5, 6}, {6, 6, 6, 6, 6}, kSkillRow},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        h.buildStill(1);
+        db()->running = true;
+        ASSERT_TRUE(h.runUntilStill());
+        // No three alike in any line: neighbours differ by one colour down a column and two along a row.
+        const char* colours[] = {"A", "B", "C", "D", "E"};
+        for (int r = 0; r < db()->rows; ++r)
+            for (int c = 0; c < db()->cols; ++c)
+                if (auto* st = Board::state(h.piece(r, c)); st && st->key.size() == 1 && st->key[0] <= 'F')
+                    st->key = colours[(r + 2 * c) % 5];
+        const char* line[] = {"A", "A", "B", "A", "C"};
+        for (int i = 0; i < 5; ++i) Board::state(h.piece(k.r[i], k.c[i]))->key = line[i];
+        h.clearEvents();
+        h.step(6);  // every piece searched, none matched
+        ASSERT_EQ(h.count(GameEvents::kRemoveSingleObject), 0);
+        Board::state(h.piece(k.r[2], k.c[2]))->key = "A";
+        h.step(2);
+        EXPECT_EQ(h.count(GameEvents::kRemoveSingleObject, "A"), 4);
+        EXPECT_EQ(Board::skill(h.piece(k.r[0], k.c[0]))->pendingSkill, k.skill);
+        EXPECT_EQ(Board::skill(h.piece(k.r[1], k.c[1]))->pendingSkill, kSkillNone);
+    }
+}
+
 // The skip trusts the count of board changes; a write that escapes it is what the check mode catches.
 TEST_F(FrameLogicTest, CheckModeCatchesAWriteThatWasNotCounted) {
     h.buildStill(1);
