@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Maths.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Director.h"
 #include "engine/skeleton/SkeletonData.h"
@@ -118,6 +119,19 @@ struct SkeletonNode::Impl {
         const double d = std::max(0.0, upto - time);
         time = std::max(time, upto);
         pass(d);
+    }
+
+    // n quiet steps of dt, as one by one would leave them: at once when every sum on the way is exact.
+    void quietPlays(float dt, uint64_t n) {
+        if (maths::repeatedSumIsExact(time, dt, n) && maths::repeatedSumIsExact(mixElapsed, dt, n) &&
+            maths::repeatedSumIsExact(idle, dt, n)) {
+            const double total = static_cast<double>(dt) * static_cast<double>(n);
+            time += total;
+            mixElapsed += total;
+            idle += total;
+            return;
+        }
+        for (; n > 0; --n) quietPlay(dt);
     }
 
     // At most how many steps of dt from now are quiet ones of the playing animation: those before the
@@ -258,7 +272,9 @@ private:
 
     void addQuietSteps(Impl& s, uint64_t last) {
         const uint64_t upto = std::min(last, s.coastUntil);
-        for (; s.coastFrom < upto; ++s.coastFrom) s.quietPlay(s.coastDt);
+        if (s.coastFrom >= upto) return;
+        s.quietPlays(s.coastDt, upto - s.coastFrom);
+        s.coastFrom = upto;
     }
     void endCoast(SkeletonNode* node) {
         Impl& s = *node->impl_;
