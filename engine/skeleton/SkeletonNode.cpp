@@ -1,6 +1,7 @@
 #include "engine/skeleton/SkeletonNode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -22,6 +23,8 @@ namespace {
 constexpr double kEpsilon = 1e-5;
 // A call-back that keeps starting empty animations must not hang the frame.
 constexpr int kMaxTransitionsPerStep = 10000;
+// At most ten seconds of steps in one coast: a node started again every frame leaves few entries behind.
+constexpr uint64_t kLongestCoast = 600;
 }  // namespace
 
 struct SkeletonNode::Impl {
@@ -141,8 +144,7 @@ struct SkeletonNode::Impl {
         if (!isValid || !current || ended || !(dt > 0)) return 0;
         const double limit = std::min(endLimit, nextEventTime - kEpsilon);
         const double steps = std::floor((limit - time) / static_cast<double>(dt)) - 2;
-        // At most ten seconds of steps: a node started again every frame leaves few entries behind.
-        return steps > 0 ? static_cast<uint64_t>(std::min(steps, 600.0)) : 0;
+        return steps > 0 ? static_cast<uint64_t>(std::min(steps, static_cast<double>(kLongestCoast))) : 0;
     }
 
     SkeletonPose pose() const {
@@ -261,8 +263,10 @@ private:
     }
     void detachAll() {
         for (auto& [order, node] : all_) node->impl_->detached = true, node->impl_->coasting = false;
-        coasting_.clear();
+        dueAt_.fill(kNoSlot);
+        coasts_ = 0;
         coastSlots_.clear();
+        nextDue_.clear();
         freeSlots_.clear();
         all_.clear();
         active_.clear();
@@ -276,9 +280,24 @@ private:
         s.quietPlays(s.coastDt, upto - s.coastFrom);
         s.coastFrom = upto;
     }
+    // The coasts of a bucket, each caught up to the step before this one; their slots are free again.
+    void endCoasts(size_t& due) {
+        for (size_t slot = due; slot != kNoSlot;) {
+            const size_t next = nextDue_[slot];
+            // An entry outlives the coast it was made for when the node was changed or went meanwhile.
+            SkeletonNode* node = coastSlots_[slot];
+            freeSlots_.push_back(slot);
+            --coasts_;
+            slot = next;
+            if (!node) continue;
+            addQuietSteps(*node->impl_, stepIndex_ - 1);
+            endCoast(node);
+        }
+        due = kNoSlot;
+    }
     void endCoast(SkeletonNode* node) {
         Impl& s = *node->impl_;
-        coastSlots_[s.coastSlot] = nullptr;  // its entry, still in the heap, names no node now
+        coastSlots_[s.coastSlot] = nullptr;  // its entry, still in its bucket, names no node now
         s.coasting = false;
         active_.insert(find(s.order), {s.order, node, &s});
         ++changes_;
@@ -289,16 +308,12 @@ private:
         // Coasts were foreseen for steps of their length: another ends them all, and the nodes whose quiet
         // steps have run out take this step again.
         const bool sameLength = !history_.empty() && history_.back().first == dt;
-        while (!coasting_.empty() && (!sameLength || coasting_.front().until < stepIndex_)) {
-            std::pop_heap(coasting_.begin(), coasting_.end(), laterEnd);
-            const Coast due = coasting_.back();
-            coasting_.pop_back();
-            // An entry outlives the coast it was made for when the node was changed or went meanwhile.
-            SkeletonNode* node = coastSlots_[due.slot];
-            freeSlots_.push_back(due.slot);
-            if (!node) continue;
-            addQuietSteps(*node->impl_, stepIndex_ - 1);
-            endCoast(node);
+        if (coasts_ > 0) {
+            if (sameLength) {
+                endCoasts(dueAt_[(stepIndex_ - 1) % kRing]);
+            } else {
+                for (auto& due : dueAt_) endCoasts(due);
+            }
         }
         if (!history_.empty() && history_.back().first == dt) {
             ++history_.back().second;
@@ -342,13 +357,16 @@ private:
                 if (freeSlots_.empty()) {
                     state->coastSlot = coastSlots_.size();
                     coastSlots_.push_back(node);
+                    nextDue_.push_back(kNoSlot);
                 } else {
                     state->coastSlot = freeSlots_.back();
                     freeSlots_.pop_back();
                     coastSlots_[state->coastSlot] = node;
                 }
-                coasting_.push_back({state->coastUntil, state->coastSlot});
-                std::push_heap(coasting_.begin(), coasting_.end(), laterEnd);
+                size_t& due = dueAt_[state->coastUntil % kRing];
+                nextDue_[state->coastSlot] = due;
+                due = state->coastSlot;
+                ++coasts_;
                 active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(k));
                 continue;
             }
@@ -374,14 +392,21 @@ private:
     }
     std::map<uint64_t, SkeletonNode*> all_;  // every node, by order
     std::vector<Active> active_;             // the stepping ones, by order
-    // The coasts, as a heap whose top ends first: the last step each skips, and the slot that names its
-    // node until the coast ends (null once it ended early or the node went).
-    struct Coast {
-        uint64_t until;
-        size_t slot;
-    };
-    static bool laterEnd(const Coast& a, const Coast& b) { return a.until > b.until; }
-    std::vector<Coast> coasting_;
+    // The coasts by the last step each skips, a ring of one bucket per step (a coast is shorter than the
+    // ring): the slots that name their nodes until the coasts end (null once one ended early or the node
+    // went). Step n ends the coasts of bucket n - 1; a step of another length ends every one.
+    static constexpr uint64_t kRing = 1024;
+    static_assert(kRing > kLongestCoast + kShortestCoast, "a bucket holds the coasts of one step");
+    // Each bucket is a list through the slots: its first slot, and each slot's next.
+    static constexpr size_t kNoSlot = ~size_t{0};
+    std::array<size_t, kRing> dueAt_ = filledRing();
+    std::vector<size_t> nextDue_;
+    size_t coasts_ = 0;  // entries in the buckets
+    static std::array<size_t, kRing> filledRing() {
+        std::array<size_t, kRing> ring;
+        ring.fill(kNoSlot);
+        return ring;
+    }
     std::vector<SkeletonNode*> coastSlots_;
     std::vector<size_t> freeSlots_;
     uint64_t nextOrder_ = 1;
