@@ -65,7 +65,14 @@ struct SkeletonNode::Impl {
     std::deque<Queued> queue;
     unsigned generation = 0;  // changes whenever a call-back may have replaced the track's state
 
-    std::map<std::pair<std::string, std::string>, float> mixes;
+    // By the animations themselves, looked up once by name: a start finds its mix without a string.
+    // A name the skeleton lacks can never be playing, so its mixes are not kept.
+    struct Mix {
+        const SkeletonAnimation* from;
+        const SkeletonAnimation* to;
+        float duration;
+    };
+    std::vector<Mix> mixes;
     SkeletonPose mixFrom;
     double mixDuration = 0;
 
@@ -157,8 +164,8 @@ struct SkeletonNode::Impl {
     void start(const SkeletonAnimation* animation, bool looping) {
         float mix = 0;
         if (current) {
-            auto it = mixes.find({current->name, animation->name});
-            if (it != mixes.end()) mix = it->second;
+            for (const Mix& m : mixes)
+                if (m.from == current && m.to == animation) mix = m.duration;
         }
         if (mix > 0) mixFrom = pose();
         mixDuration = mix;
@@ -490,10 +497,19 @@ bool SkeletonNode::addAnimation(int track, const std::string& name, bool loop, f
 }
 
 void SkeletonNode::setMix(const std::string& from, const std::string& to, float duration) {
-    if (duration > 0) {
-        impl_->mixes[{from, to}] = duration;
+    if (!impl_->valid()) return;
+    const SkeletonAnimation* a = impl_->data->findAnimation(from);
+    const SkeletonAnimation* b = impl_->data->findAnimation(to);
+    if (!a || !b) return;
+    auto& mixes = impl_->mixes;
+    auto it = std::find_if(mixes.begin(), mixes.end(),
+                           [a, b](const Impl::Mix& m) { return m.from == a && m.to == b; });
+    if (!(duration > 0)) {
+        if (it != mixes.end()) mixes.erase(it);
+    } else if (it != mixes.end()) {
+        it->duration = duration;
     } else {
-        impl_->mixes.erase({from, to});
+        mixes.push_back({a, b, duration});
     }
 }
 
