@@ -38,6 +38,7 @@ public:
 
 private:
     std::vector<Ref*> objects_;
+    std::vector<Ref*> spare_;
 };
 
 // Keeps one reference for as long as it lives.

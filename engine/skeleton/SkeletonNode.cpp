@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <limits>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -62,7 +60,19 @@ struct SkeletonNode::Impl {
 
     bool loop = false;
     size_t nextEvent = 0;  // first event of the current pass not fired yet
-    std::deque<Queued> queue;
+    // First in, first out; a vector and the index of its head, since an empty deque allocates and nodes
+    // are made by the thousand.
+    struct Queue {
+        std::vector<Queued> items;
+        size_t head = 0;
+        bool empty() const { return head == items.size(); }
+        const Queued& front() const { return items[head]; }
+        void push_back(const Queued& q) { items.push_back(q); }
+        void pop_front() {
+            if (++head == items.size()) clear();
+        }
+        void clear() { items.clear(), head = 0; }
+    } queue;
     unsigned generation = 0;  // changes whenever a call-back may have replaced the track's state
 
     // By the animations themselves, looked up once by name: a start finds its mix without a string.
@@ -81,6 +91,7 @@ struct SkeletonNode::Impl {
     // With the stepper: the order the node was made in, whether it rests (takes no step), and the last step
     // it took before resting.
     uint64_t order = 0;
+    size_t allIndex = 0;  // in the stepper's list of every node
     bool resting = false;
     bool detached = false;  // the director dropped every node's stepping (a reset): never stepped again
     uint64_t restingAfter = 0;
@@ -209,14 +220,19 @@ public:
     void add(SkeletonNode* node) {
         attach();
         node->impl_->order = nextOrder_++;
-        all_[node->impl_->order] = node;
+        node->impl_->allIndex = all_.size();
+        all_.push_back(node);
         active_.push_back({node->impl_->order, node, node->impl_.get()});  // orders only grow: still sorted
         ++changes_;
     }
     void remove(SkeletonNode* node) {
         if (node->impl_->detached) return;
         if (node->impl_->coasting) coastSlots_[node->impl_->coastSlot] = nullptr;
-        all_.erase(node->impl_->order);
+        // Every node's place in all_, kept when the last takes the place of the one that goes.
+        const size_t at = node->impl_->allIndex;
+        all_[at] = all_.back();
+        all_[at]->impl_->allIndex = at;
+        all_.pop_back();
         auto it = find(node->impl_->order);
         if (it != active_.end() && it->order == node->impl_->order) active_.erase(it);
         ++changes_;
@@ -269,7 +285,7 @@ private:
         Director::getInstance()->addAnimator([this, token](float dt) { step(dt); });
     }
     void detachAll() {
-        for (auto& [order, node] : all_) node->impl_->detached = true, node->impl_->coasting = false;
+        for (SkeletonNode* node : all_) node->impl_->detached = true, node->impl_->coasting = false;
         dueAt_.fill(kNoSlot);
         coasts_ = 0;
         coastSlots_.clear();
@@ -397,8 +413,8 @@ private:
         return std::lower_bound(active_.begin(), active_.end(), order,
                                 [](const Active& a, uint64_t o) { return a.order < o; });
     }
-    std::map<uint64_t, SkeletonNode*> all_;  // every node, by order
-    std::vector<Active> active_;             // the stepping ones, by order
+    std::vector<SkeletonNode*> all_;  // every node, in no order
+    std::vector<Active> active_;      // the stepping ones, by order
     // The coasts by the last step each skips, a ring of one bucket per step (a coast is shorter than the
     // ring): the slots that name their nodes until the coasts end (null once one ended early or the node
     // went). Step n ends the coasts of bucket n - 1; a step of another length ends every one.
