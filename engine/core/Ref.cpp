@@ -1,22 +1,11 @@
 #include "engine/core/Ref.h"
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
 
 namespace engine {
 
 Ref::~Ref() = default;
-
-void Ref::retain() {
-    assert(refCount_ > 0 && "retain of a released object");
-    ++refCount_;
-}
-
-void Ref::release() {
-    assert(refCount_ > 0 && "release of a released object");
-    if (--refCount_ == 0) delete this;
-}
 
 Ref* Ref::autorelease() {
     AutoreleasePool::getInstance()->add(this);
