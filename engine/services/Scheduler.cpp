@@ -54,11 +54,14 @@ void Scheduler::unschedule(const std::string& key, const void* target) {
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
+    // Every node asks as it goes; few have anything scheduled. Outside an update the lists are compact,
+    // so there is nothing to compact when nothing was found.
+    bool found = false;
     for (Timer* t : timers_)
-        if (t->target == target) t->dead = true;
+        if (t->target == target) t->dead = true, found = true;
     for (Update& u : updates_)
-        if (u.target == target) u.dead = true;
-    if (!updating_) compact();
+        if (u.target == target) u.dead = true, found = true;
+    if (found && !updating_) compact();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
