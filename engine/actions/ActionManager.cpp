@@ -1,6 +1,7 @@
 #include "engine/actions/ActionManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/actions/Action.h"
 #include "engine/scene/Node.h"
@@ -31,7 +32,16 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     Entry* e = find(target);
     if (!e) {
         auto p = pausedTargets_.find(target);
-        e = new Entry{target, {}, paused || (p != pausedTargets_.end() && p->second)};
+        const bool pausedNow = paused || (p != pausedTargets_.end() && p->second);
+        if (spareEntries_.empty()) {
+            e = new Entry{target, {}, pausedNow};
+        } else {
+            // A finished target's entry, with the room its list of actions had.
+            e = spareEntries_.back();
+            spareEntries_.pop_back();
+            e->target = target;
+            e->paused = pausedNow;
+        }
         target->retain();
         entries_.push_back(e);
         byTarget_[target] = e;
@@ -134,14 +144,17 @@ void ActionManager::compact() {
     // Only a removed action leaves a hole or an entry without actions: most frames end none.
     if (!holes_) return;
     holes_ = false;
-    std::vector<Node*> toRelease;
+    // The spare list's room; a compact inside a release below takes a list of its own.
+    std::vector<Node*> toRelease = std::move(spareReleases_);
+    spareReleases_.clear();
+    toRelease.clear();
     auto keep = entries_.begin();
     for (Entry* e : entries_) {
         e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
         if (e->actions.empty()) {
             byTarget_.erase(e->target);
             toRelease.push_back(e->target);
-            delete e;
+            spareEntries_.push_back(e);
         } else {
             *keep++ = e;
         }
@@ -149,6 +162,8 @@ void ActionManager::compact() {
     entries_.erase(keep, entries_.end());
     // Released last: a target's destructor may come back into the manager.
     for (Node* n : toRelease) n->release();
+    toRelease.clear();
+    if (toRelease.capacity() > spareReleases_.capacity()) spareReleases_ = std::move(toRelease);
 }
 
 }  // namespace engine

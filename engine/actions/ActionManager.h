@@ -42,6 +42,9 @@ private:
     void compact();
 
     std::vector<Entry*> entries_;
+    // Kept for reuse, not freed: most frames start and end some targets' actions.
+    std::vector<Entry*> spareEntries_;  // of targets whose actions all ended
+    std::vector<Node*> spareReleases_;
     std::unordered_map<const Node*, Entry*> byTarget_;
     std::unordered_map<const Node*, bool> pausedTargets_;
     bool updating_ = false;

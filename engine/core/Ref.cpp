@@ -1,21 +1,11 @@
 #include "engine/core/Ref.h"
 
 #include <algorithm>
-#include <cassert>
+#include <utility>
 
 namespace engine {
 
 Ref::~Ref() = default;
-
-void Ref::retain() {
-    assert(refCount_ > 0 && "retain of a released object");
-    ++refCount_;
-}
-
-void Ref::release() {
-    assert(refCount_ > 0 && "release of a released object");
-    if (--refCount_ == 0) delete this;
-}
 
 Ref* Ref::autorelease() {
     AutoreleasePool::getInstance()->add(this);
@@ -32,9 +22,15 @@ void AutoreleasePool::resetForTesting() {
 }
 
 void AutoreleasePool::clear() {
-    std::vector<Ref*> draining;
+    // The list takes the spare's room and the spare the drained list's, so that neither is allocated
+    // again every frame. A drain inside a release (the spare then taken) drains with a list of its own.
+    std::vector<Ref*> draining = std::move(spare_);
+    spare_.clear();
+    draining.clear();
     draining.swap(objects_);
     for (Ref* object : draining) object->release();
+    draining.clear();
+    if (draining.capacity() > spare_.capacity()) spare_ = std::move(draining);
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

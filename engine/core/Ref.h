@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,8 +16,15 @@ public:
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();
-    void release();
+    // Inline: every frame retains and releases each running action, and many nodes.
+    void retain() {
+        assert(refCount_ > 0 && "retain of a released object");
+        ++refCount_;
+    }
+    void release() {
+        assert(refCount_ > 0 && "release of a released object");
+        if (--refCount_ == 0) delete this;
+    }
     Ref* autorelease();
     unsigned getReferenceCount() const { return refCount_; }
 
@@ -38,6 +46,7 @@ public:
 
 private:
     std::vector<Ref*> objects_;
+    std::vector<Ref*> spare_;
 };
 
 // Keeps one reference for as long as it lives.

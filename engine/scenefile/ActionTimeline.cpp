@@ -103,6 +103,7 @@ void ActionTimeline::stop() {
 void ActionTimeline::bindNodes() {
     releaseNodes();
     trackNodes_.assign(data_->tracks.size(), nullptr);
+    nextKeys_.assign(data_->tracks.size(), 0);
     if (!target_) return;
     for (size_t i = 0; i < data_->tracks.size(); ++i) {
         const std::string& name = data_->tracks[i].node;
@@ -169,9 +170,25 @@ void ActionTimeline::applyFrame(int frame) {
         Node* n = trackNodes_[i];
         const TimelineData::Track& track = data_->tracks[i];
         if (!n || track.keys.empty()) continue;
-        // The last key at or before the frame, and the one after it.
-        auto next = std::upper_bound(track.keys.begin(), track.keys.end(), frame,
-                                     [](int f, const TimelineData::Key& k) { return f < k.frame; });
+        // The last key at or before the frame, and the one after it: most frames are in the last frame's
+        // pair of keys or the next, the others are searched for.
+        const auto& keys = track.keys;
+        auto holds = [&keys, frame](size_t after) {
+            return after <= keys.size() && (after == 0 || keys[after - 1].frame <= frame) &&
+                   (after == keys.size() || frame < keys[after].frame);
+        };
+        size_t& after = nextKeys_[i];
+        if (holds(after)) {
+            // the same pair as last time
+        } else if (holds(after + 1)) {
+            ++after;
+        } else {
+            after = static_cast<size_t>(
+                std::upper_bound(keys.begin(), keys.end(), frame,
+                                 [](int f, const TimelineData::Key& k) { return f < k.frame; }) -
+                keys.begin());
+        }
+        auto next = keys.begin() + static_cast<std::ptrdiff_t>(after);
         const TimelineData::Key& a = next == track.keys.begin() ? *next : *(next - 1);
         const TimelineData::Key& b = next == track.keys.end() ? a : *next;
         float t = 0;

@@ -94,6 +94,7 @@ private:
     std::shared_ptr<const TimelineData> data_;
     std::string file_;
     std::vector<Node*> trackNodes_;  // per track, retained; null when the name is not found
+    std::vector<size_t> nextKeys_;   // per track, the first key after the frame applied last
     int startFrame_ = 0, endFrame_ = -1, currentFrame_ = 0;
     double position_ = 0;  // frames since startFrame_
     bool loop_ = false;

@@ -15,12 +15,14 @@ void NotificationCenter::resetForTesting() {
     for (auto& [name, list] : observers_)
         for (auto& o : list) o->removed = true;
     observers_.clear();
+    observing_.clear();
     monitor_ = nullptr;
 }
 
 bool NotificationCenter::addObserver(const void* observer, const std::string& name, Handler handler) {
     if (isObserving(observer, name)) return false;
     observers_[name].push_back(std::make_shared<Observer>(Observer{observer, std::move(handler), false}));
+    ++observing_[observer];
     return true;
 }
 
@@ -30,11 +32,28 @@ void NotificationCenter::removeObserver(const void* observer, const std::string&
     auto& list = it->second;
     for (auto& o : list)
         if (o->object == observer) o->removed = true;
+    const size_t before = list.size();
     list.erase(std::remove_if(list.begin(), list.end(), [](const auto& o) { return o->removed; }),
                list.end());
+    forget(observer, before - list.size());
+}
+
+void NotificationCenter::forget(const void* observer, size_t names) {
+    if (names == 0) return;
+    auto it = observing_.find(observer);
+    if (it == observing_.end()) return;
+    if (it->second <= names) {
+        observing_.erase(it);
+    } else {
+        it->second -= names;
+    }
 }
 
 void NotificationCenter::removeAllObservers(const void* observer) {
+    // Every node asks as it goes; few observe anything.
+    auto it = observing_.find(observer);
+    if (it == observing_.end()) return;
+    observing_.erase(it);
     for (auto& [name, list] : observers_) {
         for (auto& o : list)
             if (o->object == observer) o->removed = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,7 +64,10 @@ private:
         Handler handler;
         bool removed;
     };
+    // Drops `names` of the observer's entries from its count.
+    void forget(const void* observer, size_t names);
     std::unordered_map<std::string, std::vector<std::shared_ptr<Observer>>> observers_;
+    std::unordered_map<const void*, size_t> observing_;  // how many names each observer observes
     Monitor monitor_;
 };
 

@@ -54,11 +54,14 @@ void Scheduler::unschedule(const std::string& key, const void* target) {
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
+    // Every node asks as it goes; few have anything scheduled. Outside an update the lists are compact,
+    // so there is nothing to compact when nothing was found.
+    bool found = false;
     for (Timer* t : timers_)
-        if (t->target == target) t->dead = true;
+        if (t->target == target) t->dead = true, found = true;
     for (Update& u : updates_)
-        if (u.target == target) u.dead = true;
-    if (!updating_) compact();
+        if (u.target == target) u.dead = true, found = true;
+    if (found && !updating_) compact();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
@@ -140,11 +143,16 @@ void Scheduler::resetForTesting() {
 }
 
 void Scheduler::compact() {
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const Update& u) { return u.dead; }),
-                   updates_.end());
-    std::stable_sort(updates_.begin(), updates_.end(), [](const Update& a, const Update& b) {
+    // Every frame ends here, and most change nothing: the list is sorted again (with a buffer of its own)
+    // only after an update was added during a frame, and rewritten only when one has gone.
+    auto dead = [](const Update& u) { return u.dead; };
+    if (std::any_of(updates_.begin(), updates_.end(), dead))
+        updates_.erase(std::remove_if(updates_.begin(), updates_.end(), dead), updates_.end());
+    auto before = [](const Update& a, const Update& b) {
         return a.priority != b.priority ? a.priority < b.priority : a.arrival < b.arrival;
-    });
+    };
+    if (!std::is_sorted(updates_.begin(), updates_.end(), before))
+        std::stable_sort(updates_.begin(), updates_.end(), before);
     auto keep = timers_.begin();
     for (Timer* t : timers_) {
         if (t->dead) {

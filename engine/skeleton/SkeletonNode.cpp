@@ -1,14 +1,14 @@
 #include "engine/skeleton/SkeletonNode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <deque>
 #include <limits>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "engine/core/Maths.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Director.h"
 #include "engine/skeleton/SkeletonData.h"
@@ -21,6 +21,8 @@ namespace {
 constexpr double kEpsilon = 1e-5;
 // A call-back that keeps starting empty animations must not hang the frame.
 constexpr int kMaxTransitionsPerStep = 10000;
+// At most ten seconds of steps in one coast: a node started again every frame leaves few entries behind.
+constexpr uint64_t kLongestCoast = 600;
 }  // namespace
 
 struct SkeletonNode::Impl {
@@ -58,10 +60,29 @@ struct SkeletonNode::Impl {
 
     bool loop = false;
     size_t nextEvent = 0;  // first event of the current pass not fired yet
-    std::deque<Queued> queue;
+    // First in, first out; a vector and the index of its head, since an empty deque allocates and nodes
+    // are made by the thousand.
+    struct Queue {
+        std::vector<Queued> items;
+        size_t head = 0;
+        bool empty() const { return head == items.size(); }
+        const Queued& front() const { return items[head]; }
+        void push_back(const Queued& q) { items.push_back(q); }
+        void pop_front() {
+            if (++head == items.size()) clear();
+        }
+        void clear() { items.clear(), head = 0; }
+    } queue;
     unsigned generation = 0;  // changes whenever a call-back may have replaced the track's state
 
-    std::map<std::pair<std::string, std::string>, float> mixes;
+    // By the animations themselves, looked up once by name: a start finds its mix without a string.
+    // A name the skeleton lacks can never be playing, so its mixes are not kept.
+    struct Mix {
+        const SkeletonAnimation* from;
+        const SkeletonAnimation* to;
+        float duration;
+    };
+    std::vector<Mix> mixes;
     SkeletonPose mixFrom;
     double mixDuration = 0;
 
@@ -70,6 +91,7 @@ struct SkeletonNode::Impl {
     // With the stepper: the order the node was made in, whether it rests (takes no step), and the last step
     // it took before resting.
     uint64_t order = 0;
+    size_t allIndex = 0;  // in the stepper's list of every node
     bool resting = false;
     bool detached = false;  // the director dropped every node's stepping (a reset): never stepped again
     uint64_t restingAfter = 0;
@@ -120,6 +142,19 @@ struct SkeletonNode::Impl {
         pass(d);
     }
 
+    // n quiet steps of dt, as one by one would leave them: at once when every sum on the way is exact.
+    void quietPlays(float dt, uint64_t n) {
+        if (maths::repeatedSumIsExact(time, dt, n) && maths::repeatedSumIsExact(mixElapsed, dt, n) &&
+            maths::repeatedSumIsExact(idle, dt, n)) {
+            const double total = static_cast<double>(dt) * static_cast<double>(n);
+            time += total;
+            mixElapsed += total;
+            idle += total;
+            return;
+        }
+        for (; n > 0; --n) quietPlay(dt);
+    }
+
     // At most how many steps of dt from now are quiet ones of the playing animation: those before the
     // one that reaches its end or its next event. The sums of the steps stray from whole multiples of dt
     // by far less than the two steps left aside, so none of them can reach either.
@@ -127,8 +162,7 @@ struct SkeletonNode::Impl {
         if (!isValid || !current || ended || !(dt > 0)) return 0;
         const double limit = std::min(endLimit, nextEventTime - kEpsilon);
         const double steps = std::floor((limit - time) / static_cast<double>(dt)) - 2;
-        // At most ten seconds of steps: a node started again every frame leaves few entries behind.
-        return steps > 0 ? static_cast<uint64_t>(std::min(steps, 600.0)) : 0;
+        return steps > 0 ? static_cast<uint64_t>(std::min(steps, static_cast<double>(kLongestCoast))) : 0;
     }
 
     SkeletonPose pose() const {
@@ -141,8 +175,8 @@ struct SkeletonNode::Impl {
     void start(const SkeletonAnimation* animation, bool looping) {
         float mix = 0;
         if (current) {
-            auto it = mixes.find({current->name, animation->name});
-            if (it != mixes.end()) mix = it->second;
+            for (const Mix& m : mixes)
+                if (m.from == current && m.to == animation) mix = m.duration;
         }
         if (mix > 0) mixFrom = pose();
         mixDuration = mix;
@@ -186,14 +220,19 @@ public:
     void add(SkeletonNode* node) {
         attach();
         node->impl_->order = nextOrder_++;
-        all_[node->impl_->order] = node;
+        node->impl_->allIndex = all_.size();
+        all_.push_back(node);
         active_.push_back({node->impl_->order, node, node->impl_.get()});  // orders only grow: still sorted
         ++changes_;
     }
     void remove(SkeletonNode* node) {
         if (node->impl_->detached) return;
         if (node->impl_->coasting) coastSlots_[node->impl_->coastSlot] = nullptr;
-        all_.erase(node->impl_->order);
+        // Every node's place in all_, kept when the last takes the place of the one that goes.
+        const size_t at = node->impl_->allIndex;
+        all_[at] = all_.back();
+        all_[at]->impl_->allIndex = at;
+        all_.pop_back();
         auto it = find(node->impl_->order);
         if (it != active_.end() && it->order == node->impl_->order) active_.erase(it);
         ++changes_;
@@ -246,9 +285,11 @@ private:
         Director::getInstance()->addAnimator([this, token](float dt) { step(dt); });
     }
     void detachAll() {
-        for (auto& [order, node] : all_) node->impl_->detached = true, node->impl_->coasting = false;
-        coasting_.clear();
+        for (SkeletonNode* node : all_) node->impl_->detached = true, node->impl_->coasting = false;
+        dueAt_.fill(kNoSlot);
+        coasts_ = 0;
         coastSlots_.clear();
+        nextDue_.clear();
         freeSlots_.clear();
         all_.clear();
         active_.clear();
@@ -258,11 +299,28 @@ private:
 
     void addQuietSteps(Impl& s, uint64_t last) {
         const uint64_t upto = std::min(last, s.coastUntil);
-        for (; s.coastFrom < upto; ++s.coastFrom) s.quietPlay(s.coastDt);
+        if (s.coastFrom >= upto) return;
+        s.quietPlays(s.coastDt, upto - s.coastFrom);
+        s.coastFrom = upto;
+    }
+    // The coasts of a bucket, each caught up to the step before this one; their slots are free again.
+    void endCoasts(size_t& due) {
+        for (size_t slot = due; slot != kNoSlot;) {
+            const size_t next = nextDue_[slot];
+            // An entry outlives the coast it was made for when the node was changed or went meanwhile.
+            SkeletonNode* node = coastSlots_[slot];
+            freeSlots_.push_back(slot);
+            --coasts_;
+            slot = next;
+            if (!node) continue;
+            addQuietSteps(*node->impl_, stepIndex_ - 1);
+            endCoast(node);
+        }
+        due = kNoSlot;
     }
     void endCoast(SkeletonNode* node) {
         Impl& s = *node->impl_;
-        coastSlots_[s.coastSlot] = nullptr;  // its entry, still in the heap, names no node now
+        coastSlots_[s.coastSlot] = nullptr;  // its entry, still in its bucket, names no node now
         s.coasting = false;
         active_.insert(find(s.order), {s.order, node, &s});
         ++changes_;
@@ -273,16 +331,12 @@ private:
         // Coasts were foreseen for steps of their length: another ends them all, and the nodes whose quiet
         // steps have run out take this step again.
         const bool sameLength = !history_.empty() && history_.back().first == dt;
-        while (!coasting_.empty() && (!sameLength || coasting_.front().until < stepIndex_)) {
-            std::pop_heap(coasting_.begin(), coasting_.end(), laterEnd);
-            const Coast due = coasting_.back();
-            coasting_.pop_back();
-            // An entry outlives the coast it was made for when the node was changed or went meanwhile.
-            SkeletonNode* node = coastSlots_[due.slot];
-            freeSlots_.push_back(due.slot);
-            if (!node) continue;
-            addQuietSteps(*node->impl_, stepIndex_ - 1);
-            endCoast(node);
+        if (coasts_ > 0) {
+            if (sameLength) {
+                endCoasts(dueAt_[(stepIndex_ - 1) % kRing]);
+            } else {
+                for (auto& due : dueAt_) endCoasts(due);
+            }
         }
         if (!history_.empty() && history_.back().first == dt) {
             ++history_.back().second;
@@ -326,13 +380,16 @@ private:
                 if (freeSlots_.empty()) {
                     state->coastSlot = coastSlots_.size();
                     coastSlots_.push_back(node);
+                    nextDue_.push_back(kNoSlot);
                 } else {
                     state->coastSlot = freeSlots_.back();
                     freeSlots_.pop_back();
                     coastSlots_[state->coastSlot] = node;
                 }
-                coasting_.push_back({state->coastUntil, state->coastSlot});
-                std::push_heap(coasting_.begin(), coasting_.end(), laterEnd);
+                size_t& due = dueAt_[state->coastUntil % kRing];
+                nextDue_[state->coastSlot] = due;
+                due = state->coastSlot;
+                ++coasts_;
                 active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(k));
                 continue;
             }
@@ -356,16 +413,23 @@ private:
         return std::lower_bound(active_.begin(), active_.end(), order,
                                 [](const Active& a, uint64_t o) { return a.order < o; });
     }
-    std::map<uint64_t, SkeletonNode*> all_;  // every node, by order
-    std::vector<Active> active_;             // the stepping ones, by order
-    // The coasts, as a heap whose top ends first: the last step each skips, and the slot that names its
-    // node until the coast ends (null once it ended early or the node went).
-    struct Coast {
-        uint64_t until;
-        size_t slot;
-    };
-    static bool laterEnd(const Coast& a, const Coast& b) { return a.until > b.until; }
-    std::vector<Coast> coasting_;
+    std::vector<SkeletonNode*> all_;  // every node, in no order
+    std::vector<Active> active_;      // the stepping ones, by order
+    // The coasts by the last step each skips, a ring of one bucket per step (a coast is shorter than the
+    // ring): the slots that name their nodes until the coasts end (null once one ended early or the node
+    // went). Step n ends the coasts of bucket n - 1; a step of another length ends every one.
+    static constexpr uint64_t kRing = 1024;
+    static_assert(kRing > kLongestCoast + kShortestCoast, "a bucket holds the coasts of one step");
+    // Each bucket is a list through the slots: its first slot, and each slot's next.
+    static constexpr size_t kNoSlot = ~size_t{0};
+    std::array<size_t, kRing> dueAt_ = filledRing();
+    std::vector<size_t> nextDue_;
+    size_t coasts_ = 0;  // entries in the buckets
+    static std::array<size_t, kRing> filledRing() {
+        std::array<size_t, kRing> ring;
+        ring.fill(kNoSlot);
+        return ring;
+    }
     std::vector<SkeletonNode*> coastSlots_;
     std::vector<size_t> freeSlots_;
     uint64_t nextOrder_ = 1;
@@ -449,10 +513,19 @@ bool SkeletonNode::addAnimation(int track, const std::string& name, bool loop, f
 }
 
 void SkeletonNode::setMix(const std::string& from, const std::string& to, float duration) {
-    if (duration > 0) {
-        impl_->mixes[{from, to}] = duration;
+    if (!impl_->valid()) return;
+    const SkeletonAnimation* a = impl_->data->findAnimation(from);
+    const SkeletonAnimation* b = impl_->data->findAnimation(to);
+    if (!a || !b) return;
+    auto& mixes = impl_->mixes;
+    auto it = std::find_if(mixes.begin(), mixes.end(),
+                           [a, b](const Impl::Mix& m) { return m.from == a && m.to == b; });
+    if (!(duration > 0)) {
+        if (it != mixes.end()) mixes.erase(it);
+    } else if (it != mixes.end()) {
+        it->duration = duration;
     } else {
-        impl_->mixes.erase({from, to});
+        mixes.push_back({a, b, duration});
     }
 }
 

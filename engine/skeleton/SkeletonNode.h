@@ -30,7 +30,8 @@ public:
     // Queued behind the current animation: it starts `delay` seconds after the current one ends (a looping
     // one ends at the end of its loop in progress), or after `delay` from now on an empty track.
     bool addAnimation(int track, const std::string& name, bool loop, float delay = 0);
-    // Switching from `from` to `to` blends the pose over `duration` seconds; 0 removes the mix.
+    // Switching from `from` to `to` blends the pose over `duration` seconds; 0 removes the mix. A name the
+    // skeleton does not have is ignored (it can never play).
     void setMix(const std::string& from, const std::string& to, float duration);
     void clearTracks();
     // Name of the animation playing on track 0, "" for none.

@@ -68,6 +68,42 @@ TEST(MathsTest, EdgesOfTheDomain) {
     EXPECT_EQ(maths::pow(0.5f, -200.5f), INFINITY) << "overflows to infinity";
 }
 
+// Coasting skeletons add a run of equal steps at once only where that is what adding them one by one
+// gives, bit for bit.
+TEST(MathsTest, ARepeatedSumIsExactOnlyWhereAddingOneByOneAgrees) {
+    const struct {
+        const char* why;
+        double from;
+        float step;
+        uint64_t n;
+        bool exact;
+    } cases[] = {
+        {"a loop's time from its start", 0, 1.0f / 60, 600, true},
+        {"from an event's time, a float", 0.16f, 1.0f / 60, 117, true},
+        {"a step with more binary places than the start", 0.5, 0.1f, 600, true},
+        {"a start off the step's grid (sums round)", 1.0 / 3, 1.0f / 60, 600, false},
+        {"so far out that sums round", 1e9, 1.0f / 60, 600, false},
+        {"a start above the step's grid's reach, even when on it", 0x1p40, 1.0f / 60, 2, false},
+        {"an endless start", INFINITY, 1.0f / 60, 1, false},
+        {"a start of NaN", NAN, 1.0f / 60, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(maths::repeatedSumIsExact(c.from, c.step, c.n), c.exact);
+        double oneByOne = c.from;
+        for (uint64_t i = 0; i < c.n; ++i) oneByOne += c.step;
+        if (c.exact) {
+            EXPECT_EQ(oneByOne, c.from + static_cast<double>(c.step) * static_cast<double>(c.n));
+        }
+    }
+    // Rows the answer must refuse: added at once, they end elsewhere.
+    for (double from : {1.0 / 3, 1e9}) {
+        double oneByOne = from;
+        for (int i = 0; i < 600; ++i) oneByOne += 1.0f / 60;
+        EXPECT_NE(oneByOne, from + static_cast<double>(1.0f / 60) * 600) << from;
+    }
+}
+
 // The bonus at a level's end draws with the C library's 48-bit generator, seeded with the clock's
 // seconds: its sequence is fixed by POSIX, and musl's and glibc's must both keep to it.
 TEST(MathsTest, TheCLibrarysRand48IsTheSameEverywhere) {

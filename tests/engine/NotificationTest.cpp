@@ -50,6 +50,33 @@ TEST_F(NotificationTest, OneRegistrationPerObjectAndName) {
     EXPECT_EQ(log_, "1");
 }
 
+// Removing everything an object observes must find every name still left, whatever was added, refused and
+// removed before; a node that goes would otherwise leave a handler behind.
+TEST_F(NotificationTest, RemovingAllFindsWhatIsLeftAfterSingleRemovals) {
+    center_->addObserver(&a_, "t.x", logAs("x"));
+    center_->addObserver(&a_, "t.y", logAs("y"));
+    center_->addObserver(&a_, "t.z", logAs("z"));
+    center_->addObserver(&a_, "t.x", logAs("refused"));
+    center_->addObserver(&b_, "t.x", logAs("b"));
+    center_->removeObserver(&a_, "t.x");
+    center_->removeObserver(&a_, "t.x");  // again: nothing left to remove
+    center_->addObserver(&b_, "t.w", logAs("w"));
+    center_->removeObserver(&a_, "t.w");     // a name only another observes
+    center_->removeObserver(&a_, "t.none");  // a name nobody observes
+    center_->removeAllObservers(&c_);        // an object that observes nothing
+    center_->removeAllObservers(&a_);
+    for (const char* name : {"t.x", "t.y", "t.z"}) center_->postNotification(name);
+    EXPECT_EQ(log_, "b");
+
+    // Observing again after everything was removed, and removing that too.
+    log_.clear();
+    center_->addObserver(&a_, "t.y", logAs("y"));
+    center_->postNotification("t.y");
+    center_->removeAllObservers(&a_);
+    center_->postNotification("t.y");
+    EXPECT_EQ(log_, "y");
+}
+
 TEST_F(NotificationTest, PostFromAHandlerIsDeliveredAtOnce) {
     center_->addObserver(&a_, "t.outer", [this](const Payload&) {
         log_ += "a(";

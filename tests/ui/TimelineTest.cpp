@@ -124,6 +124,28 @@ TEST_F(TimelineTest, NamedAnimationAppliesKeysBetweenFrames) {
     EXPECT_EQ(rangeEnds_[0].end, 45);
 }
 
+// Frames applied in any order, forwards a frame at a time, back, and in jumps over several keys, each
+// take the pair of keys around them.
+TEST_F(TimelineTest, FramesInAnyOrderTakeTheKeysAroundThem) {
+    auto data = std::make_shared<TimelineData>();
+    data->duration = 40;
+    TimelineData::Track path{"panel", TimelineData::Property::Position, {}};
+    path.keys = {key(0, 0), key(10, 100), key(20, 50), key(30, 200)};
+    data->tracks = {path};
+    auto* timeline = ActionTimeline::create(data, "path.csb");
+    root_->stopAllActions();
+    root_->runAction(timeline);
+    const struct {
+        int frame;
+        float x;
+    } visits[] = {{0, 0},    {1, 10},   {2, 20}, {10, 100}, {11, 95}, {25, 125}, {30, 200},
+                  {40, 200}, {29, 185}, {5, 50}, {5, 50},   {20, 50}, {19, 55},  {0, 0}};
+    for (const auto& v : visits) {
+        timeline->gotoFrameAndPause(v.frame);
+        EXPECT_FLOAT_EQ(panel_->getPositionX(), v.x) << "frame " << v.frame;
+    }
+}
+
 TEST_F(TimelineTest, ALoopingRangeEndsOncePerLoopAndStartsOver) {
     timeline_->gotoFrameAndPlay(0, 20, true);
     steps(std::vector<float>(70, 1.0f / 60));
