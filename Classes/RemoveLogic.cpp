@@ -86,7 +86,7 @@ void RemoveLogic::freeCellAtFall(int64_t e) {
     if (!st || !pos) return;
     auto* db = DBSystem::getInstance();
     if (db->cell(db->objGrid, pos->row, pos->col) != -1 && (!sk || sk->pendingSkill == kSkillNone) &&
-        cellOf(GameObjData::getInstance()->GetObjDateByKey(st->key), "nextlevel").empty()) {
+        !GameObjData::getInstance()->objFlags(st->key).nextlevel) {
         db->objGrid.set(pos->row, pos->col, -1);
     }
     st->state = kStateCellFreed;
@@ -141,17 +141,17 @@ bool RemoveLogic::CheckTopEntity(int64_t p) {
     auto* st = Board::state(p);
     if (p == -1 || !st || st->layer != kLayerPiece) return true;
     auto* objects = GameObjData::getInstance();
-    if (!flagOf(objects->GetObjDateByKey(st->key), "effecttop")) return true;
+    if (!objects->objFlags(st->key).effecttop) return true;
     auto* pos = Board::position(p);
     auto* db = DBSystem::getInstance();
     const int64_t o = pos ? db->cell(db->topGrid, pos->row, pos->col) : -1;
     if (o == -1) return true;
-    const ObjRow& top = objects->GetTopDateByKey(Board::keyOf(o));
-    if (!flagOf(top, "iseffect")) return true;
+    const GameObjData::KindFlags& top = objects->topFlags(Board::keyOf(o));
+    if (!top.iseffect) return true;
     // An overlay already playing its "remove" is not started again: a run of locked pieces is matched
     // again every logic pass, and restarting would keep the overlay from ever finishing.
     if (Board::stateOf(o) != kStateBusy) playRemoveThenFinish(o);
-    return flagOf(top, "downremove");
+    return top.downremove;
 }
 
 void RemoveLogic::CheckSubEntity(int64_t t) {

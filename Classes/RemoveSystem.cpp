@@ -22,8 +22,8 @@ bool idle(int64_t e) {
     return e >= 0 && Board::stateOf(e) == kStateIdle;
 }
 
-const ObjRow& objRow(int64_t e) {
-    return GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e));
+const GameObjData::KindFlags& objFlags(int64_t e) {
+    return GameObjData::getInstance()->objFlags(Board::keyOf(e));
 }
 
 // The overlay over the piece's cell is still reacting to a hit ("remove" playing or not yet settled).
@@ -278,7 +278,7 @@ void RemoveSystem::RemoveEntity(int64_t p, int, bool bySkill) {
     if (p == -1) return;
     auto* st = Board::state(p);
     if (!st) return;
-    if (bySkill && !flagOf(GameObjData::getInstance()->GetObjDateByKey(st->key), "removebyskill")) return;
+    if (bySkill && !GameObjData::getInstance()->objFlags(st->key).removebyskill) return;
     if (st->state != kStateIdle) return;
     st->state = kStateMarked;
     GameEvents::postText(GameEvents::kRemoveSingleObject, st->key.c_str());
@@ -516,7 +516,7 @@ void RemoveSystem::ExplodeObjALL(int64_t bomb) {
 // ---------------------------------------------------------------- tiles, overlays, neighbours
 
 void RemoveSystem::checkRound(int64_t piece) {
-    if (!flagOf(objRow(piece), "effectround")) return;
+    if (!objFlags(piece).effectround) return;
     auto* pos = Board::position(piece);
     if (!pos) return;
     auto* db = DBSystem::getInstance();
@@ -525,19 +525,18 @@ void RemoveSystem::checkRound(int64_t piece) {
     const int around[4][2] = {{row - 1, col}, {row, col - 1}, {row, col + 1}, {row + 1, col}};
     for (const auto& at : around) {
         const int64_t q = db->cell(db->objGrid, at[0], at[1]);
-        if (q != -1 && flagOf(objRow(q), "removebyeffect")) removeBySkill(q);
+        if (q != -1 && objFlags(q).removebyeffect) removeBySkill(q);
     }
 }
 
 void RemoveSystem::checkSub(int64_t piece) {
-    if (!flagOf(objRow(piece), "effectsub")) return;
+    if (!objFlags(piece).effectsub) return;
     auto* pos = Board::position(piece);
     if (!pos) return;
     auto* db = DBSystem::getInstance();
     int64_t tile = db->cell(db->subGrid, pos->row, pos->col);
     if (tile == -1) return;  // no tile under the piece: nothing to hit
-    if (flagOf(GameObjData::getInstance()->GetSubDateByKey(Board::keyOf(tile)), "iseffect"))
-        removeBySkill(tile);
+    if (GameObjData::getInstance()->subFlags(Board::keyOf(tile)).iseffect) removeBySkill(tile);
 }
 
 namespace {
