@@ -42,6 +42,7 @@ RemoveSystem* RemoveSystem::getInstance() {
 }
 
 void RemoveSystem::resetForTesting() {
+    held_.held = false;
     scoreFileReported_ = false;
     scoresRoot_.clear();
     clampReported_.clear();
@@ -216,10 +217,16 @@ RemoveSystem::SkillPlan RemoveSystem::planSkill(const EntityList& line, int64_t 
     size_t best = line.size();
     static EntityList rh, rv, shape;  // reused
     rh.clear(), rv.clear();
-    for (int64_t m : line) {
+    const bool held = held_.held && held_.line == line;
+    for (size_t i = 0; i < line.size(); ++i) {
         if (cross != -1) break;
         shape.clear();
-        getColAndRowChain(m, shape, cross);
+        if (held) {
+            shape = held_.shapes[i];
+            cross = held_.crosses[i];
+        } else {
+            getColAndRowChain(line[i], shape, cross);
+        }
         if (shape.size() > best) {
             rh.clear(), rv.clear();
             getColChain(cross, rh);
@@ -260,6 +267,7 @@ void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const 
     auto* db = DBSystem::getInstance();
     const bool scores = openScores();
     const SkillPlan plan = planSkill(line, db->firstSwapped, db->secondSwapped);
+    held_.held = false;
     if (plan.cross != -1) {
         if (db->firstSwapped == plan.cross) db->firstSwapped = -1;
         if (db->secondSwapped == plan.cross) db->secondSwapped = -1;
