@@ -55,7 +55,6 @@ const GameObjData::KindFlags& GameObjData::findFlags(Kinds kinds, const std::str
             const ObjRow& row = GetTopDateByKey(key);
             f.iseffect = flagOf(row, "iseffect");
             f.downremove = flagOf(row, "downremove");
-            f.downmove = flagOf(row, "downmove");
             f.nextlevel = !cellOf(row, "nextlevel").empty();
         }
         it = flags.emplace(key, f).first;

@@ -62,7 +62,7 @@ public:
              removebyeffect = false, effectsub = false, effecttop = false;
         bool nextlevel = false;  // the kind has a next kind (of every table)
         // of the tile and overlay tables
-        bool isnull = false, ismovedown = false, iseffect = false, downremove = false, downmove = false;
+        bool isnull = false, ismovedown = false, iseffect = false, downremove = false;
     };
     // Keys of one letter (all the colours) are found by that letter, without hashing the key.
     const KindFlags& objFlags(const std::string& key) { return flagsOf(kPieces, key); }

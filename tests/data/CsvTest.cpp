@@ -187,8 +187,7 @@ TEST(KindTablesFlags, EachShippedKindsFlagsAreItsRowsColumns) {
                           {"effectsub", &F::effectsub},
                           {"effecttop", &F::effecttop}};
     const Flags tiles = {{"isnull", &F::isnull}, {"ismovedown", &F::ismovedown}, {"iseffect", &F::iseffect}};
-    const Flags overlays = {
-        {"iseffect", &F::iseffect}, {"downremove", &F::downremove}, {"downmove", &F::downmove}};
+    const Flags overlays = {{"iseffect", &F::iseffect}, {"downremove", &F::downremove}};
     struct Table {
         const char* name;
         ObjRow& (GameObjData::*row)(const std::string&);
