@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "EntityManager.h"
 #include "PositionComponent.h"
@@ -87,9 +89,13 @@ inline bool isStill() {
     askedAt = Lumo::BoardChanges::count;
     still = true;
     auto* em = Lumo::EntityManager::getEntityManager();
-    const int64_t size = em->getEntitySize();
-    for (int64_t e = 0; e < size && still; ++e) {
-        const int s = stateOf(e);
+    // Read straight from the state list: a lookup per entity cost most of a walk.
+    const std::vector<Lumo::MyComponent*>& states = em->getComponentList(Lumo::kState);
+    const size_t size = std::min<size_t>(em->getEntitySize(), states.size());
+    for (size_t e = 0; e < size && still; ++e) {
+        if ((em->getEntityFlag(static_cast<int64_t>(e)) & Lumo::kState) != Lumo::kState || !states[e])
+            continue;
+        const int s = static_cast<const Lumo::StateComponent*>(states[e])->state;
         if (s >= kStateBusy && s <= kStateOrderedToTransfer) still = false;
     }
     if (known && still != last) ++stillFaults;

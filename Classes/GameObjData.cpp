@@ -29,33 +29,43 @@ ObjRow& GameObjData::GetTopDateByKey(const std::string& key) {
     return top_.rows[key];
 }
 
-const GameObjData::KindFlags& GameObjData::findFlags(const std::string& key, bool pieces) {
-    auto& flags = pieces ? objFlags_ : subFlags_;
+const GameObjData::KindFlags& GameObjData::findFlags(Kinds kinds, const std::string& key) {
+    auto& flags = flags_[kinds];
     auto it = flags.find(key);
     if (it == flags.end()) {
         KindFlags f;
-        if (pieces) {
+        if (kinds == kPieces) {
             const ObjRow& row = GetObjDateByKey(key);
             f.remove = flagOf(row, "remove");
             f.iscanmovedown = flagOf(row, "iscanmovedown");
             f.move = flagOf(row, "move");
-        } else {
+            f.removebyskill = flagOf(row, "removebyskill");
+            f.effectround = flagOf(row, "effectround");
+            f.removebyeffect = flagOf(row, "removebyeffect");
+            f.effectsub = flagOf(row, "effectsub");
+            f.effecttop = flagOf(row, "effecttop");
+            f.nextlevel = !cellOf(row, "nextlevel").empty();
+        } else if (kinds == kTiles) {
             const ObjRow& row = GetSubDateByKey(key);
             f.isnull = flagOf(row, "isnull");
             f.ismovedown = flagOf(row, "ismovedown");
+            f.iseffect = flagOf(row, "iseffect");
+            f.nextlevel = !cellOf(row, "nextlevel").empty();
+        } else {
+            const ObjRow& row = GetTopDateByKey(key);
+            f.iseffect = flagOf(row, "iseffect");
+            f.downremove = flagOf(row, "downremove");
+            f.nextlevel = !cellOf(row, "nextlevel").empty();
         }
         it = flags.emplace(key, f).first;
     }
-    if (key.size() == 1)
-        (pieces ? objByLetter_ : subByLetter_)[static_cast<unsigned char>(key[0])] = &it->second;
+    if (key.size() == 1) byLetter_[kinds][static_cast<unsigned char>(key[0])] = &it->second;
     return it->second;
 }
 
 void GameObjData::forgetFlags() {
-    objFlags_.clear();
-    subFlags_.clear();
-    objByLetter_.fill(nullptr);
-    subByLetter_.fill(nullptr);
+    for (auto& flags : flags_) flags.clear();
+    for (auto& byLetter : byLetter_) byLetter.fill(nullptr);
 }
 
 void GameObjData::resetForTesting() {

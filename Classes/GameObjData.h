@@ -57,18 +57,17 @@ public:
     // Flags the per-frame rules read for every cell, looked up once per key: the tables never change once
     // loaded. A key the table lacks gets its empty row, as with the row lookups.
     struct KindFlags {
-        bool remove = false, iscanmovedown = false, move = false;  // of the piece table
-        bool isnull = false, ismovedown = false;                   // of the tile table
+        // of the piece table
+        bool remove = false, iscanmovedown = false, move = false, removebyskill = false, effectround = false,
+             removebyeffect = false, effectsub = false, effecttop = false;
+        bool nextlevel = false;  // the kind has a next kind (of every table)
+        // of the tile and overlay tables
+        bool isnull = false, ismovedown = false, iseffect = false, downremove = false;
     };
     // Keys of one letter (all the colours) are found by that letter, without hashing the key.
-    const KindFlags& objFlags(const std::string& key) {
-        const KindFlags* f = key.size() == 1 ? objByLetter_[static_cast<unsigned char>(key[0])] : nullptr;
-        return f ? *f : findFlags(key, true);
-    }
-    const KindFlags& subFlags(const std::string& key) {
-        const KindFlags* f = key.size() == 1 ? subByLetter_[static_cast<unsigned char>(key[0])] : nullptr;
-        return f ? *f : findFlags(key, false);
-    }
+    const KindFlags& objFlags(const std::string& key) { return flagsOf(kPieces, key); }
+    const KindFlags& subFlags(const std::string& key) { return flagsOf(kTiles, key); }
+    const KindFlags& topFlags(const std::string& key) { return flagsOf(kOverlays, key); }
 
     // Empties the tables so that they load again (tests, tools).
     void resetForTesting();
@@ -81,10 +80,15 @@ public:
 private:
     void load(Table& table, const char* file);
     Table obj_, sub_, top_;
-    const KindFlags& findFlags(const std::string& key, bool pieces);
+    enum Kinds { kPieces, kTiles, kOverlays, kKinds };
+    const KindFlags& flagsOf(Kinds kinds, const std::string& key) {
+        const KindFlags* f = key.size() == 1 ? byLetter_[kinds][static_cast<unsigned char>(key[0])] : nullptr;
+        return f ? *f : findFlags(kinds, key);
+    }
+    const KindFlags& findFlags(Kinds kinds, const std::string& key);
     void forgetFlags();
-    std::unordered_map<std::string, KindFlags> objFlags_, subFlags_;
-    std::array<const KindFlags*, 256> objByLetter_{}, subByLetter_{};  // into the maps above
+    std::unordered_map<std::string, KindFlags> flags_[kKinds];
+    std::array<const KindFlags*, 256> byLetter_[kKinds]{};  // into the maps above
 };
 
 // Reads a column of a row; "" when the row lacks it.

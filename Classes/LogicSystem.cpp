@@ -145,6 +145,7 @@ void LogicSystem::pass() {
     }
     if (orderedCount_ > 0) return;
     auto* logic = RemoveLogic::getInstance();
+    auto* rs = RemoveSystem::getInstance();
     size = em->getEntitySize();
     for (int64_t e = 0; e < size; ++e) {
         if ((em->getEntityFlag(e) & kMaskBoard) != kMaskBoard) continue;
@@ -164,8 +165,14 @@ void LogicSystem::pass() {
                 learnChanges();
                 continue;
             }
-            const bool found = logic->UpEntity(e);
-            learnChanges();
+            // A piece that is not idle cannot start a run: its search would find nothing at once.
+            bool found = false;
+            if (st->state == kStateIdle) {
+                found = logic->UpEntity(e);
+                learnChanges();
+            } else {
+                rs->reachOwnCellOnly();
+            }
             if (auto* pos = found ? nullptr : Board::position(e)) keepMiss(e, pos->row, pos->col);
         } else if (st->layer == kLayerTile && st->state == kStateMarked) {
             logic->CheckSubEntity(e);

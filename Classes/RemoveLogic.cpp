@@ -36,7 +36,7 @@ bool RemoveLogic::findMatch(int64_t p, EntityList& line, EntityList& group) {
     return findMatch(p, RemoveSystem::getInstance()->runStart(p), line, group);
 }
 
-bool RemoveLogic::findMatch(int64_t p, bool start, EntityList& line, EntityList& group) {
+bool RemoveLogic::findMatch(int64_t p, bool start, EntityList& line, EntityList& group, bool hold) {
     auto* rs = RemoveSystem::getInstance();
     // Reused: this runs for every idle piece in every logic pass.
     static EntityList h, v;
@@ -46,12 +46,20 @@ bool RemoveLogic::findMatch(int64_t p, bool start, EntityList& line, EntityList&
     if (h.size() < 3 && v.size() < 3) return false;
     line = v.size() < h.size() ? h : v;
     group = line;
-    EntityList shape;
-    for (int64_t m : line) {
+    RemoveSystem::HeldShapes& held = rs->holdShapes();
+    held.held = hold;
+    if (hold) {
+        held.line = line;
+        held.shapes.resize(line.size());
+        held.crosses.assign(line.size(), -1);
+    }
+    static EntityList shape;  // reused
+    for (size_t i = 0; i < line.size(); ++i) {
         shape.clear();
         int64_t cross = -1;
-        rs->getColAndRowChain(m, shape, cross);
+        rs->getColAndRowChain(line[i], shape, cross);
         if (shape.size() > group.size()) group = shape;
+        if (hold) held.shapes[i] = shape, held.crosses[i] = cross;
     }
     return true;
 }
@@ -65,7 +73,8 @@ bool RemoveLogic::UpEntity(int64_t p) {
         return false;
     }
     static EntityList line, group;
-    if (!findMatch(p, true, line, group)) return false;
+    // The shapes the search walks are handed on to the plan of the special it earns.
+    if (!findMatch(p, true, line, group, true)) return false;
     rs->CreateSkill(line, {}, {});
     int i = 0;
     for (int64_t piece : group) {
@@ -86,7 +95,7 @@ void RemoveLogic::freeCellAtFall(int64_t e) {
     if (!st || !pos) return;
     auto* db = DBSystem::getInstance();
     if (db->cell(db->objGrid, pos->row, pos->col) != -1 && (!sk || sk->pendingSkill == kSkillNone) &&
-        cellOf(GameObjData::getInstance()->GetObjDateByKey(st->key), "nextlevel").empty()) {
+        !GameObjData::getInstance()->objFlags(st->key).nextlevel) {
         db->objGrid.set(pos->row, pos->col, -1);
     }
     st->state = kStateCellFreed;
@@ -141,17 +150,17 @@ bool RemoveLogic::CheckTopEntity(int64_t p) {
     auto* st = Board::state(p);
     if (p == -1 || !st || st->layer != kLayerPiece) return true;
     auto* objects = GameObjData::getInstance();
-    if (!flagOf(objects->GetObjDateByKey(st->key), "effecttop")) return true;
+    if (!objects->objFlags(st->key).effecttop) return true;
     auto* pos = Board::position(p);
     auto* db = DBSystem::getInstance();
     const int64_t o = pos ? db->cell(db->topGrid, pos->row, pos->col) : -1;
     if (o == -1) return true;
-    const ObjRow& top = objects->GetTopDateByKey(Board::keyOf(o));
-    if (!flagOf(top, "iseffect")) return true;
+    const GameObjData::KindFlags& top = objects->topFlags(Board::keyOf(o));
+    if (!top.iseffect) return true;
     // An overlay already playing its "remove" is not started again: a run of locked pieces is matched
     // again every logic pass, and restarting would keep the overlay from ever finishing.
     if (Board::stateOf(o) != kStateBusy) playRemoveThenFinish(o);
-    return flagOf(top, "downremove");
+    return top.downremove;
 }
 
 void RemoveLogic::CheckSubEntity(int64_t t) {

@@ -14,8 +14,9 @@ public:
     // The match search of UpEntity without marking: the straight run through p that decides the match
     // (`line`) and the pieces it would remove (`group`, the line or a larger crossing shape).
     bool findMatch(int64_t p, EntityList& line, EntityList& group);
-    // The same, with RemoveSystem::runStart(p) already known.
-    bool findMatch(int64_t p, bool start, EntityList& line, EntityList& group);
+    // The same, with RemoveSystem::runStart(p) already known; `hold`: the shapes it walks are held for the
+    // CreateSkill that follows (RemoveSystem::holdShapes).
+    bool findMatch(int64_t p, bool start, EntityList& line, EntityList& group, bool hold = false);
     void markRemove(int64_t p, int index);
     bool CheckEntity(int64_t p);
     // True when the piece may go; false when an overlay on its cell took the hit instead.

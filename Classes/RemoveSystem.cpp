@@ -22,8 +22,8 @@ bool idle(int64_t e) {
     return e >= 0 && Board::stateOf(e) == kStateIdle;
 }
 
-const ObjRow& objRow(int64_t e) {
-    return GameObjData::getInstance()->GetObjDateByKey(Board::keyOf(e));
+const GameObjData::KindFlags& objFlags(int64_t e) {
+    return GameObjData::getInstance()->objFlags(Board::keyOf(e));
 }
 
 // The overlay over the piece's cell is still reacting to a hit ("remove" playing or not yet settled).
@@ -42,6 +42,7 @@ RemoveSystem* RemoveSystem::getInstance() {
 }
 
 void RemoveSystem::resetForTesting() {
+    held_.held = false;
     scoreFileReported_ = false;
     scoresRoot_.clear();
     clampReported_.clear();
@@ -216,10 +217,16 @@ RemoveSystem::SkillPlan RemoveSystem::planSkill(const EntityList& line, int64_t 
     size_t best = line.size();
     static EntityList rh, rv, shape;  // reused
     rh.clear(), rv.clear();
-    for (int64_t m : line) {
+    const bool held = held_.held && held_.line == line;
+    for (size_t i = 0; i < line.size(); ++i) {
         if (cross != -1) break;
         shape.clear();
-        getColAndRowChain(m, shape, cross);
+        if (held) {
+            shape = held_.shapes[i];
+            cross = held_.crosses[i];
+        } else {
+            getColAndRowChain(line[i], shape, cross);
+        }
         if (shape.size() > best) {
             rh.clear(), rv.clear();
             getColChain(cross, rh);
@@ -260,6 +267,7 @@ void RemoveSystem::CreateSkill(const EntityList& line, const EntityList&, const 
     auto* db = DBSystem::getInstance();
     const bool scores = openScores();
     const SkillPlan plan = planSkill(line, db->firstSwapped, db->secondSwapped);
+    held_.held = false;
     if (plan.cross != -1) {
         if (db->firstSwapped == plan.cross) db->firstSwapped = -1;
         if (db->secondSwapped == plan.cross) db->secondSwapped = -1;
@@ -278,7 +286,7 @@ void RemoveSystem::RemoveEntity(int64_t p, int, bool bySkill) {
     if (p == -1) return;
     auto* st = Board::state(p);
     if (!st) return;
-    if (bySkill && !flagOf(GameObjData::getInstance()->GetObjDateByKey(st->key), "removebyskill")) return;
+    if (bySkill && !GameObjData::getInstance()->objFlags(st->key).removebyskill) return;
     if (st->state != kStateIdle) return;
     st->state = kStateMarked;
     GameEvents::postText(GameEvents::kRemoveSingleObject, st->key.c_str());
@@ -516,7 +524,7 @@ void RemoveSystem::ExplodeObjALL(int64_t bomb) {
 // ---------------------------------------------------------------- tiles, overlays, neighbours
 
 void RemoveSystem::checkRound(int64_t piece) {
-    if (!flagOf(objRow(piece), "effectround")) return;
+    if (!objFlags(piece).effectround) return;
     auto* pos = Board::position(piece);
     if (!pos) return;
     auto* db = DBSystem::getInstance();
@@ -525,19 +533,18 @@ void RemoveSystem::checkRound(int64_t piece) {
     const int around[4][2] = {{row - 1, col}, {row, col - 1}, {row, col + 1}, {row + 1, col}};
     for (const auto& at : around) {
         const int64_t q = db->cell(db->objGrid, at[0], at[1]);
-        if (q != -1 && flagOf(objRow(q), "removebyeffect")) removeBySkill(q);
+        if (q != -1 && objFlags(q).removebyeffect) removeBySkill(q);
     }
 }
 
 void RemoveSystem::checkSub(int64_t piece) {
-    if (!flagOf(objRow(piece), "effectsub")) return;
+    if (!objFlags(piece).effectsub) return;
     auto* pos = Board::position(piece);
     if (!pos) return;
     auto* db = DBSystem::getInstance();
     int64_t tile = db->cell(db->subGrid, pos->row, pos->col);
     if (tile == -1) return;  // no tile under the piece: nothing to hit
-    if (flagOf(GameObjData::getInstance()->GetSubDateByKey(Board::keyOf(tile)), "iseffect"))
-        removeBySkill(tile);
+    if (GameObjData::getInstance()->subFlags(Board::keyOf(tile)).iseffect) removeBySkill(tile);
 }
 
 namespace {

@@ -78,12 +78,24 @@ public:
     const Reach& lastReach(bool alongRow) const { return reach_[alongRow]; }
     void reachOwnCellOnly() { reach_[0] = reach_[1] = Reach{}; }
 
+    // The shapes through each piece of a line just searched (getColAndRowChain's list and crossing, in the
+    // line's order), handed by the match search to the CreateSkill that follows on the same board, so
+    // that planSkill does not walk them again. CreateSkill lets them go.
+    struct HeldShapes {
+        bool held = false;
+        EntityList line;
+        std::vector<EntityList> shapes;
+        std::vector<int64_t> crosses;
+    };
+    HeldShapes& holdShapes() { return held_; }
+
     // Back to the state of first use (tests).
     void resetForTesting();
 
 private:
     bool joinsRun(int64_t p, const std::string& key, int64_t q);
     Reach reach_[2];
+    HeldShapes held_;
     // The run through p along its row (or its column): the pieces before p nearest first, p, the pieces
     // after p nearest first.
     void walkRun(int64_t p, bool alongRow, EntityList& list);

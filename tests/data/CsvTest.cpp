@@ -167,6 +167,59 @@ TEST_F(KindTables, RowsByKeyFirstRowAndFirstColumnStand) {
     EXPECT_EQ(cellOf(data->GetTopDateByKey(""), "key"), "");
 }
 
+// The flags the rules read once per kind are the flag columns of that kind's row, in every table.
+TEST(KindTablesFlags, EachShippedKindsFlagsAreItsRowsColumns) {
+    datatest::AssetRoot root(VANTREL_ASSETS);
+    GameObjData* data = GameObjData::getInstance();
+    data->resetForTesting();
+    data->InitObjData();
+    data->InitSubData();
+    data->InitTopData();
+    using Flag = bool GameObjData::KindFlags::*;
+    using Flags = std::vector<std::pair<const char*, Flag>>;
+    using F = GameObjData::KindFlags;
+    const Flags pieces = {{"remove", &F::remove},
+                          {"iscanmovedown", &F::iscanmovedown},
+                          {"move", &F::move},
+                          {"removebyskill", &F::removebyskill},
+                          {"effectround", &F::effectround},
+                          {"removebyeffect", &F::removebyeffect},
+                          {"effectsub", &F::effectsub},
+                          {"effecttop", &F::effecttop}};
+    const Flags tiles = {{"isnull", &F::isnull}, {"ismovedown", &F::ismovedown}, {"iseffect", &F::iseffect}};
+    const Flags overlays = {{"iseffect", &F::iseffect}, {"downremove", &F::downremove}};
+    struct Table {
+        const char* name;
+        ObjRow& (GameObjData::*row)(const std::string&);
+        const F& (GameObjData::*flags)(const std::string&);
+        const Flags& columns;
+    };
+    const Table tables[] = {{"pieces", &GameObjData::GetObjDateByKey, &GameObjData::objFlags, pieces},
+                            {"tiles", &GameObjData::GetSubDateByKey, &GameObjData::subFlags, tiles},
+                            {"overlays", &GameObjData::GetTopDateByKey, &GameObjData::topFlags, overlays}};
+    int set = 0;
+    for (const Table& t : tables) {
+        // Every key of the table, a key of two letters and one it lacks.
+        std::vector<std::string> keys = {"@", "@@"};
+        for (const char* file : {"CSV/GameObj.csv", "CSV/GameSub.csv", "CSV/GameTop.csv"}) {
+            HCSVFile csv(",");
+            ASSERT_TRUE(csv.openFile(file));
+            for (int r = 2; r < csv.getRows(); ++r) keys.push_back(csv.getData(static_cast<unsigned>(r), 0));
+        }
+        for (const std::string& key : keys) {
+            const ObjRow& row = (data->*t.row)(key);
+            const F& f = (data->*t.flags)(key);
+            for (const auto& [column, flag] : t.columns) {
+                EXPECT_EQ(f.*flag, flagOf(row, column)) << t.name << " " << key << " " << column;
+                set += f.*flag;
+            }
+            EXPECT_EQ(f.nextlevel, !cellOf(row, "nextlevel").empty()) << t.name << " " << key;
+        }
+    }
+    EXPECT_GT(set, 0);
+    data->resetForTesting();
+}
+
 TEST(KindTablesRoot, ARelativeAssetRootIsFound) {
     const std::string relative = std::filesystem::relative(fixture("data/root")).string();
     ASSERT_NE(relative[0], '/');

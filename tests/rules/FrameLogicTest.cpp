@@ -230,3 +230,24 @@ TEST_F(FrameLogicTest, CheckModeCatchesAWriteThatWasNotCounted) {
 }
 
 }  // namespace
+
+// Only states busy to ordered-to-transfer keep the board from settling, and only on an entity that still
+// carries its state: one whose state was taken off does not count, though its slot may be kept.
+TEST_F(FrameLogicTest, TheBoardSettlesUnlessAnEntityIsBetweenBusyAndOrderedToTransfer) {
+    h.buildStill(1);
+    const int64_t p = db()->objGrid.at(4, 4);
+    ASSERT_GE(p, 0);
+    auto* st = Board::state(p);
+    for (int s = kStateIdle; s <= kStateParked; ++s) {
+        st->state = s;
+        EXPECT_EQ(Board::isStill(), s < kStateBusy || s > kStateOrderedToTransfer) << "state " << s;
+    }
+    st->state = kStateBusy;
+    ASSERT_FALSE(Board::isStill());
+    auto* em = Lumo::EntityManager::getEntityManager();
+    const uint64_t flags = em->getEntityFlag(p);
+    em->setEntityFlag(p, flags & ~uint64_t{Lumo::kState});
+    EXPECT_TRUE(Board::isStill()) << "an entity without its state counted";
+    em->setEntityFlag(p, flags);
+    st->state = kStateIdle;
+}
