@@ -1,6 +1,5 @@
 #include "Sim.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -53,35 +52,13 @@ std::string absoluteAssetRoot(const std::string& given) {
 }
 
 // The highest level number with a file in the asset root; the campaign's end
-// for --levels. The level folders are listed, and the numbers found tried from
-// the highest with the file look-up the games use: one stat per found file, not
-// one per possible number and folder. Where no folder lists, every number is
-// tried.
+// for --levels.
 int lastLevel() {
     auto* files = engine::FileUtils::getInstance();
-    std::vector<std::string> dirs;
-    for (const std::string& dir : files->getSearchPaths())
-        dirs.push_back(dir[0] == '/' ? dir : files->getAssetRoot() + "/" + dir);
-    dirs.push_back(files->getAssetRoot());
-    std::vector<int> found;
-    bool listed = false;
-    for (const std::string& dir : dirs) {
-        DIR* d = ::opendir((dir + "/Level").c_str());
-        if (!d) continue;
-        listed = true;
-        while (const dirent* entry = ::readdir(d)) {
-            const int l = std::atoi(entry->d_name);
-            if (l >= 1 && l <= kMaxLevelNumber && std::to_string(l) + ".json" == entry->d_name)
-                found.push_back(l);
-        }
-        ::closedir(d);
-    }
-    if (!listed)
-        for (int l = 1; l <= kMaxLevelNumber; ++l) found.push_back(l);
-    std::sort(found.begin(), found.end());
-    for (auto l = found.rbegin(); l != found.rend(); ++l)
-        if (files->isFileExist("Level/" + std::to_string(*l) + ".json")) return *l;
-    return 0;
+    int last = 0;
+    for (int l = 1; l <= kMaxLevelNumber; ++l)
+        if (files->isFileExist("Level/" + std::to_string(l) + ".json")) last = l;
+    return last;
 }
 
 // The board reader refuses a bad board by leaving the board grid as it was: cleared first, it shows.

@@ -211,7 +211,7 @@ TEST(SimRun, AKilledWorkerLosesOnlyItsGame) {
     EXPECT_EQ(failed, 1);
 }
 
-// Shard 1/2 merged with what is not its other half: each refused with exit 1 and the reason.
+// --levels ends at the highest level file: other names in the level folder are not levels.
 TEST(SimRun, TheLastLevelIsTheHighestLevelFileWhateverElseItsFolderHolds) {
     SKIP_WITHOUT_PROGRAMS();
     namespace fs = std::filesystem;
@@ -227,6 +227,7 @@ TEST(SimRun, TheLastLevelIsTheHighestLevelFileWhateverElseItsFolderHolds) {
     EXPECT_EQ(sim("--levels 12-12 --games 1 --out /dev/null", root).status, 0);
 }
 
+// Shard 1/2 merged with what is not its other half: each refused with exit 1 and the reason.
 TEST(SimRun, MergeRefusesShardsThatAreNotOneRun) {
     SKIP_WITHOUT_PROGRAMS();
     const testsupport::TempDir dir("sim");
