@@ -285,7 +285,11 @@ private:
         Director::getInstance()->addAnimator([this, token](float dt) { step(dt); });
     }
     void detachAll() {
-        for (SkeletonNode* node : all_) node->impl_->detached = true, node->impl_->coasting = false;
+        // A node that outlives the director's animators keeps the time its quiet steps gave it.
+        for (SkeletonNode* node : all_) {
+            catchUp(*node->impl_);
+            node->impl_->detached = true, node->impl_->coasting = false;
+        }
         dueAt_.fill(kNoSlot);
         coasts_ = 0;
         coastSlots_.clear();

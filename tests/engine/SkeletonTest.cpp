@@ -546,6 +546,10 @@ TEST_F(RestingSkeletonTest, CoastingNodesCallBackReadAndDrawAsNodesSteppedEveryF
             }
             if (f == 200) nodes[4] = nullptr;  // gone while it coasts
         }
+        // Nodes that outlive the director's animators keep the time their steps gave them.
+        engine::Director::getInstance()->resetForTesting();
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i]) note("n" + std::to_string(i) + " after the reset", nodes[i].get());
         SkeletonNode::setCoasting(true);
         return calls;
     };
