@@ -23,6 +23,8 @@ cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
 bin=$BUILD_DIR/vantrel
 games=400 check_games=1000 upper_games=100 rounds=3 seed='' jobs=$(nproc) check_only='' range=''
+# The check's seed is this far from the tuning's, past every seed the tuning steps use.
+check_offset=1000
 bot=human bracket="valid lookahead:1" think=1.5 agree=0.95
 usage() { sed -n '2,21s/^# \{0,1\}//p' "$0" >&2; exit "${1:-2}"; }
 while [ $# -gt 0 ]; do
@@ -59,7 +61,7 @@ first=1 last=$levels
 if [ -n "$range" ]; then
     first=${range%-*} last=${range#*-}
     [ -n "$seed" ] ||
-        seed=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["seed"] - 1000)' docs/sim-report.json)
+        seed=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["seed"] - int(sys.argv[2]))' docs/sim-report.json "$check_offset")
 fi
 seed=${seed:-1}
 
@@ -105,7 +107,7 @@ if [ -z "$check_only" ]; then
 fi
 
 # The check, on a seed no step above used.
-check_seed=$((seed + 1000))
+check_seed=$((seed + check_offset))
 reports=()
 sim "check ($bot)" --bot "$bot" --games "$check_games" --seed "$check_seed" --out "$work/check.json"
 reports+=("$work/check.json")
