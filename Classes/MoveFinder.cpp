@@ -95,7 +95,6 @@ MoveFinder::Moves MoveFinder::search(bool all, bool byRules) {
     kinds_.assign(n, 0);
     skills_.assign(n, 0);
     idle_.assign(n, 0);
-    removable_.assign(n, 0);
     calm_.assign(n, 0);
     kindKeys_.clear();
     kindRemovable_.clear();
@@ -128,7 +127,6 @@ MoveFinder::Moves MoveFinder::search(bool all, bool byRules) {
             const int kind = kindOf(st->key.get());
             kinds_[i] = kind;
             idle_[i] = st->state == kStateIdle;
-            removable_[i] = kindRemovable_[static_cast<size_t>(kind - 1)];
             const int64_t o = db->cell(db->topGrid, r, c);
             calm_[i] = o == -1 || Board::stateOf(o) == kStateIdle;
             // Only an idle piece can be swapped.
@@ -191,7 +189,6 @@ void MoveFinder::exchange(size_t i, size_t j) {
     std::swap(cells_[i], cells_[j]);
     std::swap(kinds_[i], kinds_[j]);
     std::swap(idle_[i], idle_[j]);
-    std::swap(removable_[i], removable_[j]);
 }
 
 // RemoveSystem::walkRun: a piece that cannot be in a run stands alone; else the pieces before it nearest
@@ -199,7 +196,8 @@ void MoveFinder::exchange(size_t i, size_t j) {
 // its key and is under no overlay still reacting. The border's empty cells end every walk.
 void MoveFinder::walk(size_t x, size_t step, EntityList& out) const {
     const int64_t p = cells_[x];
-    if (!idle_[x] || !removable_[x] || !calm_[x]) {
+    // An idle cell holds a piece, so its kind is a number from 1.
+    if (!idle_[x] || !kindRemovable_[static_cast<size_t>(kinds_[x] - 1)] || !calm_[x]) {
         out.push_back(p);
         return;
     }

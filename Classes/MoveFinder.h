@@ -114,9 +114,9 @@ private:
     std::vector<const std::string*> kindKeys_;  // the key of each number
     std::vector<char> kindRemovable_;           // per number: its key's kind matches
     std::vector<int> skills_;  // per cell: its piece's special kind, 0 without a skill component
-    // What the search asks of a piece and of its cell, per cell: the piece is idle; its kind is one that
-    // matches; no overlay over the cell is still reacting to a hit.
-    std::vector<char> idle_, removable_, calm_;
+    // What the search asks of a piece and of its cell, per cell (with kindRemovable_ of its kind): the
+    // piece is idle; no overlay over the cell is still reacting to a hit.
+    std::vector<char> idle_, calm_;
     EntityList line_, group_;
     EntityList h_, v_, rh_, rv_, run_, other_, shape_;  // scratch, reused
 };

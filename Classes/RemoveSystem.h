@@ -15,7 +15,8 @@ class RemoveSystem {
 public:
     static RemoveSystem* getInstance();
 
-    // --- matches
+    // --- matches (MoveFinder's table search mirrors these walks, shapes and plans cell for cell: a change
+    // to a rule here is a change there, and MoveFinderTables' test compares the two on every level)
     bool isCanRemoveByEqual(int64_t a, int64_t b);
     void getColChain(int64_t p, EntityList& list);  // the run along p's row
     void getRowChain(int64_t p, EntityList& list);  // the run along p's column
