@@ -452,7 +452,8 @@ struct SdlRenderer::Impl {
         drawQuad(nullptr, v, nullptr);
     }
 
-    // Fills in each draw's reach and whether it is exact (see DrawCommand), as drawQuad will draw it.
+    // Fills in each draw's reach and whether it is exact (see DrawCommand), as drawQuad will draw it on the
+    // software path, the only one that draws a frame in parts.
     void measure() {
         clips.clear();
         SDL_Rect b = clipBounds();
@@ -484,7 +485,7 @@ struct SdlRenderer::Impl {
             PixelArea box{edge(x0, -2), edge(y0, -2), edge(x1, 3), edge(y1, 3)};
             d.form = DrawCommand::Form{};
             const Upright u = uprightOf(v);
-            if (software && (u.level || u.turned) && (d.kind == DrawCommand::Kind::Fill || whole)) {
+            if ((u.level || u.turned) && (d.kind == DrawCommand::Kind::Fill || whole)) {
                 // drawUpright's: all it draws follows from these.
                 const SDL_FPoint &p0 = v[0].position, &p1 = v[1].position, &p3 = v[3].position;
                 DrawCommand::Form& f = d.form;
@@ -502,15 +503,15 @@ struct SdlRenderer::Impl {
                 box = PixelArea{u.x0 - 2, u.y0 - 2, u.x1 + 2, u.y1 + 2};
             }
             d.reach = box.intersected(PixelArea{b.x, b.y, b.x + b.w, b.y + b.h});
-            d.exact = !software || exactOnSoftware(d, v, whole ? &texels : nullptr, b);
+            d.exact = exactOnSoftware(d, u, v, whole ? &texels : nullptr, b);
         }
     }
 
     // Which of drawQuad's software paths cut a quad to the clip without changing the pixels they keep:
     // fills and one-to-one copies. Stretches, flips, turns and triangles work out the part they keep
-    // from the clip. A GPU tests its clip pixel by pixel, so all its draws are exact.
-    bool exactOnSoftware(const DrawCommand& d, const SDL_Vertex* v, const SDL_Rect* src, const SDL_Rect& b) {
-        const Upright u = uprightOf(v);
+    // from the clip.
+    bool exactOnSoftware(const DrawCommand& d, const Upright& u, const SDL_Vertex* v, const SDL_Rect* src,
+                         const SDL_Rect& b) {
         if (!u.level && !u.turned) return false;
         if (d.kind == DrawCommand::Kind::Fill) return true;
         if (!src || !u.level) return false;
